@@ -1,0 +1,126 @@
+#include "platform/text/moneda.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace tesmira {
+
+std::int64_t dividirRedondeando(__int128 a, __int128 b) {
+    if (b == 0) throw std::domain_error("división por cero");
+    bool negativo = (a < 0) != (b < 0);
+    __int128 ua = a < 0 ? -a : a;
+    __int128 ub = b < 0 ? -b : b;
+    __int128 q = ua / ub;
+    __int128 r = ua % ub;
+    if (r * 2 >= ub) ++q;
+    return static_cast<std::int64_t>(negativo ? -q : q);
+}
+
+Moneda Moneda::desdeDouble(double d) {
+    if (!std::isfinite(d)) return Moneda();
+    // Shortest round-trip text keeps 2.345 as "2.345", so rounding acts on the
+    // decimal the user saw rather than on the binary approximation.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    auto m = desdeTexto(QString::fromLatin1(buf));
+    if (m) return *m;
+    return desdeDiezmilesimas(static_cast<std::int64_t>(std::llround(d * kEscala)));
+}
+
+std::optional<Moneda> Moneda::desdeTexto(const QString& textoIn) {
+    QString t = textoIn.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool negativo = false;
+    int i = 0;
+    if (t[0] == '-' || t[0] == '+') { negativo = t[0] == '-'; ++i; }
+    __int128 entero = 0;
+    int digitosEnteros = 0;
+    for (; i < t.size() && t[i].isDigit(); ++i) {
+        entero = entero * 10 + t[i].digitValue();
+        ++digitosEnteros;
+        if (digitosEnteros > 14) return std::nullopt;
+    }
+    __int128 frac = 0;
+    int digitosFrac = 0;
+    int siguiente = -1;      // first digit beyond the fourth decimal
+    bool restoNoCero = false; // any non-zero digit after that one
+    if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+        ++i;
+        for (; i < t.size() && t[i].isDigit(); ++i) {
+            int dg = t[i].digitValue();
+            if (digitosFrac < 4) { frac = frac * 10 + dg; ++digitosFrac; }
+            else if (siguiente < 0) siguiente = dg;
+            else if (dg != 0) restoNoCero = true;
+        }
+        if (digitosEnteros == 0 && digitosFrac == 0) return std::nullopt;
+    } else if (digitosEnteros == 0) {
+        return std::nullopt;
+    }
+    // Exponent form ("1e-05") as printed by %g.
+    int exponente = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool expNeg = false;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) { expNeg = t[i] == '-'; ++i; }
+        int ndig = 0;
+        for (; i < t.size() && t[i].isDigit(); ++i) { exponente = exponente * 10 + t[i].digitValue(); ++ndig; if (exponente > 30) return std::nullopt; }
+        if (ndig == 0) return std::nullopt;
+        if (expNeg) exponente = -exponente;
+    }
+    if (i != t.size()) return std::nullopt;
+    (void)restoNoCero;
+    for (int k = digitosFrac; k < 4; ++k) frac *= 10;
+    __int128 v = entero * kEscala + frac;
+    if (siguiente >= 5) ++v;  // half away from zero on the magnitude
+    if (exponente != 0) {
+        // Rare path (only from %g output): rescale exactly with rounding.
+        if (exponente > 0) {
+            for (int k = 0; k < exponente; ++k) v *= 10;
+        } else {
+            __int128 div = 1;
+            for (int k = 0; k < -exponente; ++k) div *= 10;
+            v = dividirRedondeando(v, div);
+        }
+    }
+    if (v > static_cast<__int128>(INT64_MAX)) return std::nullopt;
+    return desdeDiezmilesimas(static_cast<std::int64_t>(negativo ? -v : v));
+}
+
+QString Moneda::aTextoDecimal() const {
+    std::int64_t a = v_ < 0 ? -v_ : v_;
+    QString s = QString::number(a / kEscala);
+    std::int64_t f = a % kEscala;
+    if (f) {
+        QString fs = QString::number(f).rightJustified(4, '0');
+        while (fs.endsWith('0')) fs.chop(1);
+        s += '.' + fs;
+    }
+    return v_ < 0 ? '-' + s : s;
+}
+
+Moneda Moneda::redondeada(int decimales) const {
+    if (decimales >= 4) return *this;
+    if (decimales < 0) decimales = 0;
+    std::int64_t paso = 1;
+    for (int k = decimales; k < 4; ++k) paso *= 10;
+    return desdeDiezmilesimas(dividirRedondeando(v_, paso) * paso);
+}
+
+Moneda Moneda::operator*(Moneda o) const {
+    return desdeDiezmilesimas(dividirRedondeando(static_cast<__int128>(v_) * o.v_, kEscala));
+}
+
+Moneda Moneda::operator/(Moneda o) const {
+    return desdeDiezmilesimas(dividirRedondeando(static_cast<__int128>(v_) * kEscala, o.v_));
+}
+
+Moneda Moneda::por(double factor) const {
+    auto f = desdeDouble(factor);
+    // Keep the factor's full precision when it has more than four decimals.
+    if (Moneda::desdeDiezmilesimas(f.v_).aDouble() == factor) return *this * f;
+    long double r = static_cast<long double>(v_) * factor;
+    return desdeDiezmilesimas(static_cast<std::int64_t>(r < 0 ? -std::floor(-r + 0.5L) : std::floor(r + 0.5L)));
+}
+
+}  // namespace tesmira
