@@ -1,0 +1,40 @@
+#pragma once
+// Spanish formatting and reading of amounts and dates, independent of the system
+// locale: decimal comma, '.' grouping from four integer digits, halves rounded away
+// from zero on the decimal value.
+#include <optional>
+#include <QDate>
+#include <QString>
+
+#include "platform/text/moneda.h"
+
+namespace tesmira::texto {
+
+// Number patterns used by the program: "#,##0.00", "#,##0", "0.00", "0", "00", "000",
+// "#,##0.0000" ... (',' in the pattern = grouping, '.' = decimal point, '0' = forced
+// digit, '#' = optional digit). The output uses '.' for grouping and ',' for decimals.
+QString formatear(Moneda valor, const QString& patron);
+QString formatear(double valor, const QString& patron);
+// "#,##0.00"
+QString formatearImporte(Moneda valor);
+
+// Date patterns: "dd-mm-yyyy", "mm-dd-yyyy", "dd/mm/yyyy", "mm/dd/yyyy", "yyyymmdd",
+// "ddmmyyyy", "yyyy-mm-dd", and the long date "d \"de\" mmmm \"de\" yyyy" written as
+// "largo" ("5 de febrero de 2024"). An invalid date gives "".
+QString formatearFecha(const QDate& fecha, const QString& patron = QStringLiteral("dd-mm-yyyy"));
+
+// The one meaning of "the value of a text" for typed amounts: empty or blank → 0,
+// an optional leading sign, '.' grouping dots ignored, ',' decimal comma; anything
+// after the number is ignored. Rounded to four decimals.
+Moneda valorMoneda(const QString& texto);
+double valorNumero(const QString& texto);
+// Whole number by the same rules (decimals dropped toward zero).
+long long valorEntero(const QString& texto);
+// Strict: true when the whole text is a number by the rules above.
+bool esNumero(const QString& texto);
+
+// Strict date reading in the given pattern (same patterns as formatearFecha);
+// nullopt for anything that is not exactly a real date ("31-02-2024").
+std::optional<QDate> leerFecha(const QString& texto, const QString& patron = QStringLiteral("dd-mm-yyyy"));
+
+}  // namespace tesmira::texto
