@@ -13,6 +13,10 @@ namespace tesmira::texto {
 // Number patterns used by the program: "#,##0.00", "#,##0", "0.00", "0", "00", "000",
 // "#,##0.0000" ... (',' in the pattern = grouping, '.' = decimal point, '0' = forced
 // digit, '#' = optional digit). The output uses '.' for grouping and ',' for decimals.
+// Sections "positive;negative;zero" as in "#,##0.00;-#,##0.00;#" (a lone "#" shows zero
+// as ""); a decimal point with no digits after it is still shown ("#,##0." → "1.234,").
+// A negative value that rounds to zero shows without sign. Characters other than
+// 0 # , . are copied before or after the number ("\x" and "text" quote them).
 QString formatear(Moneda valor, const QString& patron);
 QString formatear(double valor, const QString& patron);
 // "#,##0.00"
@@ -25,8 +29,10 @@ QString formatearFecha(const QDate& fecha, const QString& patron = QStringLitera
 
 // The one meaning of "the value of a text" for typed amounts: empty or blank → 0,
 // an optional leading sign, '.' grouping dots ignored, ',' decimal comma; anything
-// after the number is ignored. Rounded to four decimals.
+// after the number is ignored. Rounded to four decimals; a text beyond the range of
+// Moneda reads 0.
 Moneda valorMoneda(const QString& texto);
+// Same reading as a double, at full precision (rates, coefficients).
 double valorNumero(const QString& texto);
 // Whole number by the same rules (decimals dropped toward zero).
 long long valorEntero(const QString& texto);

@@ -1,0 +1,82 @@
+#include "platform/text/codec.h"
+
+#include <QStringList>
+
+namespace tesmira::texto {
+
+namespace {
+
+// 0x80..0x9F. The five bytes Windows-1252 leaves undefined map to the C1 control
+// of the same value, so any byte string survives a decode and encode unchanged.
+constexpr char16_t kAlto[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Byte for a code point, or -1.
+int byteDe(char32_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
+    for (int i = 0; i < 32; ++i)
+        if (kAlto[i] == u) return 0x80 + i;
+    return -1;
+}
+
+}  // namespace
+
+QByteArray aWindows1252(const QString& texto) {
+    QByteArray r;
+    r.reserve(texto.size());
+    for (char32_t u : texto.toUcs4()) {
+        int b = byteDe(u);
+        r.append(static_cast<char>(b < 0 ? '?' : b));
+    }
+    return r;
+}
+
+QString desdeWindows1252(const QByteArray& bytes) {
+    QString r;
+    r.resize(bytes.size());
+    QChar* d = r.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(kAlto[b - 0x80]) : QChar(b);
+    }
+    return r;
+}
+
+bool representableEnWindows1252(const QString& texto) {
+    for (char32_t u : texto.toUcs4())
+        if (byteDe(u) < 0) return false;
+    return true;
+}
+
+QStringList dividirLineas(const QString& texto) {
+    QStringList r;
+    qsizetype inicio = 0;
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (texto[i] == '\r' || texto[i] == '\n') {
+            r << texto.mid(inicio, i - inicio);
+            if (texto[i] == '\r' && i + 1 < n && texto[i + 1] == '\n') ++i;
+            inicio = i + 1;
+        }
+    }
+    if (inicio < n) r << texto.mid(inicio);
+    return r;
+}
+
+QString codificarFormulario(const QString& texto) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QString r;
+    for (char c : aWindows1252(texto)) {
+        auto b = static_cast<unsigned char>(c);
+        if (b == ' ') r += '+';
+        else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) r += QChar(b);
+        else { r += '%'; r += QChar(kHex[b >> 4]); r += QChar(kHex[b & 15]); }
+    }
+    return r;
+}
+
+}  // namespace tesmira::texto

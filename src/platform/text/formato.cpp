@@ -1,0 +1,362 @@
+#include "platform/text/formato.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace tesmira::texto {
+
+namespace {
+
+// A number as exact decimal digits: rounding and grouping act on the text the
+// value stands for, never on its binary approximation.
+struct Decimal {
+    bool negativo = false;
+    QString entero;   // no leading zeros; "" for zero
+    QString fraccion; // no trailing zeros
+    bool esCero() const { return entero.isEmpty() && fraccion.isEmpty(); }
+};
+
+void normalizar(Decimal& d) {
+    int i = 0;
+    while (i < d.entero.size() && d.entero[i] == '0') ++i;
+    d.entero.remove(0, i);
+    while (d.fraccion.endsWith('0')) d.fraccion.chop(1);
+    if (d.esCero()) d.negativo = false;
+}
+
+// "-123.45", "1e+20", "1.5e-07" (the forms of Moneda::aTextoDecimal and %.15g).
+Decimal decimalDesdeTexto(const QString& t) {
+    Decimal d;
+    int i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) { d.negativo = t[i] == '-'; ++i; }
+    QString digitos;
+    int puntoEn = -1;
+    for (; i < t.size() && (t[i].isDigit() || t[i] == '.'); ++i) {
+        if (t[i] == '.') puntoEn = digitos.size();
+        else digitos += t[i];
+    }
+    if (puntoEn < 0) puntoEn = digitos.size();
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E'))
+        puntoEn += t.mid(i + 1).toInt();
+    if (puntoEn < 0) { digitos.prepend(QString(-puntoEn, '0')); puntoEn = 0; }
+    if (puntoEn > digitos.size()) digitos += QString(puntoEn - digitos.size(), '0');
+    d.entero = digitos.left(puntoEn);
+    d.fraccion = digitos.mid(puntoEn);
+    normalizar(d);
+    return d;
+}
+
+Decimal decimalDesdeDouble(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return decimalDesdeTexto(QString::fromLatin1(buf));
+}
+
+// Half away from zero: the sign is kept apart, so this rounds the magnitude up.
+Decimal redondear(Decimal d, int decimales) {
+    if (d.fraccion.size() <= decimales) return d;
+    bool subir = d.fraccion[decimales] >= '5';
+    QString digitos = d.entero + d.fraccion.left(decimales);
+    if (subir) {
+        int k = digitos.size() - 1;
+        while (k >= 0 && digitos[k] == '9') { digitos[k] = '0'; --k; }
+        if (k < 0) digitos.prepend('1');
+        else digitos[k] = QChar(digitos[k].unicode() + 1);
+    }
+    d.entero = digitos.left(digitos.size() - decimales);
+    d.fraccion = digitos.right(decimales);
+    normalizar(d);
+    return d;
+}
+
+struct Seccion {
+    QString prefijo, sufijo;
+    int minEnteros = 0;       // '0' before the decimal point
+    int minDecimales = 0;     // '0' after it
+    int maxDecimales = 0;     // '0' and '#' after it
+    bool agrupar = false;
+    bool punto = false;       // the pattern has a decimal point (shown even with no decimals)
+    bool porcentaje = false;
+    bool tieneDigitos = false;
+};
+
+QStringList dividirSecciones(const QString& patron) {
+    QStringList r;
+    QString actual;
+    bool comillas = false;
+    for (int i = 0; i < patron.size(); ++i) {
+        QChar c = patron[i];
+        if (c == '"') comillas = !comillas;
+        if (c == '\\' && !comillas && i + 1 < patron.size()) { actual += c; actual += patron[++i]; continue; }
+        if (c == ';' && !comillas) { r << actual; actual.clear(); continue; }
+        actual += c;
+    }
+    r << actual;
+    return r;
+}
+
+Seccion analizar(const QString& s) {
+    Seccion r;
+    bool enDecimales = false;
+    bool comillas = false;
+    for (int i = 0; i < s.size(); ++i) {
+        QChar c = s[i];
+        QString* literal = r.tieneDigitos || r.punto ? &r.sufijo : &r.prefijo;
+        if (comillas) {
+            if (c == '"') comillas = false; else *literal += c;
+            continue;
+        }
+        if (c == '"') { comillas = true; continue; }
+        if (c == '\\' && i + 1 < s.size()) { *literal += s[++i]; continue; }
+        if (c == '0' || c == '#') {
+            // Literals between placeholders are not used by the program's patterns.
+            r.sufijo.clear();
+            r.tieneDigitos = true;
+            if (enDecimales) { ++r.maxDecimales; if (c == '0') r.minDecimales = r.maxDecimales; }
+            else if (c == '0') ++r.minEnteros;
+            continue;
+        }
+        if (c == '.' && !enDecimales) { enDecimales = true; r.punto = true; r.sufijo.clear(); continue; }
+        if (c == ',' && !enDecimales) { r.agrupar = true; continue; }
+        if (c == '%') r.porcentaje = true;
+        *literal += c;
+    }
+    return r;
+}
+
+QString agrupado(const QString& entero) {
+    if (entero.size() < 4) return entero;
+    QString r;
+    int n = entero.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) r += '.';
+        r += entero[i];
+    }
+    return r;
+}
+
+QString aplicar(const Seccion& s, Decimal d) {
+    // d is already rounded to s.maxDecimales.
+    QString entero = d.entero;
+    if (entero.size() < s.minEnteros) entero.prepend(QString(s.minEnteros - entero.size(), '0'));
+    if (s.agrupar) entero = agrupado(entero);
+    QString fraccion = d.fraccion;
+    if (fraccion.size() < s.minDecimales) fraccion += QString(s.minDecimales - fraccion.size(), '0');
+    QString r = s.prefijo + entero;
+    if (s.punto) r += ',' + fraccion;
+    return r + s.sufijo;
+}
+
+QString formatearDecimal(Decimal d, const QString& patron) {
+    const QStringList secciones = dividirSecciones(patron);
+    Seccion positiva = analizar(secciones[0]);
+    if (positiva.porcentaje) d = decimalDesdeTexto((d.negativo ? "-" : "") + d.entero + '.' + d.fraccion + "e2");
+    Decimal r = redondear(d, positiva.maxDecimales);
+    if (r.esCero() && secciones.size() >= 3 && !secciones[2].isEmpty())
+        return aplicar(analizar(secciones[2]), r);
+    if (r.negativo && secciones.size() >= 2 && !secciones[1].isEmpty()) {
+        Seccion negativa = analizar(secciones[1]);
+        Decimal m = redondear(d, negativa.maxDecimales);
+        m.negativo = false;
+        return aplicar(negativa, m);
+    }
+    QString texto = aplicar(positiva, r);
+    return r.negativo ? '-' + texto : texto;
+}
+
+const char* const kMeses[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                              "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+
+QString patronLargo() { return QStringLiteral("d \"de\" mmmm \"de\" yyyy"); }
+
+enum class Campo { Literal, Dia, Dia2, Mes, Mes2, MesCorto, MesLargo, Anio2, Anio4 };
+struct Pieza { Campo campo; QString literal; };
+
+std::vector<Pieza> piezasFecha(QString patron) {
+    if (patron.compare(QStringLiteral("largo"), Qt::CaseInsensitive) == 0) patron = patronLargo();
+    std::vector<Pieza> r;
+    auto literal = [&r](const QString& s) {
+        if (!r.empty() && r.back().campo == Campo::Literal) r.back().literal += s;
+        else r.push_back({Campo::Literal, s});
+    };
+    const QString p = patron.toLower();
+    for (int i = 0; i < p.size();) {
+        QChar c = p[i];
+        int n = 1;
+        while (i + n < p.size() && p[i + n] == c) ++n;
+        if (c == 'd') {
+            r.push_back({n >= 2 ? Campo::Dia2 : Campo::Dia, {}});
+            i += std::min(n, 2);
+        } else if (c == 'm') {
+            int usado = std::min(n, 4);
+            r.push_back({usado == 4 ? Campo::MesLargo : usado == 3 ? Campo::MesCorto
+                         : usado == 2 ? Campo::Mes2 : Campo::Mes, {}});
+            i += usado;
+        } else if (c == 'y') {
+            if (n >= 4) { r.push_back({Campo::Anio4, {}}); i += 4; }
+            else if (n >= 2) { r.push_back({Campo::Anio2, {}}); i += 2; }
+            else { literal(QString(patron[i])); ++i; }
+        } else if (c == '"') {
+            int fin = p.indexOf('"', i + 1);
+            if (fin < 0) fin = p.size();
+            literal(patron.mid(i + 1, fin - i - 1));
+            i = fin + 1;
+        } else if (c == '\\' && i + 1 < p.size()) {
+            literal(QString(patron[i + 1]));
+            i += 2;
+        } else {
+            literal(QString(patron[i]));
+            ++i;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+QString formatear(Moneda valor, const QString& patron) {
+    return formatearDecimal(decimalDesdeTexto(valor.aTextoDecimal()), patron);
+}
+
+QString formatear(double valor, const QString& patron) {
+    if (!std::isfinite(valor)) return QString();
+    return formatearDecimal(decimalDesdeDouble(valor), patron);
+}
+
+QString formatearImporte(Moneda valor) {
+    return formatear(valor, QStringLiteral("#,##0.00"));
+}
+
+QString formatearFecha(const QDate& fecha, const QString& patron) {
+    if (!fecha.isValid()) return QString();
+    QString r;
+    for (const Pieza& p : piezasFecha(patron)) {
+        switch (p.campo) {
+        case Campo::Literal: r += p.literal; break;
+        case Campo::Dia: r += QString::number(fecha.day()); break;
+        case Campo::Dia2: r += QString::number(fecha.day()).rightJustified(2, '0'); break;
+        case Campo::Mes: r += QString::number(fecha.month()); break;
+        case Campo::Mes2: r += QString::number(fecha.month()).rightJustified(2, '0'); break;
+        case Campo::MesCorto: r += QString::fromLatin1(kMeses[fecha.month() - 1]).left(3); break;
+        case Campo::MesLargo: r += QString::fromLatin1(kMeses[fecha.month() - 1]); break;
+        case Campo::Anio2: r += QString::number(fecha.year() % 100).rightJustified(2, '0'); break;
+        case Campo::Anio4: r += QString::number(fecha.year()).rightJustified(4, '0'); break;
+        }
+    }
+    return r;
+}
+
+namespace {
+
+// Lenient scan shared by every reader. Returns false when the text holds no number.
+struct Lectura {
+    bool negativo = false;
+    QString entero, fraccion;
+    bool completo = false;  // nothing but blanks follows the number
+};
+
+bool leerNumero(const QString& textoIn, Lectura& l) {
+    const QString t = textoIn.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) { l.negativo = t[i] == '-'; ++i; }
+    bool digitos = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') { l.entero += t[i]; digitos = true; }
+        else if (t[i] != '.') break;
+    }
+    if (i < t.size() && t[i] == ',') {
+        ++i;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) { l.fraccion += t[i]; digitos = true; }
+    }
+    l.completo = i == t.size();
+    return digitos;
+}
+
+}  // namespace
+
+Moneda valorMoneda(const QString& texto) {
+    Lectura l;
+    if (!leerNumero(texto, l)) return Moneda();
+    QString plano = (l.negativo ? "-" : "") + (l.entero.isEmpty() ? QStringLiteral("0") : l.entero);
+    if (!l.fraccion.isEmpty()) plano += '.' + l.fraccion;
+    // Beyond the range of the type (about 9e14) the text is not an amount.
+    return Moneda::desdeTexto(plano).value_or(Moneda());
+}
+
+double valorNumero(const QString& texto) {
+    Lectura l;
+    if (!leerNumero(texto, l)) return 0.0;
+    QString plano = (l.negativo ? "-" : "") + (l.entero.isEmpty() ? QStringLiteral("0") : l.entero);
+    if (!l.fraccion.isEmpty()) plano += '.' + l.fraccion;
+    return plano.toDouble();
+}
+
+long long valorEntero(const QString& texto) {
+    Lectura l;
+    if (!leerNumero(texto, l)) return 0;
+    bool ok = false;
+    long long v = l.entero.isEmpty() ? 0 : l.entero.toLongLong(&ok);
+    if (!l.entero.isEmpty() && !ok) return 0;
+    return l.negativo ? -v : v;
+}
+
+bool esNumero(const QString& texto) {
+    Lectura l;
+    return leerNumero(texto, l) && l.completo;
+}
+
+std::optional<QDate> leerFecha(const QString& textoIn, const QString& patron) {
+    const QString t = textoIn.trimmed();
+    int dia = -1, mes = -1, anio = -1;
+    int i = 0;
+    auto digitos = [&](int minimo, int maximo, int& destino) {
+        int n = 0, v = 0;
+        while (n < maximo && i < t.size() && t[i] >= '0' && t[i] <= '9') { v = v * 10 + t[i].digitValue(); ++i; ++n; }
+        if (n < minimo) return false;
+        destino = v;
+        return true;
+    };
+    for (const Pieza& p : piezasFecha(patron)) {
+        bool ok = true;
+        switch (p.campo) {
+        case Campo::Literal:
+            ok = t.mid(i, p.literal.size()).compare(p.literal, Qt::CaseInsensitive) == 0;
+            i += p.literal.size();
+            break;
+        case Campo::Dia: ok = digitos(1, 2, dia); break;
+        case Campo::Dia2: ok = digitos(2, 2, dia); break;
+        case Campo::Mes: ok = digitos(1, 2, mes); break;
+        case Campo::Mes2: ok = digitos(2, 2, mes); break;
+        case Campo::Anio2: {
+            int yy = 0;
+            ok = digitos(2, 2, yy);
+            anio = yy < 30 ? 2000 + yy : 1900 + yy;
+            break;
+        }
+        case Campo::Anio4: ok = digitos(4, 4, anio); break;
+        case Campo::MesCorto:
+        case Campo::MesLargo: {
+            ok = false;
+            // Longest names first is not needed: no month name is a prefix of another.
+            for (int m = 0; m < 12 && !ok; ++m) {
+                QString nombre = QString::fromLatin1(kMeses[m]);
+                if (p.campo == Campo::MesCorto) nombre = nombre.left(3);
+                if (t.mid(i, nombre.size()).compare(nombre, Qt::CaseInsensitive) == 0) {
+                    mes = m + 1;
+                    i += nombre.size();
+                    ok = true;
+                }
+            }
+            break;
+        }
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (i != t.size() || dia < 0 || mes < 0 || anio < 0) return std::nullopt;
+    QDate f(anio, mes, dia);
+    if (!f.isValid()) return std::nullopt;
+    return f;
+}
+
+}  // namespace tesmira::texto

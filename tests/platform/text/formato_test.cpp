@@ -1,0 +1,116 @@
+#include "platform/text/formato.h"
+
+#include <gtest/gtest.h>
+
+using tesmira::Moneda;
+using namespace tesmira::texto;
+
+namespace {
+Moneda m(const char* t) { return *Moneda::desdeTexto(QString::fromLatin1(t)); }
+}
+
+TEST(Formato, PatronesNumericos) {
+    struct Caso { const char* valor; const char* patron; const char* esperado; };
+    const Caso casos[] = {
+        {"2.345", "#,##0.00", "2,35"},
+        {"-2.345", "#,##0.00", "-2,35"},
+        {"2.344", "#,##0.00", "2,34"},
+        {"1234.5", "#,##0.00", "1.234,50"},
+        {"999.999", "#,##0.00", "1.000,00"},
+        {"123", "#,##0.00", "123,00"},
+        {"-1234567.891", "#,##0.00", "-1.234.567,89"},
+        {"123456789012.3456", "#,##0.00", "123.456.789.012,35"},
+        {"0", "#,##0.00", "0,00"},
+        {"-0.004", "#,##0.00", "0,00"},
+        {"1234.5", "#,##0", "1.235"},
+        {"-1234.5", "#,##0", "-1.235"},
+        {"1234.5", "0.00", "1234,50"},
+        {"0.125", "0.00", "0,13"},
+        {"7", "00", "07"},
+        {"7.5", "00", "08"},
+        {"123", "00", "123"},
+        {"5", "000", "005"},
+        {"3.14159", "0.000", "3,142"},
+        {"0", "#", ""},
+        {"12", "#", "12"},
+        {"0", "#,##0.00;-#,##0.00;#", ""},
+        {"-5", "#,##0.00;-#,##0.00;#", "-5,00"},
+        {"5", "#,##0.00;-#,##0.00;#", "5,00"},
+        {"0", "#,##0.00;-#,##0.00;0.00", "0,00"},
+        {"-12.5", "0.00;(0.00)", "(12,50)"},
+        {"1234", "#,##0.", "1.234,"},
+        {"1.5", "0.0#", "1,5"},
+        {"1.555", "0.0#", "1,56"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(formatear(m(c.valor), QString::fromLatin1(c.patron)), QString::fromLatin1(c.esperado))
+            << c.valor << " " << c.patron;
+}
+
+TEST(Formato, DoubleRedondeaSobreElValorDecimal) {
+    EXPECT_EQ(formatear(2.345, "#,##0.00"), "2,35");
+    EXPECT_EQ(formatear(-2.345, "#,##0.00"), "-2,35");
+    EXPECT_EQ(formatear(1.005, "0.00"), "1,01");
+    EXPECT_EQ(formatear(0.000015, "0.00000"), "0,00002");
+    EXPECT_EQ(formatear(1e20, "#,##0"), "100.000.000.000.000.000.000");
+    EXPECT_EQ(formatear(0.5, "0"), "1");
+    EXPECT_EQ(formatear(-0.5, "0"), "-1");
+    EXPECT_EQ(formatearImporte(m("1234.5")), "1.234,50");
+}
+
+TEST(Formato, Fechas) {
+    const QDate f(2024, 2, 5);
+    struct Caso { const char* patron; const char* esperado; };
+    const Caso casos[] = {
+        {"dd-mm-yyyy", "05-02-2024"}, {"mm-dd-yyyy", "02-05-2024"}, {"dd/mm/yyyy", "05/02/2024"},
+        {"mm/dd/yyyy", "02/05/2024"}, {"yyyymmdd", "20240205"},     {"ddmmyyyy", "05022024"},
+        {"yyyy-mm-dd", "2024-02-05"}, {"largo", "5 de febrero de 2024"},
+        {"d \"de\" mmmm \"de\" yyyy", "5 de febrero de 2024"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(formatearFecha(f, QString::fromLatin1(c.patron)), QString::fromUtf8(c.esperado)) << c.patron;
+        EXPECT_EQ(leerFecha(QString::fromUtf8(c.esperado), QString::fromLatin1(c.patron)), f) << c.patron;
+    }
+    EXPECT_EQ(formatearFecha(QDate()), "");
+    EXPECT_EQ(formatearFecha(QDate(2024, 12, 31), "largo"), "31 de diciembre de 2024");
+}
+
+TEST(Formato, LecturaEstrictaDeFechas) {
+    struct Caso { const char* texto; const char* patron; };
+    const Caso rechazadas[] = {
+        {"31-02-2024", "dd-mm-yyyy"}, {"29-02-2023", "dd-mm-yyyy"}, {"5-02-2024", "dd-mm-yyyy"},
+        {"05-02-24", "dd-mm-yyyy"},   {"05/02/2024", "dd-mm-yyyy"}, {"05-02-2024x", "dd-mm-yyyy"},
+        {"", "dd-mm-yyyy"},           {"00-01-2024", "dd-mm-yyyy"}, {"01-13-2024", "dd-mm-yyyy"},
+        {"20241301", "yyyymmdd"},     {"5 de febrerito de 2024", "largo"},
+    };
+    for (const auto& c : rechazadas)
+        EXPECT_FALSE(leerFecha(QString::fromLatin1(c.texto), QString::fromLatin1(c.patron)).has_value()) << c.texto;
+    EXPECT_EQ(leerFecha("29-02-2024"), QDate(2024, 2, 29));
+    EXPECT_EQ(leerFecha(" 01-03-2024 "), QDate(2024, 3, 1));
+}
+
+TEST(Formato, LecturaIndulgenteDeImportes) {
+    struct Caso { const char* texto; std::int64_t diezmilesimas; };
+    const Caso casos[] = {
+        {"", 0}, {"   ", 0}, {"abc", 0}, {"-", 0},
+        {"1.234,50", 12345000}, {"-1.234,50", -12345000}, {"+7", 70000},
+        {"12,5 euros", 125000}, {",5", 5000}, {"1,23456", 12346}, {"-1,23455", -12346},
+        {"999.999.999.999,99", 9999999999999900},
+        {"1,2,3", 12000}, {"  42  ", 420000},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(valorMoneda(QString::fromLatin1(c.texto)).diezmilesimas(), c.diezmilesimas) << c.texto;
+    EXPECT_DOUBLE_EQ(valorNumero("1.234,56789"), 1234.56789);
+    EXPECT_DOUBLE_EQ(valorNumero("-0,5"), -0.5);
+    EXPECT_DOUBLE_EQ(valorNumero(""), 0.0);
+    EXPECT_EQ(valorEntero("-3,9"), -3);
+    EXPECT_EQ(valorEntero("1.234.567"), 1234567);
+    EXPECT_EQ(valorEntero("x"), 0);
+}
+
+TEST(Formato, EsNumero) {
+    for (const char* t : {"0", "-1.234,50", "+3", ",5", " 12 ", "1.000"})
+        EXPECT_TRUE(esNumero(QString::fromLatin1(t))) << t;
+    for (const char* t : {"", "-", "12a", "1,2,3", "abc", ",", "1 2"})
+        EXPECT_FALSE(esNumero(QString::fromLatin1(t))) << t;
+}
