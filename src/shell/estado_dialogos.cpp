@@ -1,0 +1,24 @@
+#include "shell/estado_dialogos.h"
+
+namespace tesmira::shell {
+
+namespace {
+QVariant& valorRetorno() {
+    static QVariant v;
+    return v;
+}
+QString& respuestaDialogo() {
+    static QString r;
+    return r;
+}
+}  // namespace
+
+const QVariant& ValorRetorno() { return valorRetorno(); }
+void ponerValorRetorno(const QVariant& valor) { valorRetorno() = valor; }
+void limpiarValorRetorno() { valorRetorno() = QVariant(); }
+
+const QString& RespuestaDialogo() { return respuestaDialogo(); }
+void ponerRespuestaDialogo(const QString& texto) { respuestaDialogo() = texto; }
+void limpiarRespuestaDialogo() { respuestaDialogo().clear(); }
+
+}  // namespace tesmira::shell

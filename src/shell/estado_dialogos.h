@@ -1,0 +1,19 @@
+#pragma once
+// Results of modal windows, kept in one place. The caller reads them after exec()
+// and clears them: an empty ValorRetorno means cancelled, except for the
+// calculator ("*") and the direct-presentation dialog ("Cancel"). Small pickers
+// answer through RespuestaDialogo.
+#include <QString>
+#include <QVariant>
+
+namespace tesmira::shell {
+
+const QVariant& ValorRetorno();
+void ponerValorRetorno(const QVariant& valor);
+void limpiarValorRetorno();
+
+const QString& RespuestaDialogo();
+void ponerRespuestaDialogo(const QString& texto);
+void limpiarRespuestaDialogo();
+
+}  // namespace tesmira::shell
