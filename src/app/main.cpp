@@ -1,6 +1,12 @@
 #include <QApplication>
 
+#include "shell/principal.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(tesmira::shell::Principal::tituloPrograma());
+    QApplication::setOrganizationName(QStringLiteral("zeb"));
+    tesmira::shell::Principal principal;
+    principal.show();
+    return app.exec();
 }
