@@ -228,6 +228,10 @@ QString formatearImporte(Moneda valor) {
     return formatear(valor, QStringLiteral("#,##0.00"));
 }
 
+QString nombreMes(int mes) {
+    return mes >= 1 && mes <= 12 ? QString::fromLatin1(kMeses[mes - 1]) : QString();
+}
+
 QString formatearFecha(const QDate& fecha, const QString& patron) {
     if (!fecha.isValid()) return QString();
     QString r;
@@ -238,8 +242,8 @@ QString formatearFecha(const QDate& fecha, const QString& patron) {
         case Campo::Dia2: r += QString::number(fecha.day()).rightJustified(2, '0'); break;
         case Campo::Mes: r += QString::number(fecha.month()); break;
         case Campo::Mes2: r += QString::number(fecha.month()).rightJustified(2, '0'); break;
-        case Campo::MesCorto: r += QString::fromLatin1(kMeses[fecha.month() - 1]).left(3); break;
-        case Campo::MesLargo: r += QString::fromLatin1(kMeses[fecha.month() - 1]); break;
+        case Campo::MesCorto: r += nombreMes(fecha.month()).left(3); break;
+        case Campo::MesLargo: r += nombreMes(fecha.month()); break;
         case Campo::Anio2: r += QString::number(fecha.year() % 100).rightJustified(2, '0'); break;
         case Campo::Anio4: r += QString::number(fecha.year()).rightJustified(4, '0'); break;
         }

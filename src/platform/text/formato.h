@@ -26,6 +26,8 @@ QString formatearImporte(Moneda valor);
 // "ddmmyyyy", "yyyy-mm-dd", and the long date "d \"de\" mmmm \"de\" yyyy" written as
 // "largo" ("5 de febrero de 2024"). An invalid date gives "".
 QString formatearFecha(const QDate& fecha, const QString& patron = QStringLiteral("dd-mm-yyyy"));
+// Spanish month name in small letters ("febrero"); "" outside 1..12.
+QString nombreMes(int mes);
 
 // The one meaning of "the value of a text" for typed amounts: empty or blank → 0,
 // an optional leading sign, '.' grouping dots ignored, ',' decimal comma; anything

@@ -1,0 +1,31 @@
+#pragma once
+// Starting outside programs: a program and its argument list, never a shell
+// command line, so no argument is ever interpreted.
+#include <QString>
+#include <QStringList>
+
+namespace tesmira::sistema {
+
+// The absolute path of the program to run, or "" when it is refused: an absolute
+// path must be an executable regular file; a bare name is accepted only for the
+// desktop's helpers (xdg-open, xdg-email), looked up on PATH.
+QString resolverPrograma(const QString& programa);
+
+// Starts the program without waiting for it. The process id, 0 when it was refused
+// or could not be started. `oculto` is accepted for the callers' sake: programs
+// started from here get no console and no window of ours either way.
+qint64 iniciarPrograma(const QString& programa, const QStringList& argumentos, bool oculto = false);
+
+struct ResultadoEspera {
+    bool iniciado = false;   // the program was accepted and started
+    bool terminado = false;  // it ended by itself within the limit
+    bool agotado = false;    // the limit passed; the program was killed
+    int codigo = -1;         // exit code when it ended normally, -1 otherwise
+};
+
+// Starts the program and waits for its end, at most `limiteMs` milliseconds (0 or
+// less: no limit). On time-out the program is killed. Its output is discarded.
+ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos,
+                                 int limiteMs = 0, bool oculto = false);
+
+}  // namespace tesmira::sistema
