@@ -1,6 +1,8 @@
 #pragma once
 // DialogosGuion: the scripted dialog service every test uses instead of real
-// boxes and pickers.
+// boxes and pickers. #include "support/dialogos_guion.h"; namespace
+// tesmira::pruebas. Declare the guion before its installer, so that the real
+// service is back before the leftover check runs.
 //
 //     DialogosGuion guion;
 //     InstalarDialogos instalado(guion);       // restores the previous service on exit
@@ -13,7 +15,8 @@
 // Rules:
 // - Expectations are answered strictly in the order they were queued.
 // - A dialog matches the next expectation when it is of the same kind and its
-//   text contains the given fragment (an empty fragment matches any text).
+//   text contains the given fragment, case-sensitively (an empty fragment
+//   matches any text).
 //   The text is the message or prompt for esperarMensaje/esperarEntrada and the
 //   title for the file and folder pickers (the printer choice has neither).
 // - A dialog that does not match (nothing queued, another kind, another text,
