@@ -1,0 +1,178 @@
+#include "shell/ajustes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUuid>
+
+#include "platform/system/carpetas.h"
+#include "platform/system/escritorio.h"
+#include "platform/system/perfil.h"
+#include "platform/ui/cursor_espera.h"
+#include "platform/ui/dialogos.h"
+#include "shell/errores.h"
+
+namespace tesmira::shell {
+
+QString Ejercicio4() { return QString::number(kEjercicio); }
+QString Ejercicio2() { return Ejercicio4().right(2); }
+QString EjercicioAnterior4() { return QString::number(kEjercicioAnterior); }
+QString EjercicioAnterior2() { return EjercicioAnterior4().right(2); }
+QString VersionPrograma() { return QStringLiteral("1.02"); }
+
+QString FicheroIni = QStringLiteral("ZEB.INI");
+QString IdAplicacion = QStringLiteral("QOR24");
+QString FicheroBdGen = QStringLiteral("GEN24.MDB");
+QString PathAplicacion;
+QString PathDatos;
+QString FicheroIniAyudas;
+
+QString ini::claveColor() { return QStringLiteral("Color") + Ejercicio4(); }
+
+namespace {
+
+// A bare name lives in the Windows folder, as the private-profile functions place it.
+QString rutaIni(const QString& fichero) {
+    if (fichero.contains(QLatin1Char('/'))) return fichero;
+    return sistema::carpetaWindows() + fichero;
+}
+
+QString tituloPrograma() { return QStringLiteral("Tesmira ") + Ejercicio4(); }
+
+// Copies a database file to a name that must not exist yet: through a work file
+// beside the target, so that a failed copy never leaves a half file under the
+// database's name, and 0600 like every database.
+void copiarBaseDatos(const QString& origen, const QString& destino) {
+    if (!QFileInfo::exists(origen))
+        throw ErrorApl(kErrFicheroNoEncontrado, QStringLiteral("No se encuentra el fichero ") + origen);
+    const QString trabajo = destino + QStringLiteral(".") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + QStringLiteral(".tmp");
+    QFile fuente(origen);
+    if (!fuente.copy(trabajo)) {
+        const long numero = fuente.error() == QFileDevice::PermissionsError ? kErrPermisoDenegado : kErrAccesoRuta;
+        QFile::remove(trabajo);
+        throw ErrorApl(numero, QStringLiteral("No se ha podido copiar ") + origen + QStringLiteral(": ") +
+                                   fuente.errorString());
+    }
+    QFile::setPermissions(trabajo, QFile::ReadOwner | QFile::WriteOwner);
+    // rename() refuses an existing target, so a database is never overwritten.
+    if (!QFile::rename(trabajo, destino)) {
+        QFile::remove(trabajo);
+        throw ErrorApl(kErrAccesoRuta, QStringLiteral("No se ha podido crear ") + destino);
+    }
+}
+
+}  // namespace
+
+QString LeerIni(const QString& fichero, const QString& seccion, const QString& clave) {
+    return sistema::PrivateProfile(rutaIni(fichero)).read(seccion, clave);
+}
+
+QString LeerIniLargo(const QString& fichero, const QString& seccion, const QString& clave) {
+    // Values are read whole either way; kept for the callers of long values.
+    return LeerIni(fichero, seccion, clave);
+}
+
+bool GrabarIni(const QString& fichero, const QString& seccion, const QString& clave, const QString& valor) {
+    return sistema::PrivateProfile(rutaIni(fichero)).write(seccion, clave, valor);
+}
+
+QString LeerPasswordBD() { return LeerIni(FicheroIni, ini::kGeneral, ini::kPasswordBD); }
+
+QString DirectorioTemporal() { return sistema::carpetaTemporal(); }
+QString DirectorioWindows() { return sistema::carpetaWindows(); }
+QString DirectorioSistema() { return sistema::carpetaSistema(); }
+
+QString ConBarraFinal(const QString& carpeta) {
+    if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/'))) return carpeta;
+    return carpeta + QLatin1Char('/');
+}
+
+bool CrearDirectorio(const QString& path) {
+    bool hecho = false;
+    {
+        ui::CursorEspera espera;
+        hecho = sistema::crearCarpeta(path);
+    }
+    if (!hecho)
+        ui::informar(QStringLiteral("Se ha producido un error al intentar crear el directorio:\n\n") + path);
+    return hecho;
+}
+
+bool CrearPathDatos(const QString& carpetaDada) {
+    const QString carpeta = ConBarraFinal(carpetaDada);
+    try {
+        if (!QFileInfo(PathAplicacion + Ejercicio4()).isDir()) {
+            ui::Mensaje m;
+            m.titulo = tituloPrograma();
+            m.texto = QStringLiteral("Faltan algunos ficheros necesarios para el buen funcionamineto del programa.\n"
+                                     "Se recomienda reinstalar la Aplicación.");
+            ui::dialogos().mensaje(m);
+            return false;
+        }
+        if (!QFileInfo(carpeta).isDir() && !CrearDirectorio(carpeta)) return false;
+
+        const QString general = carpeta + FicheroBdGen;
+        if (!QFileInfo::exists(general)) {
+            const QString anterior = carpeta + QStringLiteral("GEN") + EjercicioAnterior2() + QStringLiteral(".MDB");
+            const QString plantilla = FicheroPrograma(Ejercicio4() + QStringLiteral("/_") + FicheroBdGen);
+            const QString marca = DirectorioSistema() + QStringLiteral("ZEB") + Ejercicio4() + QStringLiteral(".DLL");
+            if (!QFileInfo::exists(anterior) || QFileInfo::exists(marca))
+                copiarBaseDatos(plantilla, general);
+            else
+                copiarBaseDatos(anterior, general);  // the taxpayers carry over into the new year
+        }
+        const QString ejercicio = carpeta + IdAplicacion + QStringLiteral(".MDB");
+        if (!QFileInfo::exists(ejercicio))
+            copiarBaseDatos(FicheroPrograma(Ejercicio4() + QStringLiteral("/_") + IdAplicacion + QStringLiteral(".MDB")),
+                            ejercicio);
+        GrabarIni(FicheroIni, ini::kGeneral, ini::kPathDatos, carpeta);
+        return true;
+    } catch (...) {
+        const ErrorInfo e = errorDe(std::current_exception());
+        if (e.numero == kErrPermisoDenegado)
+            AvisarOtroEjercicio();
+        else
+            TratarError(QStringLiteral("Rutinas Generales"), QStringLiteral("CrearPathDatos%()"), e);
+        return false;
+    }
+}
+
+void AvisarOtroEjercicio() {
+    ui::cursorNormal();
+    ui::informar(QStringLiteral("Se está ejecutando alguna aplicación de Zeb de ejercicios anteriores.\r\n"
+                                "Cierre todos los aplicativos y repita la esta operación."),
+                 QStringLiteral("Información"), ui::Icono::Exclamacion);
+}
+
+int MostrarAyuda() {
+    const QString manual = FicheroPrograma(Ejercicio4() + QStringLiteral("/") + IdAplicacion + QStringLiteral(".htm"));
+    if (!QFileInfo(manual).isFile()) {
+        ui::informar(QStringLiteral("No se ha encontrado el fichero de ayudas:\n\n") + manual);
+        return 0;
+    }
+    try {
+        return sistema::abrirDocumento(manual) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void AbrirCarpeta(const QString& carpeta) { sistema::abrirCarpeta(carpeta); }
+
+QString CarpetaProgramaPropuesta() {
+    const QString junto = QCoreApplication::applicationDirPath() + QStringLiteral("/programa/");
+    if (QFileInfo(junto).isDir()) return junto;
+    return ConBarraFinal(QDir::homePath());
+}
+
+QString FicheroPrograma(const QString& relativo) {
+    const QString hallado = sistema::buscarSinDistinguirMayusculas(PathAplicacion, relativo);
+    return hallado.isEmpty() ? PathAplicacion + relativo : hallado;
+}
+
+}  // namespace tesmira::shell

@@ -1,0 +1,180 @@
+#include "shell/ajustes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "shell/errores.h"
+#include "shell/hogar_temporal.h"
+#include "support/dialogos_guion.h"
+
+using namespace tesmira::shell;
+using tesmira::pruebas::DialogosGuion;
+using tesmira::pruebas::HogarTemporal;
+using tesmira::pruebas::InstalarDialogos;
+
+namespace {
+
+void escribir(const QString& ruta, const QByteArray& contenido) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(contenido);
+}
+
+constexpr auto kOtros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                       QFile::WriteOther | QFile::ExeOther;
+
+QByteArray leer(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return "<ausente>";
+    return f.readAll();
+}
+
+TEST(Ini, GrabarRecortaYLeerDevuelveElValorEnteroDelFicheroDeWindows) {
+    HogarTemporal hogar;
+    EXPECT_EQ(LeerIni(FicheroIni, "General", "PathDatos"), "");
+    ASSERT_TRUE(GrabarIni(FicheroIni, "General", "NombreEmpresa", "  Asesoría Pérez  "));
+    EXPECT_TRUE(QFileInfo::exists(hogar.carpetaIni() + "ZEB.INI"));
+    EXPECT_EQ(DirectorioWindows(), hogar.carpetaIni());
+    EXPECT_EQ(LeerIni(FicheroIni, "general", "nombreempresa"), "Asesoría Pérez");
+    const QString largo = QString(300, 'x') + "/fin";
+    ASSERT_TRUE(GrabarIni(FicheroIni, "General", "PathInternet", largo));
+    EXPECT_EQ(LeerIni(FicheroIni, "General", "PathInternet"), largo);
+    EXPECT_EQ(LeerIniLargo(FicheroIni, "General", "PathInternet"), largo);
+    EXPECT_EQ(LeerIni(FicheroIni, "General", "NoExiste"), "");
+}
+
+TEST(Carpetas, DevuelvenLasDelHogarConBarraFinal) {
+    HogarTemporal hogar;
+    EXPECT_EQ(DirectorioSistema(), hogar.datosXdg() + "/zeb/");
+    const QString temporal = DirectorioTemporal();
+    EXPECT_TRUE(temporal.startsWith(hogar.tmp() + "/tesmira-"));
+    EXPECT_TRUE(temporal.endsWith('/'));
+    EXPECT_TRUE(QFileInfo(temporal).isDir());
+}
+
+TEST(CrearDirectorio, CreaSoloLosNivelesQueFaltan) {
+    HogarTemporal hogar;
+    const QString base = hogar.raiz() + "a/";
+    QDir().mkpath(base);
+    escribir(base + "testigo", "x");
+    EXPECT_TRUE(CrearDirectorio(base + "b/c/"));
+    EXPECT_TRUE(QFileInfo(base + "b/c").isDir());
+    EXPECT_EQ(leer(base + "testigo"), "x");
+    EXPECT_EQ(QFileInfo(base + "b").permissions() & kOtros, 0);
+}
+
+TEST(CrearDirectorio, UnNivelQueEsUnFicheroAvisaYDevuelveFalso) {
+    HogarTemporal hogar;
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    escribir(hogar.raiz() + "fichero", "x");
+    const QString ruta = hogar.raiz() + "fichero/sub/";
+    guion.esperarMensaje("Se ha producido un error al intentar crear el directorio:\n\n" + ruta);
+    EXPECT_FALSE(CrearDirectorio(ruta));
+}
+
+// CrearPathDatos over a program folder with stand-in templates (their bytes tell
+// which file was copied).
+class PrepararDatos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PathAplicacion = hogar.raiz() + "programa/";
+        escribir(PathAplicacion + "2024/_GEN24.MDB", "plantilla general");
+        escribir(PathAplicacion + "2024/_QOR24.MDB", "plantilla ejercicio");
+        datos = hogar.raiz() + "Datos/";
+    }
+    HogarTemporal hogar;
+    QString datos;
+};
+
+struct CasoPreparar {
+    const char* nombre;
+    bool gen23;
+    bool marca;
+    QByteArray gen24Esperado;
+};
+
+class PrepararDatosTabla : public PrepararDatos, public ::testing::WithParamInterface<CasoPreparar> {};
+
+TEST_P(PrepararDatosTabla, LaGeneralVieneDeLaPlantillaODelAnoAnterior) {
+    const CasoPreparar& c = GetParam();
+    if (c.gen23) escribir(datos + "GEN23.MDB", "contribuyentes de 2023");
+    if (c.marca) escribir(DirectorioSistema() + "ZEB2024.DLL", "");
+    ASSERT_TRUE(CrearPathDatos(datos));
+    EXPECT_EQ(leer(datos + "GEN24.MDB"), c.gen24Esperado);
+    EXPECT_EQ(leer(datos + "QOR24.MDB"), "plantilla ejercicio");
+    EXPECT_EQ(LeerIni(FicheroIni, "General", "PathDatos"), datos);
+    EXPECT_EQ(QFileInfo(datos + "GEN24.MDB").permissions() & kOtros, 0);
+    EXPECT_EQ(QFileInfo(datos + "QOR24.MDB").permissions() & kOtros, 0);
+    if (!c.gen23) {
+        EXPECT_EQ(QFileInfo(datos).permissions() & kOtros, 0);
+    }
+    // No work file is left beside the databases.
+    EXPECT_EQ(QDir(datos).entryList(QDir::Files).filter(".tmp").size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabla, PrepararDatosTabla,
+    ::testing::Values(CasoPreparar{"SinAnterior", false, false, "plantilla general"},
+                      CasoPreparar{"ConAnterior", true, false, "contribuyentes de 2023"},
+                      CasoPreparar{"ConAnteriorYMarca", true, true, "plantilla general"},
+                      CasoPreparar{"SoloMarca", false, true, "plantilla general"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST_F(PrepararDatos, NuncaSobrescribeUnaBaseExistente) {
+    escribir(datos + "GEN24.MDB", "mis contribuyentes");
+    escribir(datos + "GEN23.MDB", "contribuyentes de 2023");
+    escribir(datos + "QOR24.MDB", "mis movimientos");
+    ASSERT_TRUE(CrearPathDatos(datos));
+    EXPECT_EQ(leer(datos + "GEN24.MDB"), "mis contribuyentes");
+    EXPECT_EQ(leer(datos + "QOR24.MDB"), "mis movimientos");
+}
+
+TEST_F(PrepararDatos, LasPlantillasSeBuscanSinDistinguirMayusculas) {
+    QFile::rename(PathAplicacion + "2024/_QOR24.MDB", PathAplicacion + "2024/_qor24.mdb");
+    ASSERT_TRUE(CrearPathDatos(datos));
+    EXPECT_EQ(leer(datos + "QOR24.MDB"), "plantilla ejercicio");
+}
+
+TEST_F(PrepararDatos, SinLaCarpetaDelEjercicioAvisaYNoCreaNada) {
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    QDir(PathAplicacion + "2024").removeRecursively();
+    guion.esperarMensaje("Faltan algunos ficheros necesarios para el buen funcionamineto del programa.\n"
+                         "Se recomienda reinstalar la Aplicación.");
+    EXPECT_FALSE(CrearPathDatos(datos));
+    EXPECT_EQ(guion.mostrados()[0].titulo, "Tesmira 2024");
+    EXPECT_FALSE(QFileInfo::exists(datos));
+    EXPECT_EQ(LeerIni(FicheroIni, "General", "PathDatos"), "");
+}
+
+TEST_F(PrepararDatos, UnaPlantillaQueFaltaSeInformaYNoSeGrabaElAjuste) {
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    QFile::remove(PathAplicacion + "2024/_QOR24.MDB");
+    QString rutina;
+    ponerObservadorPresentarError([&](PresentarError& v) {
+        rutina = v.LbMsg[2]->text();
+        v.reject();
+    });
+    EXPECT_FALSE(CrearPathDatos(datos));
+    ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(rutina, "CrearPathDatos%()");
+    EXPECT_FALSE(QFileInfo::exists(datos + "QOR24.MDB"));
+    EXPECT_EQ(LeerIni(FicheroIni, "General", "PathDatos"), "");
+}
+
+TEST(MostrarAyuda, SinManualAvisaConLaRutaYDevuelveCero) {
+    HogarTemporal hogar;
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    PathAplicacion = hogar.raiz() + "programa/";
+    guion.esperarMensaje("No se ha encontrado el fichero de ayudas:\n\n" + PathAplicacion + "2024/QOR24.htm");
+    EXPECT_EQ(MostrarAyuda(), 0);
+}
+
+}  // namespace
