@@ -129,6 +129,14 @@ std::optional<QString> DialogosGuion::entrada(const QString& titulo, const QStri
     return valorDe(d);
 }
 
+std::optional<QString> DialogosGuion::entradaClave(const QString& titulo, const QString& texto) {
+    DialogoMostrado d;
+    d.clase = ClaseDialogo::Entrada;
+    d.titulo = titulo;
+    d.texto = texto;
+    return valorDe(d);
+}
+
 std::optional<QString> DialogosGuion::ficheroAbrir(const QString& titulo, const QString& carpeta,
                                                    const QString& filtro) {
     DialogoMostrado d;

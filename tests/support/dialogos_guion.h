@@ -80,6 +80,8 @@ public:
     Respuesta mensaje(const ui::Mensaje& m) override;
     std::optional<QString> entrada(const QString& titulo, const QString& texto,
                                    const QString& valorInicial) override;
+    // Answered by esperarEntrada, like any input box.
+    std::optional<QString> entradaClave(const QString& titulo, const QString& texto) override;
     std::optional<QString> ficheroAbrir(const QString& titulo, const QString& carpeta,
                                         const QString& filtro) override;
     std::optional<QString> ficheroGuardar(const QString& titulo, const QString& inicial,

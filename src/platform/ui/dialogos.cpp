@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 
@@ -140,6 +141,19 @@ std::optional<QString> DialogosQt::entrada(const QString& titulo, const QString&
     dlg.setWindowTitle(titulo);
     dlg.setLabelText(saltosQt(texto));
     dlg.setTextValue(valorInicial);
+    dlg.setOkButtonText(textoBoton(Respuesta::Aceptar));
+    dlg.setCancelButtonText(textoBoton(Respuesta::Cancelar));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+std::optional<QString> DialogosQt::entradaClave(const QString& titulo, const QString& texto) {
+    QInputDialog dlg(ventanaActiva());
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setTextEchoMode(QLineEdit::Password);
+    dlg.setWindowTitle(titulo);
+    dlg.setLabelText(saltosQt(texto));
     dlg.setOkButtonText(textoBoton(Respuesta::Aceptar));
     dlg.setCancelButtonText(textoBoton(Respuesta::Cancelar));
     if (dlg.exec() != QDialog::Accepted)

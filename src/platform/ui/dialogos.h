@@ -30,6 +30,8 @@ public:
     // Input box; nullopt when cancelled.
     virtual std::optional<QString> entrada(const QString& titulo, const QString& texto,
                                            const QString& valorInicial) = 0;
+    // Input box whose typing is not shown (passwords); nullopt when cancelled.
+    virtual std::optional<QString> entradaClave(const QString& titulo, const QString& texto) = 0;
     // File to open / to save; filter in Qt syntax ("Libros (*.xlsx)"). nullopt when cancelled.
     virtual std::optional<QString> ficheroAbrir(const QString& titulo, const QString& carpeta,
                                                 const QString& filtro) = 0;

@@ -15,6 +15,7 @@ public:
     Respuesta mensaje(const Mensaje& m) override;
     std::optional<QString> entrada(const QString& titulo, const QString& texto,
                                    const QString& valorInicial) override;
+    std::optional<QString> entradaClave(const QString& titulo, const QString& texto) override;
     std::optional<QString> ficheroAbrir(const QString& titulo, const QString& carpeta,
                                         const QString& filtro) override;
     std::optional<QString> ficheroGuardar(const QString& titulo, const QString& inicial,
