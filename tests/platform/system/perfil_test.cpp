@@ -39,7 +39,7 @@ TEST_F(Perfil, LecturaSinDistinguirMayusculasYRecortada) {
              "Suelta=fuera\n"
              "[ General ]\n"
              "  PathDatos =  /datos/con espacios/  \n"
-             "NombreEmpresa=Asesor\xEDa N\xFA\xF1" "ez, S.L.\n"
+             "NombreEmpresa=Asesor\xED" "a N\xFA\xF1" "ez, S.L.\n"
              "PathDatos=segunda\n"
              "sinIgual\n"
              "\n"
