@@ -137,6 +137,8 @@ QString agrupado(const QString& entero) {
 }
 
 QString aplicar(const Seccion& s, Decimal d) {
+    // A section without placeholders is a fixed text.
+    if (!s.tieneDigitos && !s.punto) return s.prefijo;
     // d is already rounded to s.maxDecimales.
     QString entero = d.entero;
     if (entero.size() < s.minEnteros) entero.prepend(QString(s.minEnteros - entero.size(), '0'));
@@ -149,6 +151,11 @@ QString aplicar(const Seccion& s, Decimal d) {
 }
 
 QString formatearDecimal(Decimal d, const QString& patron) {
+    // No pattern: the plain number, exact, with a decimal comma.
+    if (patron.isEmpty()) {
+        QString r = (d.negativo ? "-" : "") + (d.entero.isEmpty() ? QStringLiteral("0") : d.entero);
+        return d.fraccion.isEmpty() ? r : r + ',' + d.fraccion;
+    }
     const QStringList secciones = dividirSecciones(patron);
     Seccion positiva = analizar(secciones[0]);
     if (positiva.porcentaje) d = decimalDesdeTexto((d.negativo ? "-" : "") + d.entero + '.' + d.fraccion + "e2");
@@ -274,6 +281,10 @@ bool leerNumero(const QString& textoIn, Lectura& l) {
         for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) { l.fraccion += t[i]; digitos = true; }
     }
     l.completo = i == t.size();
+    // Leading zeros say nothing and must not count against the range.
+    qsizetype ceros = 0;
+    while (ceros < l.entero.size() && l.entero[ceros] == '0') ++ceros;
+    l.entero.remove(0, ceros);
     return digitos;
 }
 

@@ -41,6 +41,11 @@ TEST(Formato, PatronesNumericos) {
         {"1234", "#,##0.", "1.234,"},
         {"1.5", "0.0#", "1,5"},
         {"1.555", "0.0#", "1,56"},
+        {"-1234.5", "", "-1234,5"},
+        {"7", "", "7"},
+        {"0", "0.00;-0.00;\"cero\"", "cero"},
+        {"12.5", "#,##0.00 \"EUR\"", "12,50 EUR"},
+        {"0.215", "0.0%", "21,5%"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(formatear(m(c.valor), QString::fromLatin1(c.patron)), QString::fromLatin1(c.esperado))
@@ -96,7 +101,7 @@ TEST(Formato, LecturaIndulgenteDeImportes) {
         {"1.234,50", 12345000}, {"-1.234,50", -12345000}, {"+7", 70000},
         {"12,5 euros", 125000}, {",5", 5000}, {"1,23456", 12346}, {"-1,23455", -12346},
         {"999.999.999.999,99", 9999999999999900},
-        {"1,2,3", 12000}, {"  42  ", 420000},
+        {"1,2,3", 12000}, {"  42  ", 420000}, {"000000000000000000012,5", 125000},
     };
     for (const auto& c : casos)
         EXPECT_EQ(valorMoneda(QString::fromLatin1(c.texto)).diezmilesimas(), c.diezmilesimas) << c.texto;
