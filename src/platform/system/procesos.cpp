@@ -40,8 +40,11 @@ qint64 iniciarPrograma(const QString& programa, const QStringList& argumentos, b
     return pid;
 }
 
-ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos, int limiteMs,
-                                 bool /*oculto*/) {
+namespace {
+
+// Runs to the end or to the limit (then kills); stdout kept in `salida` when given.
+ResultadoEspera ejecutar(const QString& programa, const QStringList& argumentos, int limiteMs,
+                         QByteArray* salida) {
     ResultadoEspera r;
     const QString ruta = resolverPrograma(programa);
     if (ruta.isEmpty()) return r;
@@ -49,7 +52,7 @@ ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& arg
     p.setProgram(ruta);
     p.setArguments(argumentos);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
+    if (!salida) p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start();
     if (!p.waitForStarted(-1)) return r;
@@ -63,8 +66,22 @@ ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& arg
         return r;
     }
     r.terminado = true;
+    if (salida) *salida = p.readAllStandardOutput();
     if (p.exitStatus() == QProcess::NormalExit) r.codigo = p.exitCode();
     return r;
+}
+
+}  // namespace
+
+ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos, int limiteMs,
+                                 bool /*oculto*/) {
+    return ejecutar(programa, argumentos, limiteMs, nullptr);
+}
+
+ResultadoEspera ejecutarYLeerSalida(const QString& programa, const QStringList& argumentos,
+                                    QByteArray& salida, int limiteMs) {
+    salida.clear();
+    return ejecutar(programa, argumentos, limiteMs, &salida);
 }
 
 }  // namespace tesmira::sistema

@@ -1,6 +1,7 @@
 #pragma once
 // Starting outside programs: a program and its argument list, never a shell
 // command line, so no argument is ever interpreted.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,5 +28,10 @@ struct ResultadoEspera {
 // less: no limit). On time-out the program is killed. Its output is discarded.
 ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos,
                                  int limiteMs = 0, bool oculto = false);
+
+// As ejecutarYEsperar, keeping what the program writes to its standard output in
+// `salida` (for questions to the desktop's helpers).
+ResultadoEspera ejecutarYLeerSalida(const QString& programa, const QStringList& argumentos,
+                                    QByteArray& salida, int limiteMs = 0);
 
 }  // namespace tesmira::sistema

@@ -53,6 +53,16 @@ TEST(Procesos, AgotarElLimiteMataAlPrograma) {
     EXPECT_EQ(errno, ESRCH);
 }
 
+TEST(Procesos, LeerLaSalida) {
+    QByteArray salida("previa");
+    auto r = ejecutarYLeerSalida("/bin/sh", {"-c", "printf 'linea 1\\nlinea 2\\n'; exit 2"}, salida);
+    EXPECT_TRUE(r.terminado);
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(salida, "linea 1\nlinea 2\n");
+    EXPECT_FALSE(ejecutarYLeerSalida("sh", {"-c", "echo x"}, salida).iniciado);
+    EXPECT_EQ(salida, "");
+}
+
 TEST(Procesos, LosArgumentosNoPasanPorUnaShell) {
     QTemporaryDir dir;
     const QString salida = dir.path() + "/salida";
