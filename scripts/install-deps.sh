@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev
   libcurl4-openssl-dev libssl-dev openssl
-  pdftk-java poppler-utils
+  pdftk-java poppler-utils unzip
   fonts-liberation fontconfig
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils

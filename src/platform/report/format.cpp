@@ -1,0 +1,147 @@
+#include "platform/report/format.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include "platform/text/formato.h"
+
+namespace tesmira::report {
+
+namespace {
+
+bool esMoneda(const QVariant& v) { return v.metaType() == QMetaType::fromType<Moneda>(); }
+
+bool esEntero(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool esReal(const QVariant& v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+bool esPatronFecha(const QString& p) {
+    for (QChar c : p) {
+        const QChar l = c.toLower();
+        if (l == u'd' || l == u'y' || l == u'm' || l == u'h')
+            return true;
+    }
+    return false;
+}
+
+// A number as Moneda (exact) or double; nullopt when the value is not one.
+struct Numero {
+    bool real = false;
+    Moneda moneda;
+    double doble = 0;
+};
+
+std::optional<Numero> comoNumero(const QVariant& v) {
+    Numero n;
+    if (esMoneda(v)) {
+        n.moneda = v.value<Moneda>();
+        return n;
+    }
+    if (esEntero(v)) {
+        n.moneda = Moneda::desdeEntero(v.toLongLong());
+        return n;
+    }
+    if (esReal(v)) {
+        n.real = true;
+        n.doble = v.toDouble();
+        return n;
+    }
+    if (v.typeId() == QMetaType::QString) {
+        if (auto m = Moneda::desdeTexto(v.toString().trimmed())) {
+            n.moneda = *m;
+            return n;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> comoFecha(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString) {
+        const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+QString sinPatron(const QVariant& v) {
+    if (esMoneda(v))
+        return v.value<Moneda>().aTextoDecimal().replace(u'.', u',');
+    if (esReal(v))
+        return QString::number(v.toDouble(), 'g', 15).replace(u'.', u',');
+    if (esEntero(v))
+        return QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+    if (v.typeId() == QMetaType::QDate)
+        return texto::formatearFecha(v.toDate(), QStringLiteral("dd/mm/yyyy"));
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        QString s = texto::formatearFecha(dt.date(), QStringLiteral("dd/mm/yyyy"));
+        if (dt.time() != QTime(0, 0))
+            s += dt.time().toString(QStringLiteral(" hh:mm:ss"));
+        return s;
+    }
+    return v.toString();
+}
+
+}  // namespace
+
+QString formatValue(const QVariant& value, const QString& pattern) {
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (pattern.isEmpty())
+        return sinPatron(value);
+    if (esPatronFecha(pattern)) {
+        if (auto d = comoFecha(value))
+            return texto::formatearFecha(*d, pattern.toLower());
+        return sinPatron(value);
+    }
+    const auto n = comoNumero(value);
+    if (!n)
+        return sinPatron(value);
+    return n->real ? texto::formatear(n->doble, pattern) : texto::formatear(n->moneda, pattern);
+}
+
+void Accumulator::add(const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return;
+    ++count_;
+    if (esMoneda(v)) {
+        moneda_ += v.value<Moneda>();
+        hayMoneda_ = true;
+    } else if (esReal(v)) {
+        real_ += v.toDouble();
+        hayReal_ = true;
+    } else if (esEntero(v)) {
+        entero_ += v.toLongLong();
+    } else if (auto n = comoNumero(v)) {
+        moneda_ += n->moneda;
+        hayMoneda_ = true;
+    }
+}
+
+QVariant Accumulator::sum() const {
+    if (hayReal_)
+        return real_ + moneda_.aDouble() + static_cast<double>(entero_);
+    if (hayMoneda_)
+        return QVariant::fromValue(moneda_ + Moneda::desdeEntero(entero_));
+    return QVariant::fromValue<qlonglong>(entero_);
+}
+
+}  // namespace tesmira::report

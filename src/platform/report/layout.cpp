@@ -1,0 +1,614 @@
+#include "platform/report/layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+#include <QFontMetricsF>
+#include <QHash>
+
+#include "platform/report/format.h"
+#include "platform/report/table.h"
+#include "platform/text/formato.h"
+
+namespace tesmira::report {
+
+std::vector<const TextItem*> Page::texts() const {
+    std::vector<const TextItem*> v;
+    for (const auto& item : items)
+        if (const auto* t = std::get_if<TextItem>(&item))
+            v.push_back(t);
+    return v;
+}
+
+QFont toQFont(const Font& f) {
+    QFont q(f.family);
+    // Painting happens in twips, so the font is sized in twips too.
+    q.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * 20))));
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    return q;
+}
+
+namespace {
+
+int itemTop(const PageItem& item) {
+    return std::visit([](const auto& i) -> int {
+        using T = std::decay_t<decltype(i)>;
+        if constexpr (std::is_same_v<T, LineItem>)
+            return std::min(i.from.y(), i.to.y());
+        else
+            return i.rect.y();
+    }, item);
+}
+
+int itemBottom(const PageItem& item) {
+    return std::visit([](const auto& i) -> int {
+        using T = std::decay_t<decltype(i)>;
+        if constexpr (std::is_same_v<T, LineItem>)
+            return std::max(i.from.y(), i.to.y());
+        else
+            return i.rect.y() + i.rect.height();
+    }, item);
+}
+
+void translate(PageItem& item, int dx, int dy) {
+    std::visit([&](auto& i) {
+        using T = std::decay_t<decltype(i)>;
+        if constexpr (std::is_same_v<T, LineItem>) {
+            i.from += QPoint(dx, dy);
+            i.to += QPoint(dx, dy);
+        } else {
+            i.rect.translate(dx, dy);
+        }
+    }, item);
+}
+
+bool tieneCodigosPagina(const QString& s) {
+    return s.contains(QLatin1String("%p")) || s.contains(QLatin1String("%P"));
+}
+
+// A band laid out from its section's top left corner.
+struct Band {
+    std::vector<PageItem> items;
+    std::vector<char> codes;  // item holds "%p"/"%P" to resolve at the end
+    int height = 0;
+};
+
+// The rows a function adds up: a range, or the rows printed on a page.
+struct Scope {
+    int first = 0;
+    int last = 0;
+    const std::vector<int>* rows = nullptr;
+    bool report = false;
+};
+
+class Layouter {
+public:
+    Layouter(const Report& r, const LayoutOptions& o) : r_(r), o_(o) {}
+
+    Document run();
+
+private:
+    struct PageState {
+        int headerY = 0;  // -1: no page header on this page
+        int firstRow = -1;
+        int lastRow = -1;
+        std::vector<int> rows;
+        std::vector<std::size_t> codeItems;
+    };
+
+    void resolveColumns();
+    int column(const QString& name, bool required) const;
+    QFontMetricsF& metrics(const Font& f);
+    QString fit(const QString& s, int width, const Font& f);
+    QString labelText(const QString& caption, bool* codes) const;
+    QVariant aggregate(const Control& c, const Scope& s);
+    QVariant rawValue(const Control& c, int row, const Scope& scope);
+    Band build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues);
+    void startPage();
+    void emitBand(Band& b, std::size_t from, std::size_t to, int dy);
+    int place(Band b, const Section& s);
+    void placeSection(const Section& s, int row, const Scope& scope);
+    void finish();
+
+    const Report& r_;
+    const LayoutOptions& o_;
+    Table t_;
+    Document doc_;
+    QHash<const Control*, int> columns_;
+    QHash<const Control*, int> detailIndex_;
+    QHash<const Control*, QVariant> reportTotals_;
+    QHash<QString, std::shared_ptr<QFontMetricsF>> metrics_;
+    std::vector<PageState> pages_;
+    int left_ = 0, top_ = 0, bodyBottom_ = 0, pageHeaderH_ = 0, pageFooterH_ = 0;
+    int y_ = 0;
+    bool pageHasBody_ = false;
+    bool pendingNewPage_ = false;
+    int currentRow_ = -1;
+    QString fecha_, hora_;
+};
+
+int Layouter::column(const QString& name, bool required) const {
+    if (name.isEmpty())
+        return -1;
+    const int c = t_.columnIndex(name);
+    if (c < 0 && required)
+        throw ReportError(QStringLiteral("No existe el campo '%1' en el origen de datos").arg(name).toStdString());
+    return c;
+}
+
+void Layouter::resolveColumns() {
+    // A field bound to a column the data lacks is a layout fault; say so at once.
+    const bool hayDatos = r_.dataSource() != nullptr;
+    for (const Section* s : r_.sections())
+        for (const auto& c : s->controls())
+            if (c->kind() == ControlKind::Field || c->kind() == ControlKind::Function)
+                columns_.insert(c.get(), column(c->dataField(), hayDatos));
+}
+
+QFontMetricsF& Layouter::metrics(const Font& f) {
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+    auto it = metrics_.find(key);
+    if (it == metrics_.end())
+        it = metrics_.insert(key, std::make_shared<QFontMetricsF>(toQFont(f)));
+    return **it;
+}
+
+// Text wider than its control is cut, as the control clips it on paper.
+QString Layouter::fit(const QString& s, int width, const Font& f) {
+    if (s.isEmpty())
+        return s;
+    QFontMetricsF& fm = metrics(f);
+    if (fm.horizontalAdvance(s) <= width)
+        return s;
+    int lo = 0, hi = static_cast<int>(s.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(s.left(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return s.left(lo);
+}
+
+QString Layouter::labelText(const QString& caption, bool* codes) const {
+    if (!caption.contains(u'%'))
+        return caption;
+    QString s = caption;
+    s.replace(QLatin1String("%D"), fecha_);
+    s.replace(QLatin1String("%T"), hora_);
+    *codes = tieneCodigosPagina(s);
+    return s;
+}
+
+QVariant Layouter::aggregate(const Control& c, const Scope& s) {
+    if (s.report) {
+        auto it = reportTotals_.constFind(&c);
+        if (it != reportTotals_.cend())
+            return *it;
+    }
+    const int col = columns_.value(&c, -1);
+    Accumulator acc;
+    std::int64_t filas = 0;
+    auto visita = [&](int i) {
+        ++filas;
+        if (col >= 0)
+            acc.add(t_.at(i, col));
+    };
+    if (s.rows)
+        for (int i : *s.rows)
+            visita(i);
+    else
+        for (int i = s.first; i < s.last; ++i)
+            visita(i);
+    QVariant v;
+    if (c.function() == FunctionKind::Count)
+        v = QVariant::fromValue<qlonglong>(col >= 0 ? acc.count() : filas);
+    else
+        v = acc.sum();
+    if (s.report)
+        reportTotals_.insert(&c, v);
+    return v;
+}
+
+QVariant Layouter::rawValue(const Control& c, int row, const Scope& scope) {
+    switch (c.kind()) {
+    case ControlKind::Field: {
+        const int col = columns_.value(&c, -1);
+        return (row >= 0 && col >= 0) ? t_.at(row, col) : QVariant();
+    }
+    case ControlKind::Computed:
+        return (row >= 0 && c.computation()) ? c.computation()(Row(t_, row)) : QVariant();
+    case ControlKind::Function:
+        return aggregate(c, scope);
+    default:
+        return {};
+    }
+}
+
+Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues) {
+    struct Pieza {
+        const Control* c;
+        QString text;
+        bool codes = false;
+        int grow = 0;
+        int shift = 0;
+    };
+    std::vector<Pieza> piezas;
+    piezas.reserve(s.controls().size());
+    bool hayCrecimiento = false;
+    for (const auto& up : s.controls()) {
+        const Control& c = *up;
+        if (!c.visible())
+            continue;
+        Pieza p{&c, {}};
+        switch (c.kind()) {
+        case ControlKind::Label:
+            p.text = labelText(c.caption(), &p.codes);
+            break;
+        case ControlKind::Field:
+        case ControlKind::Computed:
+        case ControlKind::Function: {
+            const QVariant v = rawValue(c, row, scope);
+            if (detailValues) {
+                auto it = detailIndex_.constFind(&c);
+                if (it != detailIndex_.cend())
+                    (*detailValues)[*it] = v;
+            }
+            p.text = formatValue(v, c.dataFormat());
+            break;
+        }
+        default:
+            break;
+        }
+        if (!p.text.isEmpty()) {
+            if (c.wordWrap()) {
+                if (c.canGrow() && allowGrow) {
+                    const QRectF br = metrics(c.font()).boundingRect(
+                        QRectF(0, 0, c.width(), 1e9), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, p.text);
+                    const int need = static_cast<int>(std::ceil(br.height()));
+                    if (need > c.height()) {
+                        p.grow = need - c.height();
+                        hayCrecimiento = true;
+                    }
+                }
+            } else {
+                p.text = fit(p.text, c.width(), c.font());
+            }
+        }
+        piezas.push_back(std::move(p));
+    }
+
+    int extra = 0;
+    if (hayCrecimiento) {
+        // A control that grows pushes down everything that starts below it.
+        std::vector<Pieza*> orden;
+        for (auto& p : piezas)
+            orden.push_back(&p);
+        std::stable_sort(orden.begin(), orden.end(),
+                         [](const Pieza* a, const Pieza* b) { return a->c->top() < b->c->top(); });
+        for (std::size_t i = 0; i < orden.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                const Pieza* q = orden[j];
+                if (q->grow > 0 && q->c->top() + q->c->height() <= orden[i]->c->top())
+                    orden[i]->shift = std::max(orden[i]->shift, q->shift + q->grow);
+            }
+            extra = std::max(extra, orden[i]->shift + orden[i]->grow);
+        }
+        for (auto* p : orden)
+            if (p->grow == 0)
+                extra = std::max(extra, p->shift);
+    }
+
+    Band b;
+    b.height = s.height() + extra;
+    if (s.backColor().isValid()) {
+        const int ancho = doc_.paper.width() - r_.margins().left() - r_.margins().right();
+        b.items.push_back(BoxItem{QRect(0, 0, ancho, b.height), s.backColor(), QColor(), 0, BorderStyle::None});
+        b.codes.push_back(0);
+    }
+    for (const Pieza& p : piezas) {
+        const Control& c = *p.c;
+        const QRect g(c.left(), c.top() + p.shift, c.width(), c.height() + p.grow);
+        const QColor relleno = c.backStyle() == BackStyle::Opaque ? c.backColor() : QColor();
+        const QColor borde = c.borderStyle() != BorderStyle::None ? c.borderColor() : QColor();
+        switch (c.kind()) {
+        case ControlKind::Line:
+            b.items.push_back(LineItem{g.topLeft(), QPoint(g.x() + g.width(), g.y() + g.height()),
+                                       c.borderColor(), c.borderWidth(), c.borderStyle()});
+            b.codes.push_back(0);
+            break;
+        case ControlKind::Box:
+            b.items.push_back(BoxItem{g, relleno, borde, c.borderWidth(), c.borderStyle()});
+            b.codes.push_back(0);
+            break;
+        case ControlKind::Picture:
+            if (!c.picture().isNull()) {
+                b.items.push_back(PictureItem{g, c.picture()});
+                b.codes.push_back(0);
+            }
+            break;
+        default:
+            if (relleno.isValid() || borde.isValid()) {
+                b.items.push_back(BoxItem{g, relleno, borde, c.borderWidth(), c.borderStyle()});
+                b.codes.push_back(0);
+            }
+            if (!p.text.isEmpty()) {
+                b.items.push_back(TextItem{g, p.text, c.font(), c.foreColor(), c.alignment(), c.wordWrap(),
+                                           s.name(), c.name()});
+                b.codes.push_back(p.codes ? 1 : 0);
+            }
+            break;
+        }
+    }
+    return b;
+}
+
+void Layouter::startPage() {
+    doc_.pages.emplace_back();
+    PageState ps;
+    ps.headerY = top_;
+    ps.firstRow = currentRow_;
+    ps.lastRow = currentRow_;
+    pages_.push_back(std::move(ps));
+    y_ = top_ + pageHeaderH_;
+    pageHasBody_ = false;
+}
+
+void Layouter::emitBand(Band& b, std::size_t from, std::size_t to, int dy) {
+    Page& page = doc_.pages.back();
+    for (std::size_t i = from; i < to; ++i) {
+        PageItem item = std::move(b.items[i]);
+        translate(item, left_, dy);
+        if (b.codes[i])
+            pages_.back().codeItems.push_back(page.items.size());
+        page.items.push_back(std::move(item));
+    }
+}
+
+int Layouter::place(Band b, const Section& s) {
+    if (b.height <= 0 && b.items.empty())
+        return static_cast<int>(pages_.size()) - 1;  // an empty band takes no room and starts nothing
+    const NewPage np = s.forceNewPage();
+    if ((np == NewPage::Before || np == NewPage::BeforeAndAfter) && pageHasBody_)
+        pendingNewPage_ = true;
+    if (pendingNewPage_) {
+        startPage();
+        pendingNewPage_ = false;
+    }
+    const int alto = bodyBottom_ - (top_ + pageHeaderH_);
+    int primera = -1;
+    auto anotar = [&] { if (primera < 0) primera = static_cast<int>(pages_.size()) - 1; };
+    while (true) {
+        const int sitio = bodyBottom_ - y_;
+        if (b.height <= sitio) {
+            anotar();
+            emitBand(b, 0, b.items.size(), y_);
+            y_ += b.height;
+            break;
+        }
+        if (s.keepTogether() && pageHasBody_ && b.height <= alto) {
+            startPage();
+            continue;
+        }
+        // Split: what ends within the room stays, the rest goes to the next page.
+        std::vector<std::size_t> quedan, pasan;
+        for (std::size_t i = 0; i < b.items.size(); ++i)
+            (itemBottom(b.items[i]) <= sitio ? quedan : pasan).push_back(i);
+        if (quedan.empty() || pasan.empty()) {
+            if (pageHasBody_) {
+                startPage();
+                continue;
+            }
+            // Taller than a whole page: printed as it is, the paper cuts it.
+            anotar();
+            emitBand(b, 0, b.items.size(), y_);
+            y_ = bodyBottom_;
+            break;
+        }
+        Band resto;
+        int corte = b.height;
+        for (std::size_t i : pasan)
+            corte = std::min(corte, itemTop(b.items[i]));
+        Band aqui;
+        for (std::size_t i : quedan) {
+            aqui.items.push_back(std::move(b.items[i]));
+            aqui.codes.push_back(b.codes[i]);
+        }
+        for (std::size_t i : pasan) {
+            PageItem item = std::move(b.items[i]);
+            translate(item, 0, -corte);
+            resto.items.push_back(std::move(item));
+            resto.codes.push_back(b.codes[i]);
+        }
+        resto.height = b.height - corte;
+        anotar();
+        emitBand(aqui, 0, aqui.items.size(), y_);
+        pageHasBody_ = true;
+        b = std::move(resto);
+        startPage();
+    }
+    pageHasBody_ = true;
+    pages_.back().lastRow = currentRow_;
+    if (np == NewPage::After || np == NewPage::BeforeAndAfter)
+        pendingNewPage_ = true;
+    return primera;
+}
+
+void Layouter::placeSection(const Section& s, int row, const Scope& scope) {
+    if (!s.visible())
+        return;
+    place(build(s, row, scope, true, nullptr), s);
+}
+
+void Layouter::finish() {
+    const int total = static_cast<int>(doc_.pages.size());
+    const Section& cab = r_.pageHeader();
+    const Section& pie = r_.pageFooter();
+    for (int p = 0; p < total; ++p) {
+        PageState& ps = pages_[p];
+        Page& page = doc_.pages[p];
+        Scope scope;
+        scope.rows = &ps.rows;
+        // Painting order: page header, body, page footer.
+        std::vector<PageItem> items;
+        std::vector<std::size_t> codigos;
+        auto poner = [&](const Section& s, int row, int y) {
+            Band b = build(s, row, scope, false, nullptr);
+            for (std::size_t i = 0; i < b.items.size(); ++i) {
+                translate(b.items[i], left_, y);
+                if (b.codes[i])
+                    codigos.push_back(items.size());
+                items.push_back(std::move(b.items[i]));
+            }
+        };
+        const int primera = ps.rows.empty() ? ps.firstRow : ps.rows.front();
+        const int ultima = ps.rows.empty() ? ps.lastRow : ps.rows.back();
+        if (cab.visible() && pageHeaderH_ > 0 && ps.headerY >= 0)
+            poner(cab, primera, ps.headerY);
+        const std::size_t base = items.size();
+        for (std::size_t i : ps.codeItems)
+            codigos.push_back(base + i);
+        std::move(page.items.begin(), page.items.end(), std::back_inserter(items));
+        if (pie.visible() && pageFooterH_ > 0)
+            poner(pie, ultima, bodyBottom_);
+        page.items = std::move(items);
+        for (std::size_t i : codigos) {
+            auto& t = std::get<TextItem>(page.items[i]);
+            t.text.replace(QLatin1String("%p"), QString::number(p + 1));
+            t.text.replace(QLatin1String("%P"), QString::number(total));
+        }
+    }
+}
+
+Document Layouter::run() {
+    t_ = Table::read(r_.dataSource());
+    resolveColumns();
+    fecha_ = texto::formatearFecha(o_.printTime.date(), QStringLiteral("dd/mm/yyyy"));
+    hora_ = o_.printTime.time().toString(QStringLiteral("hh:mm"));
+
+    doc_.caption = r_.caption();
+    doc_.title = r_.title();
+    doc_.pageSize = r_.pageSize();
+    doc_.orientation = r_.orientation() == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    doc_.paper = r_.paperTwips();
+    const QMargins m = r_.margins();
+    left_ = m.left();
+    top_ = m.top();
+    pageHeaderH_ = r_.pageHeader().visible() ? r_.pageHeader().height() : 0;
+    pageFooterH_ = r_.pageFooter().visible() ? r_.pageFooter().height() : 0;
+    bodyBottom_ = doc_.paper.height() - m.bottom() - pageFooterH_;
+
+    // The detail's visible fields, left to right, are the spreadsheet's columns.
+    {
+        std::vector<const Control*> campos;
+        for (const auto& c : r_.detail().controls())
+            if (c->visible() && (c->kind() == ControlKind::Field || c->kind() == ControlKind::Computed ||
+                                 c->kind() == ControlKind::Function))
+                campos.push_back(c.get());
+        std::stable_sort(campos.begin(), campos.end(), [](const Control* a, const Control* b) {
+            return a->left() != b->left() ? a->left() < b->left() : a->top() < b->top();
+        });
+        for (const Control* c : campos) {
+            detailIndex_.insert(c, static_cast<int>(doc_.detail.headers.size()));
+            doc_.detail.headers << (c->kind() == ControlKind::Field ? c->dataField() : c->name());
+            doc_.detail.formats << c->dataFormat();
+            doc_.detail.widths.push_back(c->width());
+        }
+    }
+
+    const int n = t_.rowCount();
+    const int G = r_.groupCount();
+    // Group keys and, for each row that starts a group, where that group ends.
+    std::vector<std::vector<QVariant>> claves(G, std::vector<QVariant>(n));
+    for (int L = 0; L < G; ++L) {
+        const Group& g = r_.group(L);
+        const int col = g.keyFunction() ? -1 : column(g.keyColumn(), true);
+        for (int i = 0; i < n; ++i)
+            claves[L][i] = g.keyFunction() ? g.keyFunction()(Row(t_, i)) : (col >= 0 ? t_.at(i, col) : QVariant());
+    }
+    std::vector<int> corte(n, G);  // outermost level that breaks before row i
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) {
+            corte[i] = 0;
+            continue;
+        }
+        for (int L = 0; L < G; ++L)
+            if (claves[L][i] != claves[L][i - 1]) {
+                corte[i] = L;
+                break;
+            }
+    }
+    std::vector<std::vector<int>> fin(G, std::vector<int>(n, n));
+    for (int L = 0; L < G; ++L) {
+        int siguiente = n;
+        for (int i = n - 1; i >= 0; --i) {
+            fin[L][i] = siguiente;
+            if (corte[i] <= L)
+                siguiente = i;
+        }
+    }
+
+    Scope informe;
+    informe.first = 0;
+    informe.last = n;
+    informe.report = true;
+
+    currentRow_ = n > 0 ? 0 : -1;
+    startPage();
+    y_ = top_;  // on the first page the report header comes above the page header
+    placeSection(r_.reportHeader(), currentRow_, informe);
+    if (doc_.pages.size() == 1) {
+        pages_[0].headerY = y_;
+        y_ += pageHeaderH_;
+    } else {
+        pages_[0].headerY = -1;
+    }
+
+    std::vector<int> inicio(G, 0);
+    const Section& detalle = r_.detail();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            currentRow_ = i - 1;
+            for (int L = G - 1; L >= corte[i]; --L)
+                placeSection(r_.group(L).footer(), i - 1, Scope{inicio[L], i});
+        }
+        currentRow_ = i;
+        for (int L = corte[i]; L < G; ++L) {
+            inicio[L] = i;
+            placeSection(r_.group(L).header(), i, Scope{i, fin[L][i]});
+        }
+        if (detalle.visible()) {
+            QVariantList valores;
+            for (int k = 0; k < doc_.detail.headers.size(); ++k)
+                valores.append(QVariant());
+            Band b = build(detalle, i, informe, true, &valores);
+            // The row counts on the page where its band begins.
+            const int pagina = place(std::move(b), detalle);
+            pages_[pagina].rows.push_back(i);
+            doc_.detail.rows.push_back(std::move(valores));
+        }
+    }
+    if (n > 0) {
+        currentRow_ = n - 1;
+        for (int L = G - 1; L >= 0; --L)
+            placeSection(r_.group(L).footer(), n - 1, Scope{inicio[L], n});
+    }
+    placeSection(r_.reportFooter(), currentRow_, informe);
+    finish();
+    return std::move(doc_);
+}
+
+}  // namespace
+
+Document layOut(const Report& report, const LayoutOptions& options) {
+    Layouter l(report, options);
+    return l.run();
+}
+
+}  // namespace tesmira::report

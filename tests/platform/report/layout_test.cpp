@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include "platform/report/format.h"
+#include "platform/report/layout.h"
+#include "platform/report/render.h"
+#include "fixture.h"
+
+namespace tesmira::report {
+namespace {
+
+using prueba::apariciones;
+using prueba::montarLibro;
+using prueba::textos;
+
+TEST(InformeGrupos, SumasDeGrupoPaginaEInformeYSaltos) {
+    Report r;
+    montarLibro(r);
+    const Document doc = layOut(r);
+
+    ASSERT_EQ(doc.pages.size(), 3u);
+    EXPECT_EQ(textos(doc, "SumTri"), (QStringList{"61,50", "92,25", "307,50", "768,75"}));
+    EXPECT_EQ(textos(doc, "CuentaTri"), (QStringList{"3", "2", "4", "6"}));
+    EXPECT_EQ(textos(doc, "SumAct"), (QStringList{"153,75", "1.076,25"}));
+    EXPECT_EQ(textos(doc, "Función1"), QStringList{"1.230,00"});
+    // Page sums add the rows printed on each page.
+    EXPECT_EQ(textos(doc, "SumaPagina"), (QStringList{"153,75", "779,00", "297,25"}));
+    EXPECT_EQ(textos(doc, "LbPagina"), (QStringList{"Página 1 de 3", "Página 2 de 3", "Página 3 de 3"}));
+
+    // Activity B starts a page of its own; row 14 does not fit on page 2 and goes whole to page 3.
+    const auto cab = apariciones(doc, "TxtActividad");
+    ASSERT_EQ(cab.size(), 2u);
+    EXPECT_EQ(cab[1].pagina, 1);
+    EXPECT_EQ(cab[1].item->rect.y(), 360 + 720 + 50);
+    for (const auto& a : apariciones(doc, "TxtNumero")) {
+        const int k = a.item->text.mid(2).toInt();
+        EXPECT_EQ(a.pagina, k <= 5 ? 0 : k <= 13 ? 1 : 2) << a.item->text.toStdString();
+        if (k == 14) {
+            EXPECT_EQ(a.item->rect.y(), 360 + 720);
+        }
+    }
+    // The page footer sits at the bottom of every page.
+    for (const auto& a : apariciones(doc, "LbPagina"))
+        EXPECT_EQ(a.item->rect.y(), 5760 - 360 - 360);
+    EXPECT_EQ(textos(doc, "TxtFecha").first(), "01/03/2024");
+}
+
+TEST(InformeGrupos, ClaveDeGrupoCalculada) {
+    // One level broken by a function of the row: odd and even rows of activity A.
+    auto d = std::make_shared<RowList>(QStringList{"N"});
+    for (int i : {1, 3, 2, 4, 6})
+        d->add({i});
+    Report r;
+    r.setDataSource(d);
+    Group& g = r.addGroup([](const Row& row) { return row.value("n").toInt() % 2; }, "Cab", "Pie");
+    g.footer().setHeight(200);
+    g.footer().addSum("Suma", "N", {0, 0, 1000, 200});
+    r.detail().setHeight(0);
+    const Document doc = layOut(r);
+    EXPECT_EQ(textos(doc, "Suma"), (QStringList{"4", "12"}));
+}
+
+TEST(InformeNombres, TituloCambiadoPorNombreEnCadaPagina) {
+    Report r;
+    montarLibro(r);
+    // Names are found without regard to case, as the listings write them.
+    r.section("pagina").control("lbtitulo").setCaption("Facturas Emitidas");
+    r.control("Pagina", "LbEjer").setCaption("Ejercicio 2024");
+    const Document doc = layOut(r);
+    EXPECT_EQ(textos(doc, "LbTitulo"), (QStringList{"Facturas Emitidas", "Facturas Emitidas", "Facturas Emitidas"}));
+    EXPECT_EQ(textos(doc, "LbEjer").size(), 3);
+    EXPECT_EQ(textos(doc, "LbEjer").first(), "Ejercicio 2024");
+}
+
+TEST(InformeNombres, ControlYSeccionOcultosNoSeImprimen) {
+    Report r;
+    montarLibro(r);
+    r.section("Detalle").control("TxtNumero").setVisible(false);
+    r.section("PieTrimestre").setVisible(false);
+    const Document doc = layOut(r);
+    EXPECT_TRUE(apariciones(doc, "TxtNumero").empty());
+    EXPECT_TRUE(apariciones(doc, "LbTotalTri").empty());
+    EXPECT_TRUE(apariciones(doc, "SumTri").empty());
+    EXPECT_EQ(textos(doc, "Importe").size(), 15);
+    EXPECT_FALSE(doc.detail.headers.contains("Numero"));
+    // The sums still add up every row.
+    EXPECT_EQ(textos(doc, "Función1"), QStringList{"1.230,00"});
+}
+
+TEST(InformeNombres, NombreQueNoExiste) {
+    Report r;
+    montarLibro(r);
+    EXPECT_THROW(r.section("Sección9"), ReportError);
+    EXPECT_THROW(r.section("Pagina").control("LbNada"), ReportError);
+    EXPECT_EQ(r.findSection("Sección9"), nullptr);
+    EXPECT_EQ(r.section("Pagina").findControl("LbNada"), nullptr);
+    EXPECT_THROW(r.detail().addLabel("txtnumero", "x", {}), ReportError);
+    // A field bound to a column the data lacks is a fault of the layout.
+    r.detail().addField("TxtMal", "NoHay", {0, 0, 100, 100});
+    EXPECT_THROW(layOut(r), ReportError);
+}
+
+TEST(InformeNombres, AnchoYFormatoCambiadosEnEjecucion) {
+    Report r;
+    montarLibro(r);
+    r.section("Detalle").control("Importe").setDataFormat("0.00").setWidth(2500);
+    const Document doc = layOut(r);
+    const auto a = apariciones(doc, "Importe");
+    ASSERT_EQ(a.size(), 15u);
+    EXPECT_EQ(a[14].item->text, "153,75");
+    EXPECT_EQ(a[14].item->rect.width(), 2500);
+}
+
+TEST(InformeDisposicion, SinFilasImprimeCabecerasYTotales) {
+    Report r;
+    montarLibro(r, std::make_shared<RowList>(QStringList{"Actividad", "Trimestre", "Numero", "Importe", "Fecha"}));
+    const Document doc = layOut(r);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(textos(doc, "LbPagina"), QStringList{"Página 1 de 1"});
+    EXPECT_EQ(textos(doc, "Función1"), QStringList{"0,00"});
+    EXPECT_TRUE(apariciones(doc, "SumTri").empty());
+}
+
+TEST(InformeDisposicion, CampoQueCreceEmpujaLoDeDebajo) {
+    auto d = std::make_shared<RowList>(QStringList{"Notas"});
+    d->add({QString("palabra ").repeated(60)});
+    Report r;
+    r.setDataSource(d);
+    r.detail().setHeight(600);
+    r.detail().addField("Notas", "Notas", {0, 0, 3000, 250}).setCanGrow(true);
+    r.detail().addLabel("Debajo", "fin", {0, 300, 1000, 250});
+    r.detail().addLabel("AlLado", "lado", {3500, 0, 1000, 250});
+    const Document doc = layOut(r);
+    const TextItem* notas = apariciones(doc, "Notas").at(0).item;
+    const TextItem* debajo = apariciones(doc, "Debajo").at(0).item;
+    EXPECT_GT(notas->rect.height(), 250 * 4);
+    EXPECT_EQ(debajo->rect.y() - notas->rect.bottom(), 300 - 250 + 1);
+    EXPECT_EQ(apariciones(doc, "AlLado").at(0).item->rect.y(), 567);
+}
+
+TEST(InformeDisposicion, TextoMasAnchoQueSuControlSeCorta) {
+    auto d = std::make_shared<RowList>(QStringList{"Nombre"});
+    d->add({QString("Nombre muy largo de un proveedor cualquiera")});
+    Report r;
+    r.setDataSource(d);
+    r.detail().addField("TxtNombre", "Nombre", {0, 0, 900, 250});
+    const QString t = textos(layOut(r), "TxtNombre").at(0);
+    EXPECT_FALSE(t.isEmpty());
+    EXPECT_TRUE(QString("Nombre muy largo de un proveedor cualquiera").startsWith(t));
+    EXPECT_LT(t.size(), 20);
+}
+
+TEST(InformeDisposicion, BandaSinMantenerJuntaSeParte) {
+    Report r;
+    r.setPageSize(QPageSize(QSizeF(4, 2), QPageSize::Inch, "Tira"));
+    r.setMargins({0, 0, 0, 0});
+    // Three stacked labels of 1000 twips on a 2880-twip page, after a 2000-twip band.
+    r.reportHeader().setHeight(2000);
+    r.reportHeader().addLabel("Cabeza", "cabeza", {0, 0, 1000, 250});
+    Section& s = r.reportFooter();
+    s.setHeight(3000).setKeepTogether(false);
+    for (int i = 0; i < 3; ++i)
+        s.addLabel(QString("L%1").arg(i), QString("linea %1").arg(i), {0, i * 1000, 1000, 1000});
+    Document doc = layOut(r);
+    ASSERT_EQ(doc.pages.size(), 3u);
+    EXPECT_EQ(apariciones(doc, "L0").at(0).pagina, 1);  // nothing of the footer fits under the header
+    EXPECT_EQ(apariciones(doc, "L2").at(0).pagina, 2);
+    r.reportHeader().setHeight(1000);
+    doc = layOut(r);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(apariciones(doc, "L0").at(0).pagina, 0);
+    EXPECT_EQ(apariciones(doc, "L1").at(0).pagina, 1);
+    EXPECT_EQ(apariciones(doc, "L1").at(0).item->rect.y(), 0);
+    EXPECT_EQ(apariciones(doc, "L2").at(0).item->rect.y(), 1000);
+    // Kept together, a footer that fits on a page moves whole to the next one.
+    s.setKeepTogether(true).setHeight(2000);
+    s.control("L2").setVisible(false);
+    doc = layOut(r);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(apariciones(doc, "L0").at(0).pagina, 1);
+    EXPECT_EQ(apariciones(doc, "L0").at(0).item->rect.y(), 0);
+}
+
+TEST(InformeDisposicion, FechaDeImpresionYApaisado) {
+    Report r;
+    r.setOrientation(Orientation::Landscape);
+    r.pageFooter().setHeight(300).addLabel("LbFecha", "%D", {0, 0, 2000, 300});
+    LayoutOptions o;
+    o.printTime = QDateTime(QDate(2024, 2, 5), QTime(9, 30));
+    const Document doc = layOut(r, o);
+    EXPECT_EQ(textos(doc, "LbFecha"), QStringList{"05/02/2024"});
+    EXPECT_GT(doc.paper.width(), doc.paper.height());
+    EXPECT_EQ(doc.paper.width(), 16838);
+}
+
+TEST(InformeVolcado, PosicionYTextoDeCadaTexto) {
+    Report r;
+    montarLibro(r);
+    const QString dump = textDump(layOut(r));
+    EXPECT_TRUE(dump.startsWith("Página 1\n360 360 Título\n")) << dump.left(200).toStdString();
+    EXPECT_TRUE(dump.contains("\nPágina 3\n"));
+    EXPECT_TRUE(dump.contains("\n760 1080 B-14\n"));
+}
+
+TEST(InformeImagen, CajaRellenaYTexto) {
+    Report r;
+    r.setMargins({0, 0, 0, 0});
+    r.reportHeader().setHeight(2000);
+    r.reportHeader().addBox("Forma1", {1440, 0, 1440, 720}).setBackStyle(BackStyle::Opaque).setBackColor(Qt::red);
+    r.reportHeader().addLabel("LbTexto", "MMMMMMMM", {0, 1440, 2880, 400}).setFontSize(20);
+    const QImage img = renderPage(layOut(r), 0, 96);
+    EXPECT_EQ(img.width(), qRound(11906 / 15.0));
+    EXPECT_EQ(QColor(img.pixel(144, 24)), QColor(Qt::red));
+    EXPECT_EQ(QColor(img.pixel(50, 24)), QColor(Qt::white));
+    int oscuros = 0;
+    for (int y = 96; y < 96 + 26; ++y)
+        for (int x = 0; x < 192; ++x)
+            oscuros += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(oscuros, 100);
+}
+
+struct CasoFormato {
+    QVariant valor;
+    const char* patron;
+    const char* esperado;
+};
+
+TEST(InformeFormato, ValoresSegunPatron) {
+    const CasoFormato casos[] = {
+        {QVariant::fromValue(Moneda::desdeCentimos(123450)), "#,##0.00", "1.234,50"},
+        {QVariant::fromValue(Moneda::desdeCentimos(-123450)), "#,##0.00", "-1.234,50"},
+        {QVariant::fromValue(Moneda::desdeCentimos(-123450)), "#,##0.00;(#,##0.00)", "(1.234,50)"},
+        {QVariant::fromValue(Moneda()), "#,##0.00;-#,##0.00;#", ""},
+        {QVariant::fromValue(Moneda::desdeCentimos(1250)), "", "12,5"},
+        {QVariant(0.125), "0.00", "0,13"},
+        {QVariant(7), "", "7"},
+        {QVariant(QDate(2024, 3, 5)), "dd/MM/yyyy", "05/03/2024"},
+        {QVariant(QDate(2024, 3, 5)), "dd-MM-yyyy", "05-03-2024"},
+        {QVariant(QString("2024-03-05")), "dd/MM/yyyy", "05/03/2024"},
+        {QVariant(QDate(2024, 3, 5)), "", "05/03/2024"},
+        {QVariant(QString("abc")), "#,##0.00", "abc"},
+        {QVariant(), "#,##0.00", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(formatValue(c.valor, c.patron), QString(c.esperado)) << c.patron << " " << c.esperado;
+}
+
+TEST(InformeFormato, SumaExactaDeImportesYMezclas) {
+    Accumulator a;
+    for (int i = 0; i < 10; ++i)
+        a.add(QVariant::fromValue(Moneda::desdeDiezmilesimas(1000)));  // 0,10
+    a.add(QVariant());
+    a.add(QVariant(2));
+    EXPECT_EQ(a.sum().value<Moneda>(), Moneda::desdeEntero(3));
+    EXPECT_EQ(a.count(), 11);
+    Accumulator b;
+    b.add(QVariant(1.5));
+    b.add(QVariant::fromValue(Moneda::desdeEntero(1)));
+    EXPECT_EQ(b.sum().typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(b.sum().toDouble(), 2.5);
+}
+
+TEST(InformeDatos, FilaConMasValoresQueColumnas) {
+    RowList d({"A"});
+    EXPECT_THROW(d.add({1, 2}), ReportError);
+    d.add({});
+    d.moveFirst();
+    EXPECT_TRUE(d.value(0).isNull());
+}
+
+}  // namespace
+}  // namespace tesmira::report
