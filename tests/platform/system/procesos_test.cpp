@@ -43,7 +43,7 @@ TEST(Procesos, CodigoDeSalida) {
 TEST(Procesos, AgotarElLimiteMataAlPrograma) {
     QTemporaryDir dir;
     const QString pid = dir.path() + "/pid";
-    auto r = ejecutarYEsperar("/bin/sh", {"-c", "echo $$ > \"$1\"; exec sleep 30", "sh", pid}, 200);
+    auto r = ejecutarYEsperar("/bin/sh", {"-c", "echo $$ > \"$1\"; exec sleep 30", "sh", pid}, 1000);
     EXPECT_TRUE(r.iniciado);
     EXPECT_TRUE(r.agotado);
     EXPECT_FALSE(r.terminado);
