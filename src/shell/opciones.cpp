@@ -143,8 +143,9 @@ std::vector<OpcionPanel> construirOpciones() {
     agregar(111, u"Traspaso de datos", 2250, 9780, 1900, kAltoOpcion, Presencia::Visible, false);
     agregar(112, u"Ejercicios anteriores", 4300, 9780, 2200, kAltoOpcion, Presencia::Visible, false);
     agregar(113, u"Actualizar versión", 6650, 9780, 2000, kAltoOpcion, Presencia::Visible, false);
-    v.push_back({120, DireccionWebZeb(), 8950, 9780, 2800, kAltoOpcion, Presencia::Visible, false});
-    v.push_back({121, CorreoSoporteZeb(), 11850, 9780, 2900, kAltoOpcion, Presencia::Visible, false});
+    // 120 and 121 show the settings' addresses (TextoOpcion reads them when asked).
+    v.push_back({120, QString(), 8950, 9780, 2800, kAltoOpcion, Presencia::Visible, false});
+    v.push_back({121, QString(), 11850, 9780, 2900, kAltoOpcion, Presencia::Visible, false});
     return v;
 }
 
@@ -174,6 +175,10 @@ const OpcionPanel* BuscarOpcion(int indice) {
 }
 
 QString TextoOpcion(int indice) {
+    if (indice == 120)
+        return DireccionWebZeb();
+    if (indice == 121)
+        return CorreoSoporteZeb();
     const OpcionPanel* o = BuscarOpcion(indice);
     return o ? o->texto : QString();
 }
@@ -581,7 +586,7 @@ PanelOpciones::PanelOpciones(QWidget* principal, QWidget* contenedor)
         lb->setVisible(t.visible);
     }
     for (const OpcionPanel& o : OpcionesPanel()) {
-        QLabel* lb = crearEtiqueta(contenedor, QStringLiteral("LbOp_%1").arg(o.indice), o.texto,
+        QLabel* lb = crearEtiqueta(contenedor, QStringLiteral("LbOp_%1").arg(o.indice), TextoOpcion(o.indice),
                                    o.izquierda, o.arriba, o.ancho, o.alto);
         lb->setProperty(kPropIndice, o.indice);
         lb->setWordWrap(o.indice == 51);

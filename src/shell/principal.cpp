@@ -7,6 +7,8 @@
 
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
+#include "shell/opciones.h"
+#include "shell/temas.h"
 
 namespace tesmira::shell {
 namespace {
@@ -58,6 +60,14 @@ Principal::Principal(const Entorno& entorno, QWidget* padre) : QWidget(padre) {
     LbVer = etiqueta(this, "LbVer", 8400, 1575, 6300, 255, derecha);
     LbVer->setText(QStringLiteral("Versión ") + version());
     LbPathDatos = etiqueta(this, "LbPathDatos", 1470, 9300, 9000, 255);
+
+    // The theme of the exercise, the option panel (with its menus, keys and
+    // hover effect) and the shared window set-up over all of it.
+    IndiceColor = RetornaColorAPL();
+    AsignaColorAPL(IndiceColor);
+    new PanelOpciones(this, this);
+    FormatoFormulario(this, 0, 0, true, true);
+    AsignarRestoColores(this);
 
     if (entorno.altoPantallaTwips < kAltoMinimoPantallaTwips)
         ui::informar(QStringLiteral("Para trabajar con este programa la resolución ") +

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDate>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +19,8 @@
 #include "shell/favoritos.h"
 #include "shell/hogar_temporal.h"
 #include "shell/menus.h"
+#include "shell/principal.h"
+#include "shell/temas.h"
 #include "support/dialogos_guion.h"
 
 using namespace tesmira::shell;
@@ -287,6 +291,8 @@ TEST_F(OpcionesTest, LasOpcionesDeMenuLoMuestran) {
 TEST_F(OpcionesTest, WebYCorreoDelFabricante) {
     ASSERT_TRUE(GrabarIni(FicheroIni, "General", "WebZeb", "www.zeb.example/inicio"));
     ASSERT_TRUE(GrabarIni(FicheroIni, "General", "EmailSoporte", "ayuda@zeb.example"));
+    EXPECT_EQ(TextoOpcion(120), "www.zeb.example/inicio");
+    EXPECT_EQ(TextoOpcion(121), "ayuda@zeb.example");
     EjecutarOpcion(120);
     EjecutarOpcion(121);
     EXPECT_EQ(paginas, QStringList{"www.zeb.example/inicio"});
@@ -461,4 +467,48 @@ TEST_F(OpcionesTest, TeclasDeLaVentanaPrincipal) {
     EXPECT_EQ(cambiosCarpeta, 1);
     tecla(&principal, Qt::Key_Escape);
     EXPECT_FALSE(principal.isVisible());
+}
+
+// ---- The main window with its panel, rendered offscreen ----
+
+TEST_F(OpcionesTest, LaVentanaPrincipalPintaSuPanelDeOpciones) {
+    Principal p(Principal::Entorno{9000, QDate(2024, 2, 5)});
+    p.show();
+    QApplication::processEvents();
+    auto* panel = p.findChild<PanelOpciones*>("PanelOpciones");
+    ASSERT_NE(panel, nullptr);
+    QLabel* op = panel->LbOp(26);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->palette().color(QPalette::WindowText), ColorTexto);
+    EXPECT_EQ(panel->LbTit(2)->palette().color(QPalette::WindowText), ColorFondo4);
+
+    const QImage imagen = p.grab().toImage();
+    const QString png = hogar.raiz() + "principal.png";
+    ASSERT_TRUE(imagen.save(png, "PNG"));
+    const QImage leida(png);
+    ASSERT_EQ(leida.size(), p.size() * p.devicePixelRatio());
+
+    // Pixels in the text colour inside a shown option, none inside a hidden one.
+    auto pixelesDeTexto = [&](const QRect& zona) {
+        int n = 0;
+        for (int y = zona.top(); y <= zona.bottom(); ++y)
+            for (int x = zona.left(); x <= zona.right(); ++x) {
+                const QColor c = leida.pixelColor(x, y);
+                if (std::abs(c.red() - ColorTexto.red()) + std::abs(c.green() - ColorTexto.green()) +
+                        std::abs(c.blue() - ColorTexto.blue()) < 60)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(pixelesDeTexto(op->geometry()), 20);
+    EXPECT_GT(pixelesDeTexto(panel->LbOp(0)->geometry()), 20);
+    EXPECT_EQ(pixelesDeTexto(panel->LbOp(28)->geometry()), 0);  // "Modelo 311" is hidden
+    // The title of the VAT returns is painted in the theme's main colour.
+    const QRect titulo = panel->LbTit(2)->geometry();
+    int principal = 0;
+    for (int y = titulo.top(); y <= titulo.bottom(); ++y)
+        for (int x = titulo.left(); x <= titulo.right(); ++x)
+            if (leida.pixelColor(x, y) == ColorFondo4)
+                ++principal;
+    EXPECT_GT(principal, 10);
 }
