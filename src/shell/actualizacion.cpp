@@ -19,12 +19,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "platform/net/red.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
 #include "shell/ajustes.h"
 #include "shell/errores.h"
 #include "shell/estado_dialogos.h"
+#include "shell/internet.h"
 #include "shell/principal.h"
 #include "shell/temas.h"
 #include "shell/utilidades.h"
@@ -73,8 +75,14 @@ Principal* ventanaPrincipal() {
 
 EntornoActualizacion entornoPorDefecto() {
     EntornoActualizacion e;
-    e.hayConexion = [](const QString&) { return false; };
-    e.descargar = [](const QString&, const QString&) { return -1; };
+    e.hayConexion = [](const QString& url) { return HayConexionInternet(url); };
+    e.descargar = [](const QString& url, const QString& destino) {
+        const net::Resultado r = net::descargar(url, destino);
+        if (r.ok)
+            return 0;
+        // The server's status when it answered (404 ...), otherwise a plain failure.
+        return r.codigoRespuesta != 0 ? static_cast<int>(r.codigoRespuesta) : 1;
+    };
     e.ejecutar = [](const QString& programa, const QStringList& argumentos) {
         return EjecutarPrograma(programa, argumentos) != 0;
     };

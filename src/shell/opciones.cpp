@@ -497,6 +497,16 @@ void AbrirAplicacionHermana(int indice) {
                  QString());
 }
 
+void EjecutarHermanaAlSalir(int indice) {
+    if (CodigoHermana(indice).isEmpty())
+        return;
+    {
+        ui::CursorEspera espera;
+        EjecutarExe(TituloHermana(indice), ProgramaHermana(indice), {});
+    }
+    ui::cursorNormal();
+}
+
 bool ActivarVentana(const QString& titulo) {
     if (titulo.isEmpty() || !qApp)
         return false;

@@ -189,6 +189,8 @@ void AbrirImpreso(int indice, const QString& etiquetaModelo);
 void LlamarListado(int indice);
 void M_LibrosOficiales(int indice);
 void AbrirAplicacionHermana(int indice);
+// The shut-down's start of the sibling chosen before closing (OpcionAlSalir).
+void EjecutarHermanaAlSalir(int indice);
 // Starts another program: brought forward when it already runs, started when its
 // file exists, otherwise the user is told.
 void EjecutarExe(const QString& titulo, const QString& programa, const QStringList& argumentos);

@@ -310,6 +310,12 @@ TEST_F(OpcionesTest, HermanaAusenteAvisaYHermanaPresenteCierraConSuIndice) {
     EjecutarOpcion(101);
     EXPECT_EQ(cierres, std::vector<int>{101});
     EXPECT_EQ(ProgramaHermana(101), PathAplicacion + "FAC2024.EXE");
+
+    // The shut-down then starts it.
+    EjecutarHermanaAlSalir(101);
+    ASSERT_EQ(programas.size(), 1u);
+    EXPECT_EQ(programas[0].first, PathAplicacion + "fac2024.exe");
+    EXPECT_TRUE(programas[0].second.isEmpty());
 }
 
 TEST_F(OpcionesTest, EjecutarExeArrancaElProgramaOAvisaDeQueFalta) {
