@@ -45,7 +45,7 @@ private:
 };
 
 // One binding of DefineCampo: help id, index of the text box, column, type code and
-// list spec. The widget paints bound fields ColorTexto2 on ColorFondo3.
+// EspecLista. The widget paints bound fields ColorTexto2 on ColorFondo3.
 struct DefinicionCampo {
     int ayuda = 0;
     int indice = -1;
@@ -53,7 +53,7 @@ struct DefinicionCampo {
     TipoCampoMnt tipo;
     EspecLista lista;
 
-    // Type code followed by the list spec, as the field's Tag holds it.
+    // Type code followed by the EspecLista, as the field's Tag holds it.
     QString tag() const { return tipo.codigo() + lista.texto(); }
 };
 

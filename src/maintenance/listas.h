@@ -1,6 +1,6 @@
 #pragma once
 // Coded-value lists of the maintenance fields: the catalogue of named lists, the
-// list spec a field carries after its type code, the look-ups between shown texts
+// EspecLista a field carries after its type code, the look-ups between shown texts
 // and stored codes, and the logic of the window's one drop list.
 #include <optional>
 #include <QList>
@@ -19,7 +19,7 @@ struct ParLista {
     bool operator==(const ParLista&) const = default;
 };
 
-// The list spec of a field: "@" for none, otherwise a 6-character head (width in
+// The EspecLista of a field: "@" for none, otherwise a 6-character head (width in
 // twips or "****" for the field's width, then two digits of visible rows) followed
 // by the list text, pieces joined by "|" and taken in pairs text, code.
 class EspecLista {
@@ -53,7 +53,7 @@ QList<ParLista> ParesDeLista(const QString& nombre);
 // unknown name.
 QString AsignaLista(const QString& nombre);
 
-// Look-ups over a list spec (the head is skipped). Exact comparisons, first match.
+// Look-ups over an EspecLista text (the head is skipped). Exact comparisons, first match.
 // The plain forms answer "" when nothing matches; the Buscar forms tell a missing
 // entry (nullopt) from an entry whose code or text is "".
 std::optional<QString> BuscarCodigoDeLista(const QString& espec, const QString& texto);
