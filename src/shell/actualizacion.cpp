@@ -24,6 +24,7 @@
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
 #include "shell/ajustes.h"
+#include "shell/correo.h"
 #include "shell/errores.h"
 #include "shell/estado_dialogos.h"
 #include "shell/internet.h"
@@ -86,7 +87,7 @@ EntornoActualizacion entornoPorDefecto() {
     e.ejecutar = [](const QString& programa, const QStringList& argumentos) {
         return EjecutarPrograma(programa, argumentos) != 0;
     };
-    e.abrirPaginaWeb = [](const QString&) {};
+    e.abrirPaginaWeb = [](const QString& url) { AbrirPaginaWeb(url); };
     e.cerrarParaActualizar = [](const QString& programa) {
         Principal* p = ventanaPrincipal();
         if (!p)

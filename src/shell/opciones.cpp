@@ -10,17 +10,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <QWidget>
 
 #include "platform/system/carpetas.h"
-#include "platform/system/escritorio.h"
 #include "platform/system/procesos.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
 #include "shell/actualizacion.h"
 #include "shell/ajustes.h"
+#include "shell/correo.h"
 #include "shell/favoritos.h"
 #include "shell/menus.h"
 #include "shell/principal.h"
@@ -349,17 +348,11 @@ EntornoOpciones entornoPorDefecto() {
     e.existeLibroRegistro = [] { return false; };
     e.borrarLibroRegistro = [] {};
     e.abrirPaginaWeb = [](const QString& direccion) {
-        QUrl url = QUrl::fromUserInput(direccion);
-        if (url.scheme() == QLatin1String("http"))
-            url.setScheme(QStringLiteral("https"));
-        sistema::abrirUrl(url);
+        // The label shows a bare host; the page is opened over https.
+        AbrirPaginaWeb(direccion.contains(QLatin1String("://")) ? direccion
+                                                                : QStringLiteral("https://") + direccion);
     };
-    e.abrirCorreo = [](const QString& direccion) {
-        QUrl url;
-        url.setScheme(QStringLiteral("mailto"));
-        url.setPath(direccion);
-        sistema::abrirUrl(url);
-    };
+    e.abrirCorreo = [](const QString& direccion) { AbrirMailto(direccion, {}, {}, {}, {}); };
     e.mostrarAyuda = [] { MostrarAyuda(); };
     e.cambiarDirectorioDatos = [] {};
     e.cerrarBDs = [] {};
