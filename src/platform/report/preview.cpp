@@ -55,7 +55,9 @@ QString filtroDe(const ExportFormat& f) {
 PreviewWindow::PreviewWindow(const Report& report, Document doc, QWidget* parent)
     : QDialog(parent), report_(report), doc_(std::move(doc)) {
     setObjectName(QStringLiteral("VistaPrevia"));
-    setWindowTitle(report.caption().isEmpty() ? QStringLiteral("Vista previa") : report.caption());
+    setWindowTitle(!report.caption().isEmpty() ? report.caption()
+                   : !report.title().isEmpty() ? report.title()
+                                               : QStringLiteral("Vista previa"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -123,9 +125,8 @@ PreviewWindow::PreviewWindow(const Report& report, Document doc, QWidget* parent
         setWindowState(Qt::WindowMaximized);
     } else {
         resize(ui::aPixeles(QSize(pp.width, pp.height)));
-        const int x = pp.left ? ui::aPixeles(*pp.left) : zona.x() + (zona.width() - width()) / 2;
-        const int y = pp.top ? ui::aPixeles(*pp.top) : zona.y() + (zona.height() - height()) / 2;
-        move(x, y);
+        if (pp.left && pp.top)
+            move(ui::aPixeles(*pp.left), ui::aPixeles(*pp.top));
     }
     refresh();
 }

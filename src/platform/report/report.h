@@ -334,10 +334,10 @@ struct ExportFormat {
     ExportKind kind = ExportKind::Pdf;
 };
 
-// Size and place of the preview window, in twips; empty = maximised.
+// Size and place of the preview window, in twips.
 struct PreviewPlacement {
     bool maximized = true;
-    std::optional<int> left, top;  // unset = centred
+    std::optional<int> left, top;  // unset = where the window system puts it
     int width = 0, height = 0;
 };
 
