@@ -46,10 +46,13 @@
 //
 //   r.section("Pagina").control("LbTitulo").setCaption("Facturas Emitidas");
 //   r.section("Detalle").control("Texto5").setVisible(false);
+//   r.addExportFormat({"RptXls", "Documento Excel (*.xlsx)", "*.xlsx", ExportKind::Spreadsheet});
 //   r.show();                               // modal preview (print, export, zoom)
 //   r.printOut(false);                      // straight to the default printer
 //   r.exportTo("RptXls", "/tmp/libro.xlsx"); // or exportPdf(), exportText()
 //
+// A database recordset becomes a DataSource by forwarding columns() to its field
+// names and moveFirst/eof/moveNext/value to the recordset's own.
 // Groups: Group& g = r.addGroup("Actividad", "CabAct", "PieAct"); g.header() and
 // g.footer() are ordinary sections; a Sum in a group section adds up the group's
 // rows, in the page header or footer the rows printed on that page, elsewhere
