@@ -10,6 +10,7 @@
 #include "platform/text/formato.h"
 #include "platform/ui/dialogos.h"
 #include "shell/calculadora.h"
+#include "shell/ajustes.h"
 #include "shell/estado_dialogos.h"
 #include "shell/temas.h"
 
@@ -225,7 +226,7 @@ bool FiltroTeclasCampo::tecla(QLineEdit* caja, QKeyEvent* e) {
         return true;
     }
     if (accion == AccionTecla::Ayuda) {
-        emit ayudaPedida();
+        MostrarAyuda();
         return false;
     }
     const QString texto = e->text();

@@ -72,7 +72,7 @@ void LlamarCalculadora(QLineEdit* caja, bool negativos);
 // Telephone fields call it on F4; there is nothing to dial from.
 inline void MarcarTelefono(const QString&) {}
 
-// Applies ProcesarTecla and FiltrarTeclaTag to a QLineEdit.
+// Applies ProcesarTecla and FiltrarTeclaTag to a QLineEdit; F1 opens the help manual.
 class FiltroTeclasCampo : public QObject {
     Q_OBJECT
 public:
@@ -80,10 +80,6 @@ public:
     void instalar(QLineEdit* caja);
     const QString& tipo() const { return tipo_; }
     void ponerTipo(const QString& tipo) { tipo_ = tipo; }
-
-signals:
-    // F1 in the field.
-    void ayudaPedida();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;

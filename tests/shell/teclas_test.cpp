@@ -11,11 +11,13 @@
 
 #include "shell/calculadora.h"
 #include "shell/estado_dialogos.h"
+#include "shell/hogar_temporal.h"
 #include "shell/teclas.h"
 #include "support/dialogos_guion.h"
 
 using namespace tesmira::shell;
 using tesmira::pruebas::DialogosGuion;
+using tesmira::pruebas::HogarTemporal;
 using tesmira::pruebas::InstalarDialogos;
 
 namespace {
@@ -231,12 +233,14 @@ TEST(Teclas, IntroYFlechasMuevenElFoco) {
     EXPECT_EQ(QApplication::focusWidget(), v.cmp[2]);
 }
 
-TEST(Teclas, F1PideAyudaYLaTeclaSigue) {
+TEST(Teclas, F1AbreElManual) {
+    HogarTemporal hogar;
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    guion.esperarMensaje(QStringLiteral("No se ha encontrado el fichero de ayudas"));
     VentanaCampos v;
-    int ayudas = 0;
-    QObject::connect(&v.filtro, &FiltroTeclasCampo::ayudaPedida, [&] { ++ayudas; });
     v.pulsar(v.cmp[0], Qt::Key_F1);
-    EXPECT_EQ(ayudas, 1);
+    EXPECT_EQ(guion.pendientes(), 0);
 }
 
 TEST(Teclas, PulsarTeclaConModificador) {
