@@ -16,6 +16,8 @@
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
 #include "shell/ajustes.h"
+#include "shell/correo.h"
+#include "shell/opciones.h"
 
 namespace tesmira::shell {
 
@@ -226,7 +228,13 @@ QString PresentarError::Mensaje() const {
 }
 
 void PresentarError::OpEMail() {
-    ui::informar(QStringLiteral("El envío de correo no está disponible."));
+    QList<DestinatarioCorreo> para;
+    const QString direccion = CorreoSoporteZeb().trimmed();
+    if (!direccion.isEmpty()) para.append({kCorreoPara, QString(), direccion});
+    EnviarCorreo({}, para,
+                 QStringLiteral("De ") + LeerIni(FicheroIni, ini::kGeneral, ini::kNombreEmpresa) +
+                     QStringLiteral(" (Informar de un problema)"),
+                 Mensaje());
 }
 
 void PresentarError::showEvent(QShowEvent* e) {

@@ -3,13 +3,18 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "shell/ajustes.h"
+#include "shell/correo.h"
+#include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 
 using namespace tesmira::shell;
 using tesmira::pruebas::DialogosGuion;
+using tesmira::pruebas::HogarTemporal;
 using tesmira::pruebas::InstalarDialogos;
 using tesmira::ui::Botones;
 using tesmira::ui::Icono;
@@ -161,6 +166,38 @@ TEST(PresentarError, ElIconoParpadeaConCadaTicYElTemporizadorParaAlCerrar) {
     EXPECT_EQ(v.Im0->isHidden(), antes);
     v.close();
     EXPECT_FALSE(v.Timer1->isActive());
+}
+
+// The mail button hands the report to the mail program: support address,
+// subject with the firm's name, the report as body; the window stays open.
+TEST(PresentarError, ElBotonDeCorreoEnviaElInformeAlSoporte) {
+    HogarTemporal hogar;
+    QTemporaryDir dir;
+    const QString programa = dir.filePath("correo");
+    {
+        QFile f(programa);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args\"\n");
+    }
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString anterior = programaCorreo();
+    ponerProgramaCorreo(programa);
+    GrabarIni(FicheroIni, "General", "NombreEmpresa", "Asesoría Pérez");
+    GrabarIni(FicheroIni, "General", "EmailSoporte", "ayuda@zeb.example");
+
+    PresentarError v;
+    v.rellenar("QOR24 - Versión 1.02", "Principal", "Form_Activate()", "13", "No coinciden los tipos");
+    v.show();
+    v.Cm1->click();
+    ponerProgramaCorreo(anterior);
+    EXPECT_TRUE(v.isVisible());
+
+    QFile args(programa + ".args");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QByteArray todo = args.readAll();
+    EXPECT_TRUE(todo.contains("ayuda@zeb.example"));
+    EXPECT_TRUE(todo.contains(QString("De Asesoría Pérez (Informar de un problema)").toUtf8()));
+    EXPECT_TRUE(todo.contains("Rutina .......  Form_Activate()"));
 }
 
 // Retry repeats the failing step only; Cancel gives up with the reporter's answer.

@@ -41,6 +41,18 @@ public:
     // Where ZEB.INI lives.
     QString carpetaIni() const { return config() + "/zeb/"; }
 
+    // A program folder of our own, "programa/" in the home, with the year's
+    // files of the build's program folder (templates, reference database,
+    // help lines). Tests then never write into the build.
+    QString programa() {
+        const QString destino = raiz() + "programa/";
+        const QString origen = QStringLiteral(TESMIRA_PROGRAMA_DIR) + "/2024/";
+        QDir().mkpath(destino + "2024");
+        for (const QString& f : QDir(origen).entryList(QDir::Files))
+            QFile::copy(origen + f, destino + "2024/" + f);
+        return destino;
+    }
+
     static void reiniciarEstado() {
         using namespace tesmira::shell;
         FicheroIni = "ZEB.INI";
