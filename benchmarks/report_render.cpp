@@ -99,6 +99,15 @@ void BM_InformeAPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_InformeAPdf)->Unit(benchmark::kMillisecond);
 
+// The layout alone (reading the rows, groups, sums, formats, pages).
+void BM_InformeDisposicion(benchmark::State& state) {
+    Report r;
+    montar(r, filas());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layOut(r));
+}
+BENCHMARK(BM_InformeDisposicion)->Unit(benchmark::kMillisecond);
+
 // The same strings, fonts and places, drawn by a bare loop.
 void BM_QPainterAPdf(benchmark::State& state) {
     QTemporaryDir dir;

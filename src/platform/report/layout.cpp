@@ -121,7 +121,7 @@ private:
     QHash<const Control*, int> columns_;
     QHash<const Control*, int> detailIndex_;
     QHash<const Control*, QVariant> reportTotals_;
-    QHash<QString, std::shared_ptr<QFontMetricsF>> metrics_;
+    std::vector<std::pair<Font, std::unique_ptr<QFontMetricsF>>> metrics_;
     std::vector<PageState> pages_;
     int left_ = 0, top_ = 0, bodyBottom_ = 0, pageHeaderH_ = 0, pageFooterH_ = 0;
     int y_ = 0;
@@ -150,12 +150,11 @@ void Layouter::resolveColumns() {
 }
 
 QFontMetricsF& Layouter::metrics(const Font& f) {
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                            .arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
-    auto it = metrics_.find(key);
-    if (it == metrics_.end())
-        it = metrics_.insert(key, std::make_shared<QFontMetricsF>(toQFont(f)));
-    return **it;
+    for (auto& [fuente, m] : metrics_)
+        if (fuente == f)
+            return *m;
+    metrics_.emplace_back(f, std::make_unique<QFontMetricsF>(toQFont(f)));
+    return *metrics_.back().second;
 }
 
 // Text wider than its control is cut, as the control clips it on paper.

@@ -1,5 +1,7 @@
 #include "platform/report/render.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -39,17 +41,27 @@ QPageLayout layoutDe(const Document& doc) {
 }  // namespace
 
 void paintPage(QPainter& painter, const Page& page) {
-    QHash<QString, QFont> fuentes;
+    std::vector<std::pair<Font, QFont>> fuentes;
+    const Font* actual = nullptr;
+    QColor color;
+    bool penDeTexto = false;  // boxes and lines change the pen
     for (const PageItem& item : page.items) {
         if (const auto* t = std::get_if<TextItem>(&item)) {
-            const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                                    .arg(t->font.family).arg(t->font.size).arg(t->font.bold)
-                                    .arg(t->font.italic).arg(t->font.underline);
-            auto it = fuentes.find(key);
-            if (it == fuentes.end())
-                it = fuentes.insert(key, toQFont(t->font));
-            painter.setFont(*it);
-            painter.setPen(t->color);
+            if (!actual || !(*actual == t->font)) {
+                auto it = std::find_if(fuentes.begin(), fuentes.end(),
+                                       [&](const auto& f) { return f.first == t->font; });
+                if (it == fuentes.end()) {
+                    fuentes.emplace_back(t->font, toQFont(t->font));
+                    it = fuentes.end() - 1;
+                }
+                painter.setFont(it->second);
+                actual = &t->font;
+            }
+            if (!penDeTexto || t->color != color) {
+                painter.setPen(t->color);
+                color = t->color;
+                penDeTexto = true;
+            }
             if (t->wrap) {
                 painter.save();
                 painter.setClipRect(t->rect);
@@ -58,7 +70,10 @@ void paintPage(QPainter& painter, const Page& page) {
             } else {
                 painter.drawText(t->rect, alineacion(*t), t->text);
             }
-        } else if (const auto* b = std::get_if<BoxItem>(&item)) {
+            continue;
+        }
+        penDeTexto = false;
+        if (const auto* b = std::get_if<BoxItem>(&item)) {
             painter.setBrush(b->fill.isValid() ? QBrush(b->fill) : QBrush(Qt::NoBrush));
             if (b->border.isValid() && b->style != BorderStyle::None) {
                 QPen pen(b->border, b->borderWidth, estilo(b->style));
