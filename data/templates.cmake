@@ -1,0 +1,20 @@
+# Database templates of the program folder, generated from the schema sources:
+# "_GEN24.MDB" and "_QOR24.MDB" (copied into the data folder by the program)
+# and the empty reference database "_LEGAL24.MDB".
+add_executable(generar_plantillas "${CMAKE_SOURCE_DIR}/src/platform/db/tools/main.cpp")
+target_link_libraries(generar_plantillas PRIVATE platform_db)
+
+set(_plantillas)
+foreach(_par IN ITEMS "GEN24.schema=_GEN24.MDB" "QOR24.schema=_QOR24.MDB" "LEGAL24.schema=_LEGAL24.MDB")
+  string(REPLACE "=" ";" _par "${_par}")
+  list(GET _par 0 _fuente)
+  list(GET _par 1 _destino)
+  set(_salida "${TESMIRA_PROGRAMA_DIR}/2024/${_destino}")
+  add_custom_command(OUTPUT "${_salida}"
+    COMMAND generar_plantillas "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/${_fuente}" "${_salida}"
+    DEPENDS generar_plantillas "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/${_fuente}"
+    COMMENT "Generando ${_destino}" VERBATIM)
+  list(APPEND _plantillas "${_salida}")
+endforeach()
+add_custom_target(plantillas_bd DEPENDS ${_plantillas})
+add_dependencies(programa plantillas_bd)

@@ -1,0 +1,408 @@
+#include "platform/db/mantenimiento.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <limits>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "platform/db/interno.h"
+
+namespace tesmira::db {
+
+using namespace detail;
+
+namespace {
+
+// A connection of its own, with the collation, closed on destruction.
+class Conexion {
+public:
+    Conexion(const QString& ruta, bool soloLectura, bool crear = false) : ruta_(ruta) {
+        QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(ruta).absoluteFilePath(), "/") +
+                         (soloLectura ? "?mode=ro" : (crear ? "?mode=rwc" : "?mode=rw"));
+        int rc = sqlite3_open_v2(uri.constData(), &db_,
+                                 (soloLectura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (crear ? SQLITE_OPEN_CREATE : 0)) |
+                                     SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            try {
+                throwSqlite(db_, rc, ruta);
+            } catch (...) {
+                sqlite3_close_v2(db_);
+                db_ = nullptr;
+                throw;
+            }
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        registerCollation(db_);
+        sqlite3_busy_timeout(db_, 2000);
+    }
+    ~Conexion() {
+        if (db_) sqlite3_close_v2(db_);
+    }
+    Conexion(const Conexion&) = delete;
+    Conexion& operator=(const Conexion&) = delete;
+    sqlite3* get() const { return db_; }
+    const QString& ruta() const { return ruta_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    QString ruta_;
+};
+
+std::vector<std::vector<Value>> filas(sqlite3* db, const QString& sql, const Params& p = {}, const QString& objeto = {}) {
+    OwnedStmt s(db, utf8(sql), false);
+    bindAll(db, s.get(), p);
+    std::vector<std::vector<Value>> r;
+    const int n = sqlite3_column_count(s.get());
+    while (s.step(objeto)) {
+        std::vector<Value> f(n);
+        for (int c = 0; c < n; ++c) f[c] = readUntyped(s.get(), c);
+        r.push_back(std::move(f));
+    }
+    return r;
+}
+
+void noAbiertaAqui(const QString& ruta) {
+    if (rutaAbiertaEnProceso(QFileInfo(ruta).canonicalFilePath())) throwError(err::kFileInUse, ruta);
+}
+
+void sincronizar(const QString& ruta) {
+    int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void sincronizarCarpeta(const QString& ruta) { sincronizar(QFileInfo(ruta).absolutePath()); }
+
+void renombrar(const QString& de, const QString& a) {
+    if (std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) != 0)
+        throwError(err::kDiskError, a, QStringLiteral("(no se pudo renombrar %1)").arg(de));
+    sincronizarCarpeta(a);
+}
+
+// A second name for the same file (a copy where links are not possible).
+void conservar(const QString& original, const QString& copia) {
+    QFile::remove(copia);
+    if (::link(QFile::encodeName(original).constData(), QFile::encodeName(copia).constData()) == 0) {
+        sincronizarCarpeta(copia);
+        return;
+    }
+    if (!QFile::copy(original, copia)) throwError(err::kDiskError, copia, QStringLiteral("(no se pudo copiar %1)").arg(original));
+    sincronizar(copia);
+    sincronizarCarpeta(copia);
+}
+
+QStringList tablasDe(sqlite3* db) {
+    QStringList r;
+    for (auto& f : filas(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                            "ORDER BY rowid")))
+        r << f[0].toString();
+    return r;
+}
+
+std::int64_t filasDe(sqlite3* db, const QString& tabla) {
+    return filas(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoteId(tabla)), {}, tabla)[0][0].toInt();
+}
+
+void sinDiario(const QString& ruta) {
+    if (QFileInfo::exists(ruta + QStringLiteral("-journal")))
+        throwError(err::kFileInUse, ruta, QStringLiteral("(tiene un diario pendiente)"));
+}
+
+}  // namespace
+
+IntegrityResult integrityCheck(const QString& ruta, bool rapida) {
+    IntegrityResult r;
+    if (!QFileInfo::exists(ruta)) {
+        r.error = err::kFileNotFound;
+        r.messages << descripcionError(err::kFileNotFound);
+        return r;
+    }
+    try {
+        // Read-write, so that a hot journal left by a crash is rolled back first.
+        Conexion c(ruta, false);
+        for (auto& f : filas(c.get(), rapida ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"),
+                             {}, ruta))
+            r.messages << f[0].toString();
+        r.ok = r.messages.size() == 1 && r.messages[0] == QLatin1String("ok");
+    } catch (const DbError& e) {
+        r.ok = false;
+        r.error = e.number();
+        r.messages << e.description();
+    }
+    return r;
+}
+
+void compactDatabase(const QString& ruta) {
+    if (!QFileInfo::exists(ruta)) throwError(err::kFileNotFound, ruta);
+    noAbiertaAqui(ruta);
+    const QString temporal = ruta + QStringLiteral(".compactando");
+    const QString copia = ruta + QStringLiteral(".copia");
+    QFile::remove(temporal);
+    {
+        // The whole file for this connection until the new one is in place.
+        Conexion c(ruta, false);
+        execSql(c.get(), "PRAGMA locking_mode = EXCLUSIVE", ruta);
+        try {
+            auto v = filas(c.get(), QStringLiteral("PRAGMA user_version"), {}, ruta)[0][0].toInt();
+            execSql(c.get(), QStringLiteral("PRAGMA user_version = %1").arg(v), ruta);
+        } catch (const DbError& e) {
+            if (e.number() == err::kLocked) throwError(err::kFileInUse, ruta);
+            throw;
+        }
+        IntegrityResult antes;
+        for (auto& f : filas(c.get(), QStringLiteral("PRAGMA integrity_check"), {}, ruta)) antes.messages << f[0].toString();
+        if (antes.messages != QStringList{QStringLiteral("ok")})
+            throwError(err::kDamaged, ruta, QStringLiteral("(repare la base de datos antes de compactarla)"));
+        const QStringList tablas = tablasDe(c.get());
+        std::vector<std::int64_t> cuentas;
+        for (const QString& t : tablas) cuentas.push_back(filasDe(c.get(), t));
+        try {
+            OwnedStmt s(c.get(), "VACUUM INTO ?", false);
+            bindValue(c.get(), s.get(), 1, Value(temporal));
+            s.step(ruta);
+        } catch (...) {
+            QFile::remove(temporal);
+            throw;
+        }
+        try {
+            ::chmod(QFile::encodeName(temporal).constData(), 0600);
+            sincronizar(temporal);
+            {
+                Conexion n(temporal, false);
+                auto chk = filas(n.get(), QStringLiteral("PRAGMA integrity_check"), {}, temporal);
+                if (chk.size() != 1 || chk[0][0].toString() != QLatin1String("ok"))
+                    throwError(err::kDamaged, temporal, QStringLiteral("(la copia compactada no es correcta)"));
+                const QStringList nuevas = tablasDe(n.get());
+                if (nuevas != tablas) throwError(err::kDamaged, temporal, QStringLiteral("(faltan tablas en la copia)"));
+                for (int i = 0; i < tablas.size(); ++i)
+                    if (filasDe(n.get(), tablas[i]) != cuentas[i])
+                        throwError(err::kDamaged, temporal, QStringLiteral("(faltan filas de %1 en la copia)").arg(tablas[i]));
+            }
+            conservar(ruta, copia);
+            sinDiario(ruta);
+            renombrar(temporal, ruta);
+        } catch (...) {
+            QFile::remove(temporal);
+            throw;
+        }
+    }
+    // Verified in place: only then the original goes.
+    IntegrityResult despues = integrityCheck(ruta, true);
+    if (!despues.ok) {
+        renombrar(copia, ruta);
+        throwError(err::kDamaged, ruta, QStringLiteral("(se ha restaurado el original)"));
+    }
+    QFile::remove(copia);
+}
+
+namespace {
+
+// Copies the readable rows of one table; rows in unreadable pages are skipped.
+std::int64_t copiarTabla(sqlite3* de, sqlite3* a, const QString& tabla, bool& danada) {
+    QStringList cols;
+    for (auto& f : filas(de, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tabla})) cols << quoteId(f[0].toString());
+    if (cols.isEmpty()) return 0;
+    const QString lista = cols.join(QStringLiteral(", "));
+    QString marcas = QStringLiteral("?");
+    for (int i = 0; i < cols.size(); ++i) marcas += QStringLiteral(", ?");
+    OwnedStmt ins(a, utf8(QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)").arg(quoteId(tabla), lista, marcas)), false);
+    OwnedStmt sel(de, utf8(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid").arg(lista, quoteId(tabla))),
+                  false);
+    // true when a read of the rows after `x` starts without error.
+    auto legible = [&](std::int64_t x) {
+        sqlite3_reset(sel.get());
+        sqlite3_bind_int64(sel.get(), 1, x);
+        int rc = sqlite3_step(sel.get());
+        sqlite3_reset(sel.get());
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    };
+    std::int64_t desde = std::numeric_limits<std::int64_t>::min();
+    std::int64_t copiadas = 0;
+    for (;;) {
+        sqlite3_reset(sel.get());
+        sqlite3_bind_int64(sel.get(), 1, desde);
+        int rc;
+        while ((rc = sqlite3_step(sel.get())) == SQLITE_ROW) {
+            const std::int64_t rowid = sqlite3_column_int64(sel.get(), 0);
+            sqlite3_bind_int64(ins.get(), 1, rowid);
+            for (int c = 1; c <= cols.size(); ++c) sqlite3_bind_value(ins.get(), c + 1, sqlite3_column_value(sel.get(), c));
+            ins.step(tabla);
+            ins.reset();
+            desde = rowid;
+            ++copiadas;
+        }
+        if (rc == SQLITE_DONE) break;
+        danada = true;
+        // Past the damaged stretch: double the step until a read starts again,
+        // then narrow down to the first point where it does.
+        std::int64_t mal = desde, bien = 0;
+        bool hallado = false;
+        for (std::int64_t paso = 1; paso > 0 && paso < (std::int64_t{1} << 62); paso *= 2) {
+            if (mal > std::numeric_limits<std::int64_t>::max() - paso) break;
+            if (legible(mal + paso)) {
+                bien = mal + paso;
+                hallado = true;
+                break;
+            }
+        }
+        if (!hallado) break;
+        std::int64_t lo = mal, hi = bien;  // lo unreadable, hi readable
+        while (hi - lo > 1) {
+            std::int64_t m = lo + (hi - lo) / 2;
+            if (legible(m)) hi = m;
+            else lo = m;
+        }
+        desde = hi;
+    }
+    sqlite3_reset(sel.get());
+    return copiadas;
+}
+
+}  // namespace
+
+RecoveryResult recoverDatabase(const QString& origen, const QString& destino) {
+    if (!QFileInfo::exists(origen)) throwError(err::kFileNotFound, origen);
+    if (QFileInfo::exists(destino)) throwError(err::kDatabaseExists, destino);
+    noAbiertaAqui(origen);
+    RecoveryResult r;
+    int fd = ::open(QFile::encodeName(destino).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) throwError(err::kCannotOpen, destino);
+    ::close(fd);
+    try {
+        Conexion de(origen, false);
+        Conexion a(destino, false);
+        std::vector<std::vector<Value>> esquema;
+        try {
+            esquema = filas(de.get(), QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE sql IS NOT NULL "
+                                                     "ORDER BY rowid"),
+                            {}, origen);
+        } catch (const DbError& e) {
+            throwError(e.number() == err::kUnrecognisedFormat ? err::kUnrecognisedFormat : err::kDamaged, origen,
+                       QStringLiteral("(no se puede leer la lista de tablas)"));
+        }
+        execSql(a.get(), "BEGIN", destino);
+        QStringList tablas;
+        for (auto& f : esquema) {
+            const QString tipo = f[0].toString(), nombre = f[1].toString();
+            if (tipo != QLatin1String("table") || nombre.startsWith(QLatin1String("sqlite_"))) continue;
+            execSql(a.get(), f[2].toString(), nombre);
+            tablas << nombre;
+        }
+        for (const QString& t : tablas) {
+            bool danada = false;
+            r.rowsRecovered += copiarTabla(de.get(), a.get(), t, danada);
+            if (danada) r.damagedTables << t;
+        }
+        for (auto& f : esquema) {
+            const QString tipo = f[0].toString(), nombre = f[1].toString();
+            if (tipo == QLatin1String("table")) continue;
+            try {
+                execSql(a.get(), f[2].toString(), nombre);
+            } catch (const DbError& e) {
+                r.messages << QStringLiteral("%1 %2: %3").arg(tipo, nombre, e.description());
+            }
+        }
+        // Counters stay above every number the rows hold.
+        if (tablas.contains(QStringLiteral("_tesmira_counters"))) {
+            for (auto& c : filas(a.get(), QStringLiteral("SELECT tbl, field FROM \"_tesmira_counters\""))) {
+                const QString t = c[0].toString(), campo = c[1].toString();
+                if (!tablas.contains(t)) continue;
+                try {
+                    execSql(a.get(), QStringLiteral("UPDATE \"_tesmira_counters\" SET next = max(next, (SELECT coalesce(max(%1), 0) + 1 "
+                                                    "FROM %2)) WHERE tbl = %3")
+                                         .arg(quoteId(campo), quoteId(t), quoteLiteral(t)));
+                } catch (const DbError& e) {
+                    r.messages << e.description();
+                }
+            }
+        }
+        for (const char* p : {"application_id", "user_version"}) {
+            try {
+                auto v = filas(de.get(), QStringLiteral("PRAGMA %1").arg(QLatin1String(p)))[0][0].toInt();
+                execSql(a.get(), QStringLiteral("PRAGMA %1 = %2").arg(QLatin1String(p)).arg(v));
+            } catch (const DbError&) {
+            }
+        }
+        execSql(a.get(), "COMMIT", destino);
+    } catch (...) {
+        QFile::remove(destino);
+        QFile::remove(destino + QStringLiteral("-journal"));
+        throw;
+    }
+    sincronizar(destino);
+    return r;
+}
+
+RepairResult repairDatabase(const QString& ruta) {
+    if (!QFileInfo::exists(ruta)) throwError(err::kFileNotFound, ruta);
+    noAbiertaAqui(ruta);
+    RepairResult r;
+    IntegrityResult c = integrityCheck(ruta);
+    if (c.ok) return r;
+    r.wasDamaged = true;
+    const QString temporal = ruta + QStringLiteral(".recuperando");
+    QFile::remove(temporal);
+    QFile::remove(temporal + QStringLiteral("-journal"));
+    r.recovery = recoverDatabase(ruta, temporal);
+    IntegrityResult nueva = integrityCheck(temporal);
+    if (!nueva.ok) {
+        QFile::remove(temporal);
+        throwError(err::kDamaged, ruta, QStringLiteral("(la recuperación no dio una base de datos correcta)"));
+    }
+    r.damagedCopy = ruta + QStringLiteral(".dañada");
+    if (QFileInfo::exists(r.damagedCopy))
+        r.damagedCopy += '.' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    try {
+        conservar(ruta, r.damagedCopy);
+        sinDiario(ruta);
+        renombrar(temporal, ruta);
+    } catch (...) {
+        QFile::remove(temporal);
+        throw;
+    }
+    return r;
+}
+
+void backupDatabase(const QString& origen, const QString& destino) {
+    if (!QFileInfo::exists(origen)) throwError(err::kFileNotFound, origen);
+    const QString temporal = destino + QStringLiteral(".copiando");
+    QFile::remove(temporal);
+    int fd = ::open(QFile::encodeName(temporal).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) throwError(err::kCannotOpen, destino);
+    ::close(fd);
+    try {
+        {
+            Conexion de(origen, true);
+            Conexion a(temporal, false);
+            sqlite3_backup* b = sqlite3_backup_init(a.get(), "main", de.get(), "main");
+            if (!b) throwSqlite(a.get(), sqlite3_errcode(a.get()), destino);
+            int rc;
+            int esperas = 0;
+            while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (++esperas > 40) break;
+                sqlite3_sleep(50);
+            }
+            int fin = sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE) throwSqlite(nullptr, rc == SQLITE_OK ? fin : rc, origen);
+            if (fin != SQLITE_OK) throwSqlite(a.get(), fin, destino);
+        }
+        sincronizar(temporal);
+        renombrar(temporal, destino);
+    } catch (...) {
+        QFile::remove(temporal);
+        throw;
+    }
+}
+
+}  // namespace tesmira::db
