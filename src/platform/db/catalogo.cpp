@@ -273,7 +273,7 @@ void DbState::ensureCatalogue() {
 }
 
 void DbState::ensureLoaded() {
-    OwnedStmt s(ws->db, utf8(QStringLiteral("PRAGMA %1.schema_version").arg(q())), false);
+    OwnedStmt s(ws->db, utf8(QStringLiteral("PRAGMA %1.schema_version").arg(q())), false, path);
     std::int64_t v = s.step(path) ? sqlite3_column_int64(s.get(), 0) : -1;
     if (v != schemaVersion) {
         reload();

@@ -44,7 +44,7 @@ Value coerce(const FieldDef& f, const Value& v, const QString& tabla);
 class OwnedStmt {
 public:
     OwnedStmt() = default;
-    OwnedStmt(sqlite3* db, const QByteArray& sql, bool persistente = true);
+    OwnedStmt(sqlite3* db, const QByteArray& sql, bool persistente = true, const QString& objeto = {});
     ~OwnedStmt();
     OwnedStmt(OwnedStmt&& o) noexcept : s_(o.s_), db_(o.db_) { o.s_ = nullptr; }
     OwnedStmt& operator=(OwnedStmt&& o) noexcept;

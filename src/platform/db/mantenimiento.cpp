@@ -58,7 +58,7 @@ private:
 };
 
 std::vector<std::vector<Value>> filas(sqlite3* db, const QString& sql, const Params& p = {}, const QString& objeto = {}) {
-    OwnedStmt s(db, utf8(sql), false);
+    OwnedStmt s(db, utf8(sql), false, objeto);
     bindAll(db, s.get(), p);
     std::vector<std::vector<Value>> r;
     const int n = sqlite3_column_count(s.get());
@@ -114,9 +114,12 @@ std::int64_t filasDe(sqlite3* db, const QString& tabla) {
     return filas(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoteId(tabla)), {}, tabla)[0][0].toInt();
 }
 
+// A journal that would be replayed over the file put in its place.
 void sinDiario(const QString& ruta) {
-    if (QFileInfo::exists(ruta + QStringLiteral("-journal")))
-        throwError(err::kFileInUse, ruta, QStringLiteral("(tiene un diario pendiente)"));
+    QFile j(ruta + QStringLiteral("-journal"));
+    if (!j.open(QIODevice::ReadOnly)) return;
+    static const QByteArray kMagia("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    if (j.read(8) == kMagia) throwError(err::kFileInUse, ruta, QStringLiteral("(tiene un diario pendiente)"));
 }
 
 }  // namespace
@@ -154,8 +157,9 @@ void compactDatabase(const QString& ruta) {
         Conexion c(ruta, false);
         execSql(c.get(), "PRAGMA locking_mode = EXCLUSIVE", ruta);
         try {
-            auto v = filas(c.get(), QStringLiteral("PRAGMA user_version"), {}, ruta)[0][0].toInt();
-            execSql(c.get(), QStringLiteral("PRAGMA user_version = %1").arg(v), ruta);
+            // In exclusive locking mode the lock outlives the transaction.
+            execSql(c.get(), "BEGIN EXCLUSIVE", ruta);
+            execSql(c.get(), "COMMIT", ruta);
         } catch (const DbError& e) {
             if (e.number() == err::kLocked) throwError(err::kFileInUse, ruta);
             throw;
@@ -217,9 +221,9 @@ std::int64_t copiarTabla(sqlite3* de, sqlite3* a, const QString& tabla, bool& da
     QString marcas = QStringLiteral("?");
     for (int i = 0; i < cols.size(); ++i) marcas += QStringLiteral(", ?");
     OwnedStmt ins(a, utf8(QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)").arg(quoteId(tabla), lista, marcas)), false);
-    OwnedStmt sel(de, utf8(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid").arg(lista, quoteId(tabla))),
+    OwnedStmt sel(de, utf8(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ? ORDER BY rowid").arg(lista, quoteId(tabla))),
                   false);
-    // true when a read of the rows after `x` starts without error.
+    // true when a read of the rows from `x` on starts without error.
     auto legible = [&](std::int64_t x) {
         sqlite3_reset(sel.get());
         sqlite3_bind_int64(sel.get(), 1, x);
@@ -227,43 +231,54 @@ std::int64_t copiarTabla(sqlite3* de, sqlite3* a, const QString& tabla, bool& da
         sqlite3_reset(sel.get());
         return rc == SQLITE_ROW || rc == SQLITE_DONE;
     };
-    std::int64_t desde = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t inicio = std::numeric_limits<std::int64_t>::min();  // first rowid still to read
+    std::int64_t reintentado = inicio;
     std::int64_t copiadas = 0;
     for (;;) {
         sqlite3_reset(sel.get());
-        sqlite3_bind_int64(sel.get(), 1, desde);
+        sqlite3_bind_int64(sel.get(), 1, inicio);
         int rc;
+        bool fin = false;
         while ((rc = sqlite3_step(sel.get())) == SQLITE_ROW) {
             const std::int64_t rowid = sqlite3_column_int64(sel.get(), 0);
             sqlite3_bind_int64(ins.get(), 1, rowid);
             for (int c = 1; c <= cols.size(); ++c) sqlite3_bind_value(ins.get(), c + 1, sqlite3_column_value(sel.get(), c));
             ins.step(tabla);
             ins.reset();
-            desde = rowid;
             ++copiadas;
+            if (rowid == kMax) {
+                fin = true;
+                break;
+            }
+            inicio = rowid + 1;
         }
-        if (rc == SQLITE_DONE) break;
+        if (fin || rc == SQLITE_DONE) break;
         danada = true;
+        // A fresh read from here may pass where the walk failed (once per point).
+        if (inicio != reintentado && legible(inicio)) {
+            reintentado = inicio;
+            continue;
+        }
         // Past the damaged stretch: double the step until a read starts again,
         // then narrow down to the first point where it does.
-        std::int64_t mal = desde, bien = 0;
+        std::int64_t lo = inicio, hi = 0;  // lo unreadable, hi readable
         bool hallado = false;
-        for (std::int64_t paso = 1; paso > 0 && paso < (std::int64_t{1} << 62); paso *= 2) {
-            if (mal > std::numeric_limits<std::int64_t>::max() - paso) break;
-            if (legible(mal + paso)) {
-                bien = mal + paso;
+        for (std::int64_t paso = 1; paso < (std::int64_t{1} << 62); paso *= 2) {
+            if (lo > kMax - paso) break;
+            if (legible(lo + paso)) {
+                hi = lo + paso;
                 hallado = true;
                 break;
             }
         }
         if (!hallado) break;
-        std::int64_t lo = mal, hi = bien;  // lo unreadable, hi readable
         while (hi - lo > 1) {
             std::int64_t m = lo + (hi - lo) / 2;
             if (legible(m)) hi = m;
             else lo = m;
         }
-        desde = hi;
+        inicio = hi;
     }
     sqlite3_reset(sel.get());
     return copiadas;

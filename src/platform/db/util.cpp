@@ -298,13 +298,13 @@ Value coerce(const FieldDef& f, const Value& v, const QString& tabla) {
     conversion(f, tabla);
 }
 
-OwnedStmt::OwnedStmt(sqlite3* db, const QByteArray& sql, bool persistente) : db_(db) {
+OwnedStmt::OwnedStmt(sqlite3* db, const QByteArray& sql, bool persistente, const QString& objeto) : db_(db) {
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()),
                                 persistente ? SQLITE_PREPARE_PERSISTENT : 0, &s_, &tail);
     if (rc != SQLITE_OK) {
         s_ = nullptr;
-        throwSqlite(db, rc);
+        throwSqlite(db, rc, objeto);
     }
     while (tail && *tail && (*tail == ' ' || *tail == ';' || *tail == '\n' || *tail == '\r' || *tail == '\t')) ++tail;
     if (tail && *tail) {

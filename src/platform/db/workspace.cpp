@@ -31,12 +31,12 @@ QByteArray uriDe(const QString& ruta, bool soloLectura) {
 }
 
 std::int64_t entero(sqlite3* db, const QString& sql, const QString& objeto) {
-    OwnedStmt s(db, utf8(sql), false);
+    OwnedStmt s(db, utf8(sql), false, objeto);
     return s.step(objeto) ? sqlite3_column_int64(s.get(), 0) : 0;
 }
 
 QString texto(sqlite3* db, const QString& sql, const QString& objeto) {
-    OwnedStmt s(db, utf8(sql), false);
+    OwnedStmt s(db, utf8(sql), false, objeto);
     if (!s.step(objeto)) return {};
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
 }
@@ -108,7 +108,7 @@ DbState* WsState::attach(const QString& ruta, const QString& alias, const OpenOp
     } else {
         if (txDepth > 0) throwError(err::kInvalidArgument, ruta, QStringLiteral("(no se puede abrir dentro de una transacción)"));
         parkAll();
-        OwnedStmt s(db, utf8(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteId(alias))), false);
+        OwnedStmt s(db, utf8(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteId(alias))), false, ruta);
         bindValue(db, s.get(), 1, Value(QString::fromUtf8(uri)));
         s.step(ruta);
     }
@@ -142,8 +142,9 @@ DbState* WsState::attach(const QString& ruta, const QString& alias, const OpenOp
                 if (o.readOnly) {
                     entero(db, QStringLiteral("SELECT count(*) FROM %1.sqlite_schema").arg(r->q()), ruta);
                 } else {
-                    std::int64_t v = entero(db, QStringLiteral("PRAGMA %1.user_version").arg(r->q()), ruta);
-                    execSql(db, QStringLiteral("PRAGMA %1.user_version = %2").arg(r->q()).arg(v), ruta);
+                    // In exclusive locking mode the lock outlives the transaction.
+                    execSql(db, "BEGIN EXCLUSIVE", ruta);
+                    execSql(db, "COMMIT", ruta);
                 }
             } catch (const DbError& e) {
                 if (e.number() == err::kLocked) throwError(err::kFileInUse, ruta);

@@ -1,0 +1,197 @@
+// Integrity check, compaction, recovery of damaged files and backup copies.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/db/basedatos.h"
+#include "platform/db/cotejo.h"
+#include "platform/db/mantenimiento.h"
+
+using namespace tesmira;
+using namespace tesmira::db;
+
+namespace {
+
+QString textoDe(qint64 id) { return QStringLiteral("fila %1 con algo de texto para llenar páginas").arg(id); }
+
+class Mantenimiento : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ruta_ = dir_.path() + "/DATOS.MDB";
+        Workspace::createDatabase(ruta_);
+        Workspace ws;
+        Database& d = ws.openDatabase(ruta_, "d");
+        TableDef t;
+        t.name = "Datos";
+        t.fields = {FieldDef("Id", FieldType::Long), FieldDef::text("Texto", 60), FieldDef::counter("Contador")};
+        t.indexes = {IndexDef("Principal", {"Id"}, true)};
+        d.createTable(t);
+        ws.beginTrans();
+        Recordset rs = d.openTable("Datos");
+        for (int i = 1; i <= kFilas; ++i) {
+            rs.addNew();
+            rs.setValue("Id", i);
+            rs.setValue("Texto", textoDe(i));
+            rs.update();
+        }
+        ws.commitTrans();
+    }
+
+    // Every row of Datos (Id → Texto), checking each text.
+    std::vector<qint64> ids() {
+        Workspace ws;
+        Database& d = ws.openDatabase(ruta_, "d");
+        std::vector<qint64> r;
+        Recordset rs = d.openTable("Datos", "Principal");
+        for (; !rs.eof(); rs.moveNext()) {
+            EXPECT_EQ(rs["Texto"].toString(), textoDe(rs["Id"].toInt()));
+            r.push_back(rs["Id"].toInt());
+        }
+        return r;
+    }
+
+    // Overwrites one leaf page of Datos in the middle of the table; returns the
+    // number of rows it held.
+    int danarPagina() {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(ruta_).constData(), &db), SQLITE_OK);
+        registerCollation(db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT pageno, ncell FROM dbstat WHERE name = 'Datos' AND pagetype = 'leaf' ORDER BY pageno",
+                           -1, &s, nullptr);
+        std::vector<std::pair<int, int>> hojas;
+        while (sqlite3_step(s) == SQLITE_ROW) hojas.emplace_back(sqlite3_column_int(s, 0), sqlite3_column_int(s, 1));
+        sqlite3_finalize(s);
+        int tamPagina = 0;
+        sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr);
+        if (sqlite3_step(s) == SQLITE_ROW) tamPagina = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        EXPECT_GT(hojas.size(), 10u);
+        auto [pagina, celdas] = hojas[hojas.size() / 2];
+        QFile f(ruta_);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(static_cast<qint64>(pagina - 1) * tamPagina);
+        f.write(QByteArray(tamPagina, '\xA5'));
+        f.close();
+        return celdas;
+    }
+
+    static constexpr int kFilas = 3000;
+    QTemporaryDir dir_;
+    QString ruta_;
+};
+
+TEST_F(Mantenimiento, CompactionKeepsEveryRowAndTheCounterSeed) {
+    {
+        Workspace ws;
+        Database& d = ws.openDatabase(ruta_, "d");
+        d.execute("DELETE FROM " + d.table("Datos") + " WHERE Id > 1000 AND Id % 2 = 0");
+        // Open here: compaction refuses to touch it.
+        try {
+            compactDatabase(ruta_);
+            FAIL();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), err::kFileInUse);
+        }
+    }
+    const auto antes = ids();
+    const qint64 tamAntes = QFileInfo(ruta_).size();
+    compactDatabase(ruta_);
+    EXPECT_LT(QFileInfo(ruta_).size(), tamAntes);
+    EXPECT_EQ(ids(), antes);
+    EXPECT_EQ(antes.size(), 2000u);
+    EXPECT_TRUE(integrityCheck(ruta_).ok);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"DATOS.MDB"});
+    EXPECT_EQ(QFileInfo(ruta_).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    Workspace ws;
+    Database& d = ws.openDatabase(ruta_, "d");
+    Recordset rs = d.openTable("Datos");
+    rs.addNew();
+    EXPECT_EQ(rs["Contador"].toInt(), kFilas + 1);
+}
+
+TEST_F(Mantenimiento, DamagedFileIsReportedAndRecoveredRowByRow) {
+    const int perdidas = danarPagina();
+    ASSERT_GT(perdidas, 0);
+    IntegrityResult c = integrityCheck(ruta_);
+    EXPECT_FALSE(c.ok);
+    EXPECT_FALSE(c.messages.isEmpty());
+    {
+        Workspace ws;
+        Database& d = ws.openDatabase(ruta_, "d");
+        try {
+            Recordset rs = d.openTable("Datos");
+            for (; !rs.eof(); rs.moveNext()) rs.value("Texto");
+            FAIL() << "the damaged page was read";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), err::kDamaged);
+            EXPECT_TRUE(e.isDamaged());
+        }
+    }
+    RepairResult r = repairDatabase(ruta_);
+    EXPECT_TRUE(r.wasDamaged);
+    EXPECT_EQ(r.recovery.damagedTables, QStringList{"Datos"});
+    EXPECT_TRUE(QFileInfo::exists(r.damagedCopy));
+    EXPECT_TRUE(integrityCheck(ruta_).ok);
+    // Every readable row is there; the lost ones are those of the damaged page.
+    const auto quedan = ids();
+    EXPECT_EQ(static_cast<int>(quedan.size()), kFilas - perdidas);
+    ASSERT_FALSE(quedan.empty());
+    EXPECT_EQ(quedan.front(), 1);
+    EXPECT_EQ(quedan.back(), kFilas);
+    int huecos = 0;
+    for (size_t i = 1; i < quedan.size(); ++i) huecos += quedan[i] != quedan[i - 1] + 1;
+    EXPECT_EQ(huecos, 1);  // one contiguous stretch lost
+    // The definitions came across and the counter stays above every number held.
+    Workspace ws;
+    Database& d = ws.openDatabase(ruta_, "d");
+    EXPECT_EQ(d.tableDef("Datos").field("Texto")->size, 60);
+    Recordset rs = d.openTable("Datos", "Principal");
+    rs.addNew();
+    EXPECT_EQ(rs["Contador"].toInt(), kFilas + 1);
+    // A sound file is left as it is.
+    ws.close();
+    EXPECT_FALSE(repairDatabase(ruta_).wasDamaged);
+}
+
+TEST_F(Mantenimiento, BackupIsAConsistentPrivateCopy) {
+    const QString copia = dir_.path() + "/COPIA.ZEB";
+    {
+        // Another connection in the middle of a transaction does not leak into the copy.
+        Workspace ws;
+        Database& d = ws.openDatabase(ruta_, "d");
+        ws.beginTrans();
+        d.execute("DELETE FROM " + d.table("Datos"));
+        backupDatabase(ruta_, copia);
+        ws.rollback();
+    }
+    const auto original = ids();
+    ruta_ = copia;
+    EXPECT_EQ(ids(), original);
+    EXPECT_TRUE(integrityCheck(copia).ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(copia).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(IntegrityCheck, MissingAndForeignFiles) {
+    QTemporaryDir dir;
+    EXPECT_EQ(integrityCheck(dir.path() + "/NO.MDB").error, err::kFileNotFound);
+    QFile f(dir.path() + "/TEXTO.MDB");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("esto no es una base de datos, solo un texto cualquiera bastante largo para la cabecera");
+    f.close();
+    IntegrityResult r = integrityCheck(f.fileName());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, err::kUnrecognisedFormat);
+}
+
+}  // namespace
