@@ -19,6 +19,8 @@ namespace tesmira::db::detail {
 
 namespace {
 
+constexpr int kCachePaginas = -16384;  // KiB
+
 std::vector<WsState*>& registro() {
     static std::vector<WsState*> r;
     return r;
@@ -127,6 +129,8 @@ DbState* WsState::attach(const QString& ruta, const QString& alias, const OpenOp
     try {
         // Reading the schema proves the file is a database and not damaged.
         entero(db, QStringLiteral("SELECT count(*) FROM %1.sqlite_schema").arg(r->q()), ruta);
+        // Index-order walks over a year's entries jump around the file.
+        execSql(db, QStringLiteral("PRAGMA %1.cache_size = %2").arg(r->q()).arg(kCachePaginas), ruta);
         if (!o.readOnly) {
             QString modo = texto(db, QStringLiteral("PRAGMA %1.journal_mode").arg(r->q()), ruta);
             if (modo.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
