@@ -21,7 +21,7 @@
 //     mov.update();
 //     mov.setBookmark(mov.lastModified());
 //     qint64 contador = mov["Contador"].toInt();          // numbered by the layer
-//     apl.execute("DELETE FROM " + apl.table("Avisos") + " WHERE Codigo = ?", {codigo});
+//     ws.execute("DELETE FROM gen.Avisos WHERE Codigo = ?", {codigo});
 //     ws.commitTrans();                                   // or ws.rollback()
 //
 //     Recordset q = apl.openRecordset(
@@ -30,12 +30,14 @@
 //     q.findFirst([](const Recordset& r) { return r["ClaseMov"].toString() == "F"; });
 //
 // Rules:
-// - The first database opened is SQLite's "main"; the others are ATTACHed under
-//   their alias on the same connection, so one transaction covers them all
-//   (rollback journal, atomic across files). In SQL, name tables through
-//   Database::table(), which quotes and qualifies them ("main"."Contribuyentes",
-//   "apl"."Movimientos"); attached databases may also be written `apl.Tabla`.
-//   `IGIC` exists in the year and the reference database: always qualify it.
+// - The first database opened is SQLite's main database; the others are
+//   ATTACHed on the same connection, so one transaction covers them all
+//   (rollback journal, atomic across files). In SQL every database is named
+//   by its alias: `gen.Contribuyentes`, `apl.Movimientos`, `legal.Posiciones`.
+//   Database::table() gives the quoted, qualified name in its catalogue
+//   spelling ("apl"."Modulos Empresariales"), following links. `IGIC` exists
+//   in the year and the reference database: always qualify it (an
+//   unqualified name means the first database that holds it).
 // - Every value is a bound parameter ("?" in the SQL, Params in order).
 // - Errors are DbError with a Jet number (error_bd.h).
 // - A workspace and its recordsets belong to one thread.
@@ -201,7 +203,7 @@ public:
     ~Database();
 
     QString alias() const;
-    QString schema() const;  // SQLite schema name: "main" or the alias
+    QString schema() const;  // the schema name in SQL: the alias
     QString path() const;
     bool isReadOnly() const;
     Workspace& workspace() const;

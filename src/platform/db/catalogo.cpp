@@ -35,7 +35,9 @@ FieldDef inferir(const QString& nombre, const QString& declarado) {
     if (t == QLatin1String("YESNO") || t == QLatin1String("BIT") || t == QLatin1String("BOOLEAN"))
         return FieldDef(nombre, FieldType::YesNo);
     if (t == QLatin1String("BYTE")) return FieldDef(nombre, FieldType::Byte);
-    if (t == QLatin1String("SHORT") || t == QLatin1String("SMALLINT")) return FieldDef(nombre, FieldType::Short);
+    // The 184 tables' own statements write INTEGER meaning 16 bits.
+    if (t == QLatin1String("SHORT") || t == QLatin1String("SMALLINT") || t == QLatin1String("INTEGER"))
+        return FieldDef(nombre, FieldType::Short);
     if (t == QLatin1String("CURRENCY") || t == QLatin1String("MONEY")) return FieldDef(nombre, FieldType::Currency);
     if (t == QLatin1String("SINGLE")) return FieldDef(nombre, FieldType::Single);
     if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE")) return FieldDef(nombre, FieldType::DateTime);

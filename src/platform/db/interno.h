@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -126,6 +127,9 @@ class RecordsetImpl;
 
 struct WsState : std::enable_shared_from_this<WsState> {
     sqlite3* db = nullptr;
+    // SQLite keeps a pointer to the main database's name while the connection
+    // (or a closed one still finishing its statements) lives.
+    std::deque<QByteArray> mainNames;
     std::vector<std::unique_ptr<DbState>> dbs;  // dbs[0] is main
     // Closed databases stay here: recordsets may still point at them.
     std::vector<std::unique_ptr<DbState>> closedDbs;

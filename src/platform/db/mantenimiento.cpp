@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include <QDateTime>
 #include <QDir>
@@ -132,8 +133,16 @@ IntegrityResult integrityCheck(const QString& ruta, bool rapida) {
         return r;
     }
     try {
-        // Read-write, so that a hot journal left by a crash is rolled back first.
-        Conexion c(ruta, false);
+        // Read-write, so that a hot journal left by a crash is rolled back
+        // first; read-only when the file cannot be written.
+        std::unique_ptr<Conexion> abierta;
+        try {
+            abierta = std::make_unique<Conexion>(ruta, false);
+        } catch (const DbError& e) {
+            if (e.number() != err::kCannotOpen && e.number() != err::kReadOnly) throw;
+            abierta = std::make_unique<Conexion>(ruta, true);
+        }
+        Conexion& c = *abierta;
         for (auto& f : filas(c.get(), rapida ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"),
                              {}, ruta))
             r.messages << f[0].toString();

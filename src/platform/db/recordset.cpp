@@ -950,6 +950,9 @@ struct Columna {
 std::vector<Columna> columnas(WsState* ws, sqlite3_stmt* s, int desde) {
     std::vector<Columna> r;
     const int n = sqlite3_column_count(s);
+    QString ultimaBd, ultimaTabla;
+    DbState* bdVista = nullptr;
+    std::shared_ptr<TableInfo> tablaVista;
     for (int c = desde; c < n; ++c) {
         Columna col;
         col.nombre = QString::fromUtf8(sqlite3_column_name(s, c));
@@ -957,12 +960,17 @@ std::vector<Columna> columnas(WsState* ws, sqlite3_stmt* s, int desde) {
         const char* tb = sqlite3_column_table_name(s, c);
         const char* og = sqlite3_column_origin_name(s, c);
         if (bd && tb && og) {
-            col.db = ws->bySchema(QString::fromUtf8(bd));
-            if (col.db) {
-                col.tabla = col.db->find(QString::fromUtf8(tb));
-                if (col.tabla && !col.tabla->def.isLinked()) col.campo = col.tabla->field(QString::fromUtf8(og));
-                else col.tabla = nullptr;
+            const QString b = QString::fromUtf8(bd), t = QString::fromUtf8(tb);
+            if (b != ultimaBd || t != ultimaTabla) {
+                ultimaBd = b;
+                ultimaTabla = t;
+                bdVista = ws->bySchema(b);
+                tablaVista = bdVista ? bdVista->find(t) : nullptr;
+                if (tablaVista && tablaVista->def.isLinked()) tablaVista = nullptr;
             }
+            col.db = bdVista;
+            col.tabla = tablaVista;
+            if (col.tabla) col.campo = col.tabla->field(QString::fromUtf8(og));
         }
         r.push_back(col);
     }
@@ -1163,11 +1171,7 @@ RecordsetImpl& Recordset::impl() const {
 
 bool Recordset::isOpen() const { return d_ && !d_->closed && d_->ws->isOpen(); }
 
-void Recordset::close() {
-    if (!d_) return;
-    d_->park();
-    d_.reset();
-}
+void Recordset::close() { d_.reset(); }
 
 RecordsetType Recordset::type() const { return impl().type; }
 QString Recordset::name() const { return impl().name(); }

@@ -60,6 +60,7 @@ void WsState::requireOpen() const {
 }
 
 DbState* WsState::bySchema(const QString& schema) const {
+    if (!dbs.empty() && schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) return dbs.front().get();
     for (auto& d : dbs)
         if (d->schema.compare(schema, Qt::CaseInsensitive) == 0) return d.get();
     return nullptr;
@@ -104,6 +105,9 @@ DbState* WsState::attach(const QString& ruta, const QString& alias, const OpenOp
             }
         }
         db = h;
+        // The main database answers to its alias in SQL too ("main" still works).
+        mainNames.push_back(alias.toUtf8());
+        sqlite3_db_config(db, SQLITE_DBCONFIG_MAINDBNAME, mainNames.back().constData());
         sqlite3_extended_result_codes(db, 1);
         registerCollation(db);
         sqlite3_busy_timeout(db, busyMs);
@@ -117,7 +121,7 @@ DbState* WsState::attach(const QString& ruta, const QString& alias, const OpenOp
     auto d = std::make_unique<DbState>();
     d->ws = this;
     d->alias = alias;
-    d->schema = principal ? QStringLiteral("main") : alias;
+    d->schema = alias;
     d->path = ruta;
     d->canonicalPath = canonica;
     d->readOnly = o.readOnly;
@@ -573,10 +577,11 @@ std::int64_t Workspace::execute(const QString& sql, const Params& parametros) {
         ~Limpieza() { s.reset(); }
     } limpieza{s};
     bindAll(db, s.get(), parametros);
-    if (!sqlite3_stmt_readonly(s.get())) s_->beforeWrite();
+    const bool lectura = sqlite3_stmt_readonly(s.get());
+    if (!lectura) s_->beforeWrite();
     while (s.step()) {
     }
-    return sqlite3_changes64(db);
+    return lectura ? 0 : sqlite3_changes64(db);
 }
 
 Recordset Workspace::openRecordset(const QString& sql, const Params& parametros, RecordsetType tipo) {

@@ -140,9 +140,11 @@ TEST_F(Definiciones, ZeroLengthTextsCanBeRefused) {
 }
 
 TEST_F(Definiciones, TablesMadeByPlainSqlAreDescribedFromTheirTypes) {
-    d().execute("CREATE TABLE Libro (Id TEXT(20), Contador COUNTER, Importe CURRENCY, Fecha DATETIME, Nota MEMO)");
+    d().execute("CREATE TABLE Libro (Id TEXT(20), Contador COUNTER, Importe CURRENCY, Fecha DATETIME, Nota MEMO, "
+                "Numero INTEGER)");
     TableDef t = d().tableDef("Libro");
-    ASSERT_EQ(t.fields.size(), 5u);
+    ASSERT_EQ(t.fields.size(), 6u);
+    EXPECT_EQ(t.fields[5].type, FieldType::Short);
     EXPECT_EQ(t.fields[0].type, FieldType::Text);
     EXPECT_EQ(t.fields[0].size, 20);
     EXPECT_TRUE(t.fields[1].isCounter());

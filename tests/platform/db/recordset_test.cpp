@@ -21,7 +21,8 @@ protected:
         TableDef t;
         t.name = "Personas";
         t.fields = {FieldDef::text("Codigo", 9), FieldDef::text("Nombre", 20), FieldDef::counter("Contador"),
-                    FieldDef("Importe", FieldType::Currency), FieldDef("Alta", FieldType::DateTime)};
+                    FieldDef("Importe", FieldType::Currency), FieldDef("Alta", FieldType::DateTime),
+                    FieldDef("Activo", FieldType::YesNo)};
         t.indexes = {IndexDef("Principal", {"Codigo", "Nombre"}, true)};
         db().createTable(t);
     }
@@ -269,6 +270,7 @@ TEST_F(TablaPrueba, ValuesKeepTheirTypes) {
     rs.setValue("Nombre", "w");
     rs.setValue("Alta", QDate(2024, 12, 31));
     rs.setValue("Importe", 2.345);  // a double is rounded to four decimals
+    rs.setValue("Activo", true);
     rs.update();
 
     rs.seek("=", {"V"});
@@ -280,6 +282,10 @@ TEST_F(TablaPrueba, ValuesKeepTheirTypes) {
     EXPECT_EQ(rs["Alta"].kind(), Value::Kind::Date);
     EXPECT_EQ(rs["Alta"].toDate(), QDate(2024, 12, 31));
     EXPECT_EQ(rs["Importe"].toMoneda(), Moneda::desdeDiezmilesimas(23450));
+    EXPECT_EQ(rs["Activo"].kind(), Value::Kind::Bool);
+    EXPECT_TRUE(rs["Activo"].toBool());
+    Recordset si = ws_.openRecordset("SELECT count(*) AS n FROM p.Personas WHERE Activo = -1");  // Jet's True
+    EXPECT_EQ(si["n"].toInt(), 1);
     Recordset iso = ws_.openRecordset("SELECT Alta FROM " + db().table("Personas") + " ORDER BY Codigo");
     EXPECT_EQ(iso["Alta"].toString(), "2024-03-05 10:20:30");
 

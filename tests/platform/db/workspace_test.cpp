@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <QCoreApplication>
 #include <QFile>
 
 #include "support/datos_prueba.h"
 #include "platform/db/basedatos.h"
+#include "platform/db/cotejo.h"
 #include "platform/db/mantenimiento.h"
 
 using namespace tesmira;
@@ -86,9 +90,11 @@ TEST(Workspace, RollbackSpanningGeneralAndYearDatabaseLeavesBothUnchanged) {
     datos.ws().beginTrans();
     nuevoContribuyente(datos.gen(), "T1");
     nuevoMovimiento(datos.apl(), "T1", Moneda::desdeEntero(10));
-    datos.apl().execute("DELETE FROM " + datos.apl().table("ClaseMovimientos"));
+    datos.ws().execute("DELETE FROM apl.ClaseMovimientos");
+    datos.ws().execute("INSERT INTO gen.Avisos (Codigo, Modelo) VALUES ('T1', '303')");
     EXPECT_EQ(cuenta(datos.gen(), "Contribuyentes"), antesGen + 1);
     datos.ws().rollback();
+    EXPECT_EQ(cuenta(datos.gen(), "Avisos"), 0);
     EXPECT_EQ(cuenta(datos.gen(), "Contribuyentes"), antesGen);
     EXPECT_EQ(cuenta(datos.apl(), "Movimientos"), antesApl);
     EXPECT_EQ(cuenta(datos.apl(), "ClaseMovimientos"), 16);
@@ -207,6 +213,29 @@ TEST(Workspace, DatabaseLockedByAnotherProcessGivesTheLockedClass) {
         }
     }
     h.matar();
+}
+
+// A recordset left on a row keeps no lock once control is back in the event
+// loop: another connection can then write.
+TEST(Workspace, CursorsAreReleasedWhenTheEventLoopRuns) {
+    DatosPrueba datos;
+    Recordset rs = datos.apl().openTable("ClaseMovimientos", "Principal");
+    rs.moveNext();
+    ASSERT_FALSE(rs.eof());
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(datos.rutaApl()).constData(), &otro), SQLITE_OK);
+    registerCollation(otro);
+    const char* escribir = "UPDATE ClaseMovimientos SET DescripcionMov = 'x' WHERE ClaseMov = 'L'";
+    EXPECT_EQ(sqlite3_exec(otro, escribir, nullptr, nullptr, nullptr), SQLITE_BUSY);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sqlite3_exec(otro, escribir, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(otro);
+    // The recordset goes on from its row.
+    const QString actual = rs["ClaseMov"].toString();
+    rs.moveNext();
+    EXPECT_NE(rs["ClaseMov"].toString(), actual);
+    rs.seek("=", {"L"});
+    EXPECT_EQ(rs["DescripcionMov"].toString(), "x");
 }
 
 TEST(Workspace, DamagedOrForeignFilesGiveTheDamagedClass) {
