@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/db/error_bd.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
@@ -41,6 +42,8 @@ ErrorApl::ErrorApl(long numero, const QString& descripcion)
 ErrorInfo errorDe(std::exception_ptr e) {
     try {
         if (e) std::rethrow_exception(e);
+    } catch (const db::DbError& x) {
+        return {x.number(), x.description()};
     } catch (const ErrorApl& x) {
         return {x.numero(), x.descripcion()};
     } catch (const std::exception& x) {

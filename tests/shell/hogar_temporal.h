@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QLabel>
+#include <gtest/gtest.h>
+
 #include "shell/ajustes.h"
+#include "shell/errores.h"
 
 namespace tesmira::pruebas {
 
@@ -24,8 +28,15 @@ public:
         qputenv("XDG_DATA_HOME", QFile::encodeName(datosXdg()));
         qputenv("TMPDIR", QFile::encodeName(tmp()));
         reiniciarEstado();
+        // An error window nobody expected fails the test instead of waiting.
+        shell::ponerObservadorPresentarError([](shell::PresentarError& v) {
+            ADD_FAILURE() << "Ventana de error inesperada: " << v.LbMsg[2]->text().toStdString() << " "
+                          << v.LbMsg[3]->text().toStdString() << " " << v.LbMsg[4]->text().toStdString();
+            v.reject();
+        });
     }
     ~HogarTemporal() {
+        shell::ponerObservadorPresentarError(nullptr);
         restaurar("XDG_CONFIG_HOME", 0);
         restaurar("XDG_DATA_HOME", 1);
         restaurar("TMPDIR", 2);
