@@ -1,8 +1,8 @@
 #pragma once
 // The layer's text collation "ES_CI", declared on every text column and index:
 // case is ignored (ñ/Ñ, á/Á, ç/Ç included), accents are significant, and ñ is a
-// letter of its own after n. Accents weigh less than letters, as in the Spanish
-// sort of the old engine: "ab" < "áb" < "ac".
+// letter of its own after n. Accents weigh less than letters:
+// "ab" < "áb" < "ac".
 //
 // Every connection that touches a database of the layer must register it
 // (Workspace does; the maintenance routines do; a raw connection in a test or

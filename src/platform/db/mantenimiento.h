@@ -1,9 +1,9 @@
 #pragma once
 // Checking, repairing, compacting and copying database files. None of these
 // may run on a file that a workspace of this process has open (3045), and the
-// caller makes sure no other program is using it (the old engine required the
-// same). No routine ever overwrites the only copy of a file: a new file is
-// written beside it, verified, and put in place with an atomic rename.
+// caller makes sure no other program is using it. No routine ever overwrites
+// the only copy of a file: a new file is written beside it, verified, and put
+// in place with an atomic rename.
 #include <cstdint>
 
 #include <QString>
