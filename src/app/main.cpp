@@ -6,6 +6,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(tesmira::shell::Principal::tituloPrograma());
     QApplication::setOrganizationName(QStringLiteral("zeb"));
+    tesmira::shell::Principal::activarArranque(true);
     tesmira::shell::Principal principal;
     principal.show();
     return app.exec();

@@ -1,13 +1,22 @@
 #include "shell/principal.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QShowEvent>
 #include <QTimer>
 
+#include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
+#include "shell/bases_datos.h"
+#include "shell/cambiar_dir.h"
+#include "shell/errores.h"
+#include "shell/estado_dialogos.h"
 #include "shell/opciones.h"
+#include "shell/reformatear.h"
 #include "shell/temas.h"
 
 namespace tesmira::shell {
@@ -82,6 +91,92 @@ void Principal::showEvent(QShowEvent* e) {
         return;
     mostrada_ = true;
     QTimer::singleShot(0, this, [this] { primeraActivacion(); });
+}
+
+// ---- Start-up and shut-down ---------------------------------------------------
+
+namespace {
+bool& arranqueActivo() {
+    static bool activo = false;
+    return activo;
+}
+
+Principal* principalAbierta() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<Principal*>(w)) return p;
+    return nullptr;
+}
+}  // namespace
+
+void Principal::activarArranque(bool activo) { arranqueActivo() = activo; }
+
+void Principal::primeraActivacion() {
+    if (!arranqueActivo() || !CierreSinPregunta) return;
+    CierreSinPregunta = false;
+    // What the option panel needs of the databases and the data folder.
+    EntornoOpciones& e = entornoOpciones();
+    e.cambiarDirectorioDatos = [] {
+        if (Principal* p = principalAbierta()) p->CambiarDirectorioDatos();
+    };
+    e.cerrarBDs = [] { CerrarBDs(); };
+    e.abrirBDs = [] { return AbrirBDs(); };
+    e.contarContribuyentes = [] { return RsContribuyentes.isOpen() ? long(RsContribuyentes.recordCount()) : 0L; };
+
+    arranque_ = std::make_unique<Arranque>(GanchosArranque);
+    QStringList argumentos = QCoreApplication::arguments();
+    if (!argumentos.isEmpty()) argumentos.removeFirst();
+    switch (arranque_->iniciar(windowTitle(), argumentos.join(QLatin1Char(' ')))) {
+    case FinArranque::EnMarcha:
+        break;
+    case FinArranque::TerminarYa:
+        // Nothing is closed or saved: the shut-down does not run.
+        cerrada_ = true;
+        if (TerminarProceso)
+            TerminarProceso();
+        else
+            QCoreApplication::exit(0);
+        break;
+    case FinArranque::Cerrar:
+        CierreSinPregunta = true;
+        close();
+        break;
+    }
+}
+
+void Principal::closeEvent(QCloseEvent* e) {
+    if (cerrada_) {
+        e->accept();
+        return;
+    }
+    if (!CierreSinPregunta && !PreguntarSalir(this)) {
+        e->ignore();
+        return;
+    }
+    cerrada_ = true;
+    if (arranque_) arranque_->cerrar(OpcionAlSalir, ActualizarAlSalir, ProgramaActualizacion);
+    e->accept();
+}
+
+void Principal::CambiarDirectorioDatos() {
+    {
+        ui::CursorEspera espera;
+        CambiarDir dialogo(this);
+        dialogo.exec();
+    }
+    limpiarValorRetorno();
+    if (DbGen) return;  // left without a change
+    bool abiertas = false;
+    try {
+        abiertas = AbrirBDs() == kHecho && ReformatearBD();
+        if (abiertas) ReformatearDbApl();
+    } catch (...) {
+        TratarError(windowTitle(), QStringLiteral("CambiarDirectorioDatos()"), errorDe(std::current_exception()));
+        abiertas = false;
+    }
+    if (!abiertas) {
+        CierreSinPregunta = true;
+        close();
+    }
 }
 
 }  // namespace tesmira::shell

@@ -2,11 +2,16 @@
 // The main window: the first window the program creates and the last one it
 // closes. A plain QWidget rather than a QMainWindow: it is a panel of labels
 // placed in twips, with popup menus and no menu bar, status bar or docks.
+#include <functional>
+#include <memory>
 #include <QDate>
 #include <QString>
 #include <QWidget>
 
+#include "shell/arranque.h"
+
 class QLabel;
+class QCloseEvent;
 class QShowEvent;
 
 namespace tesmira::shell {
@@ -45,15 +50,31 @@ public:
     QLabel* LbFecha = nullptr;
     QLabel* LbPathDatos = nullptr;
 
+    // The start-up runs on the first activation only where the program asks
+    // for it (main); windows made elsewhere (tests, captures) just show.
+    static void activarArranque(bool activo);
+    // The neighbours the start-up and shut-down call (tests replace some).
+    Arranque::Ganchos GanchosArranque;
+    // Ends the process at once when the start-up cannot go on.
+    std::function<void()> TerminarProceso;
+
+    // Changes the data folder and reopens the databases (F3, the data-folder
+    // label, the menu entry).
+    void CambiarDirectorioDatos();
+
 protected:
     // Called once, from the event loop right after the window is first shown,
     // so that it is painted before the start-up asks anything.
-    virtual void primeraActivacion() {}
+    virtual void primeraActivacion();
 
     void showEvent(QShowEvent* e) override;
+    // The exit question and the shut-down.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     bool mostrada_ = false;
+    bool cerrada_ = false;
+    std::unique_ptr<Arranque> arranque_;
 };
 
 }  // namespace tesmira::shell

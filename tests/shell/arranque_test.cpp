@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "shell/bases_datos.h"
 #include "shell/estado_dialogos.h"
 #include "shell/hogar_temporal.h"
+#include "shell/principal.h"
 #include "support/dialogos_guion.h"
 
 using namespace tesmira::shell;
@@ -304,6 +306,101 @@ TEST_F(ArranqueTest, ElCierreGuardaFavoritosYArrancaLoPendiente) {
     EXPECT_EQ(actualizacion, "/opt/actualizar");
     // With an update pending the restart setting stays.
     EXPECT_EQ(LeerIni(FicheroIni, "Actualizaciones", "EjecutarEXE"), "pendiente");
+}
+
+// The main window runs all this on its first activation.
+class PrincipalTest : public ArranqueTest {
+protected:
+    void SetUp() override {
+        ArranqueTest::SetUp();
+        Principal::activarArranque(true);
+        ponerObservadorZebSalir([](ZebSalir& d) {
+            ADD_FAILURE() << "Pregunta de salida inesperada";
+            d.CmdOp[1]->click();
+        });
+    }
+    void TearDown() override {
+        ponerObservadorZebSalir(nullptr);
+        Principal::activarArranque(false);
+        ArranqueTest::TearDown();
+    }
+    static void procesar() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    void responderSalir(int boton) {
+        ponerObservadorZebSalir([this, boton](ZebSalir& d) {
+            ++preguntas;
+            d.CmdOp[boton]->click();
+        });
+    }
+    int preguntas = 0;
+};
+
+TEST_F(PrincipalTest, ArrancaUnaVezYSoloSaleTrasElSi) {
+    prepararDatos(datos);
+    ajustes(datos);
+    Principal p(Principal::Entorno{9000, QDate(2024, 2, 6)});
+    p.GanchosArranque = g;
+    p.show();
+    procesar();
+    ASSERT_NE(DbGen, nullptr);
+    EXPECT_FALSE(p.CierreSinPregunta);
+    EXPECT_EQ(p.LbPathDatos->text(), "Directorio de Datos en  " + datos);
+    tesmira::db::Database* abierta = DbGen;
+    p.hide();
+    p.show();
+    procesar();
+    EXPECT_EQ(DbGen, abierta);  // not opened again
+
+    responderSalir(1);  // "No"
+    p.close();
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_NE(DbGen, nullptr);
+
+    responderSalir(0);  // "Sí"
+    p.close();
+    EXPECT_EQ(preguntas, 2);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(DbGen, nullptr);
+    EXPECT_EQ(DbTemp, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(DirectorioTemporal() + "ZebTemp.MDB"));
+}
+
+TEST_F(PrincipalTest, SinCarpetaDeProgramaTerminaEnSeguidaSinCierre) {
+    guion.esperarCarpeta(kPicker, std::nullopt);
+    Principal p(Principal::Entorno{9000, QDate(2024, 2, 6)});
+    p.GanchosArranque = g;
+    int terminado = 0;
+    p.TerminarProceso = [&] { ++terminado; };
+    p.show();
+    procesar();
+    EXPECT_EQ(terminado, 1);
+    EXPECT_EQ(DbGen, nullptr);
+    EXPECT_TRUE(QDir(hogar.carpetaIni()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PrincipalTest, SinBasesUtilizablesSeCierraSinPreguntar) {
+    prepararDatos(datos);
+    {
+        QFile f(datos + "GEN24.MDB");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+    ajustes(datos);
+    guion.esperarMensaje("GEN24.MDB está defectuosa");
+    guion.esperarMensaje(kRepararla, Respuesta::No);
+    guion.esperarMensaje(kOtroDirectorio, Respuesta::No);
+    int favoritos = 0;
+    g.guardarFavoritos = [&] { ++favoritos; };
+    Principal p(Principal::Entorno{9000, QDate(2024, 2, 6)});
+    p.GanchosArranque = g;
+    p.show();
+    procesar();
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(p.CierreSinPregunta);
+    EXPECT_EQ(favoritos, 1);  // the normal shut-down ran
+    EXPECT_EQ(DbTemp, nullptr);
 }
 
 // The exit dialog: "Sí" leaves, "No" and Esc stay.
