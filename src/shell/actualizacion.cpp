@@ -24,6 +24,7 @@
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
 #include "shell/ajustes.h"
+#include "shell/arranque.h"
 #include "shell/correo.h"
 #include "shell/errores.h"
 #include "shell/estado_dialogos.h"
@@ -88,6 +89,8 @@ EntornoActualizacion entornoPorDefecto() {
         return EjecutarPrograma(programa, argumentos) != 0;
     };
     e.abrirPaginaWeb = [](const QString& url) { AbrirPaginaWeb(url); };
+    e.mostrarProgreso = [] { MostrarEnProceso(); };
+    e.cerrarProgreso = [] { CerrarEnProceso(); };
     e.cerrarParaActualizar = [](const QString& programa) {
         Principal* p = ventanaPrincipal();
         if (!p)

@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/system/procesos.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
+#include "shell/actualizacion.h"
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
 #include "shell/cambiar_dir.h"
@@ -70,7 +70,8 @@ Arranque::Arranque(Ganchos ganchos) : g_(std::move(ganchos)) {
     if (!g_.ejecutarOpcionAlSalir)
         g_.ejecutarOpcionAlSalir = [](int i) { EjecutarExe(TituloHermana(i), ProgramaHermana(i), {}); };
     if (!g_.ejecutarActualizacion)
-        g_.ejecutarActualizacion = [](const QString& programa) { sistema::iniciarPrograma(programa, {}); };
+        // Only the program whose signature was checked, unchanged since.
+        g_.ejecutarActualizacion = [](const QString& programa) { EjecutarActualizacionPendiente(programa); };
 }
 
 FinArranque Arranque::iniciar(const QString& caption, const QString& linea) {

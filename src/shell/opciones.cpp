@@ -19,10 +19,13 @@
 #include "platform/ui/twips.h"
 #include "shell/actualizacion.h"
 #include "shell/ajustes.h"
+#include "shell/bases_datos.h"
 #include "shell/correo.h"
+#include "shell/errores.h"
 #include "shell/favoritos.h"
 #include "shell/menus.h"
 #include "shell/principal.h"
+#include "shell/reformatear.h"
 #include "shell/temas.h"
 
 namespace tesmira::shell {
@@ -331,7 +334,9 @@ Principal* ventanaPrincipal() {
 
 EntornoOpciones entornoPorDefecto() {
     EntornoOpciones e;
-    e.contarContribuyentes = [] { return 0L; };
+    e.contarContribuyentes = [] {
+        return RsContribuyentes.isOpen() ? static_cast<long>(RsContribuyentes.recordCount()) : 0L;
+    };
     e.iniciarPrograma = [](const QString& programa, const QStringList& argumentos) {
         return sistema::iniciarPrograma(programa, argumentos) != 0;
     };
@@ -345,8 +350,16 @@ EntornoOpciones entornoPorDefecto() {
             p->OpcionAlSalir = *opcion;
         p->close();
     };
-    e.existeLibroRegistro = [] { return false; };
-    e.borrarLibroRegistro = [] {};
+    e.existeLibroRegistro = [] { return DbTemp && ExisteTabla(*DbTemp, QStringLiteral("LibroRegistro")); };
+    e.borrarLibroRegistro = [] {
+        try {
+            if (DbTemp)
+                BorrarTabla(*DbTemp, QStringLiteral("LibroRegistro"));
+        } catch (...) {
+            TratarError(Principal::tituloPrograma(), QStringLiteral("BorrarTabla()"),
+                        errorDe(std::current_exception()));
+        }
+    };
     e.abrirPaginaWeb = [](const QString& direccion) {
         // The label shows a bare host; the page is opened over https.
         AbrirPaginaWeb(direccion.contains(QLatin1String("://")) ? direccion
@@ -355,8 +368,8 @@ EntornoOpciones entornoPorDefecto() {
     e.abrirCorreo = [](const QString& direccion) { AbrirMailto(direccion, {}, {}, {}, {}); };
     e.mostrarAyuda = [] { MostrarAyuda(); };
     e.cambiarDirectorioDatos = [] {};
-    e.cerrarBDs = [] {};
-    e.abrirBDs = [] { return -1; };
+    e.cerrarBDs = [] { CerrarBDs(); };
+    e.abrirBDs = [] { return AbrirBDs(); };
     e.rutaBdGeneral = [] { return PathDatos + FicheroBdGen; };
     return e;
 }

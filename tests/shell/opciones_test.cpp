@@ -16,10 +16,12 @@
 
 #include "platform/ui/twips.h"
 #include "shell/ajustes.h"
+#include "shell/bases_datos.h"
 #include "shell/favoritos.h"
 #include "shell/hogar_temporal.h"
 #include "shell/menus.h"
 #include "shell/principal.h"
+#include "shell/reformatear.h"
 #include "shell/temas.h"
 #include "support/dialogos_guion.h"
 
@@ -517,4 +519,24 @@ TEST_F(OpcionesTest, LaVentanaPrincipalPintaSuPanelDeOpciones) {
             if (leida.pixelColor(x, y) == ColorFondo4)
                 ++principal;
     EXPECT_GT(principal, 10);
+}
+
+TEST_F(OpcionesTest, ElListadoBorraLaTablaDeTrabajoDeLaBaseTemporal) {
+    // The real scratch-table hooks, the recording ones for the rest.
+    const EntornoOpciones grabado = entornoOpciones();
+    restablecerEntornoOpciones();
+    const auto existe = entornoOpciones().existeLibroRegistro;
+    const auto borrar = entornoOpciones().borrarLibroRegistro;
+    entornoOpciones() = grabado;
+    entornoOpciones().existeLibroRegistro = existe;
+    entornoOpciones().borrarLibroRegistro = borrar;
+    ASSERT_TRUE(AbrirBDTemp(RutaBdTemp()));
+    DbTemp->execute("CREATE TABLE LibroRegistro (Codigo TEXT)");
+    ASSERT_TRUE(ExisteTabla(*DbTemp, "LibroRegistro"));
+    EjecutarOpcion(35);
+    EXPECT_FALSE(ExisteTabla(*DbTemp, "LibroRegistro"));
+    // Without the table nothing is dropped and nothing is said.
+    EjecutarOpcion(35);
+    CerrarBDTemp();
+    EXPECT_TRUE(guion.mostrados().empty());
 }
