@@ -10,7 +10,9 @@
 #include "platform/ui/cursor_espera.h"
 #include "shell/acerca_de.h"
 #include "shell/actualizacion.h"
+#include "shell/agenda.h"
 #include "shell/ajustes.h"
+#include "shell/bases_datos.h"
 #include "shell/favoritos.h"
 #include "shell/opciones.h"
 
@@ -101,8 +103,11 @@ void utilidades(int indice) {
             e.cambiarDirectorioDatos();
         break;
     case 20:
-        if (HayContribuyentes())
-            abrir(ventana::TelEmail);
+        // The address book is the shell's own; the registry may stand in for it.
+        if (HayContribuyentes() && !AbrirVentana(QString::fromLatin1(ventana::TelEmail)) && DbGen && DbApl) {
+            TelEmail agenda(*DbGen, *DbApl, principal());
+            agenda.exec();
+        }
         break;
     case 25:
     case 30:
