@@ -50,19 +50,20 @@ FuncionBrw& funcionBrw() {
     return f;
 }
 
-void colorear(QWidget* w, const QColor& texto, const QColor& fondo, const QColor& borde) {
+void colorear(QWidget* w, const QColor& texto, const QColor& fondo) {
     if (!w) return;
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, texto);
     pal.setColor(QPalette::Window, fondo);
     w->setAutoFillBackground(true);
     w->setPalette(pal);
-    if (auto* f = qobject_cast<QFrame*>(w)) {
-        f->setFrameShape(QFrame::Box);
-        QPalette p = f->palette();
-        p.setColor(QPalette::WindowText, borde);
-        f->setPalette(p);
-    }
+}
+
+// A tab's shape: its background, and its border in the frame's text colour.
+void colorearForma(QFrame* f, const QColor& fondo, const QColor& borde) {
+    if (!f) return;
+    f->setFrameShape(QFrame::Box);
+    colorear(f, borde, fondo);
 }
 
 // The taxpayer code of the window's current row, else of the taxpayer window.
@@ -155,8 +156,8 @@ void ResaltarCarpeta(VentanaMnt& v, int carpeta, bool actual) {
     QLabel* lb = v.LbMnt[std::size_t(carpeta)];
     QFrame* forma = v.Carpeta[std::size_t(carpeta)];
     if (actual) {
-        if (lb) colorear(lb, shell::ColorTexto, shell::ColorFondo3, shell::ColorFondo3);
-        colorear(forma, shell::ColorTexto, shell::ColorFondo3, shell::ColorApl);
+        colorear(lb, shell::ColorTexto, shell::ColorFondo3);
+        colorearForma(forma, shell::ColorFondo3, shell::ColorApl);
     } else {
         if (lb) {
             QPalette pal = lb->palette();
@@ -164,7 +165,7 @@ void ResaltarCarpeta(VentanaMnt& v, int carpeta, bool actual) {
             lb->setAutoFillBackground(false);
             lb->setPalette(pal);
         }
-        colorear(forma, shell::ColorTexto3, shell::ColorApl, shell::ColorApl);
+        colorearForma(forma, shell::ColorApl, shell::ColorApl);
     }
 }
 

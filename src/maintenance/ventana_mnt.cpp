@@ -509,8 +509,13 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     if (i < 0) return QDialog::eventFilter(objeto, evento);
     switch (tipo) {
     case QEvent::FocusIn:
-        // Coming back from a box over the window is no new entry into the field.
+        // Coming back from a box over the window is no new entry into the field;
+        // a field left while the window was not active is left now.
         if (i != enFoco_) {
+            if (const int anterior = enFoco_; anterior >= 0) {
+                enFoco_ = -1;
+                Cmp_LostFocus(anterior);
+            }
             enFoco_ = i;
             Cmp_GotFocus(i);
         }

@@ -1,0 +1,113 @@
+// The common look of the maintenance windows and the help lines of their fields.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "maintenance/diccionario.h"
+#include "maintenance/formato_mnt.h"
+#include "mnt_prueba.h"
+#include "platform/ui/twips.h"
+#include "shell/calculadora.h"
+#include "shell/estado_dialogos.h"
+
+namespace tesmira::pruebas {
+namespace {
+
+using mnt::VentanaMnt;
+
+QRect twips(const QWidget* w) { return ui::aTwips(w->geometry()); }
+
+TEST(FormatoMnt, TabCaptionsAndTheYearLabelBesideTheCodeLabel) {
+    VentanaMnt v("Directa");
+    v.setWindowTitle("Estimación Directa");
+    v.LbCod->setText("placeholder");
+    mnt::FormatoMantenimiento(v);
+    const char* titulos[] = {"Socios", "Módulos  Empresariales", "Módulos  Agrarios", "Actividades  Directas",
+                             "I.V.A.", "Clientes - Proveedores", "Conceptos", "Bienes  de  Inversión",
+                             "Representantes", "I.G.I.C.", "Perceptores 190", "F a v o r i t o s", "A v i s o s"};
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(v.LbMnt[i]->text(), QString::fromUtf8(titulos[i])) << i;
+    EXPECT_EQ(v.LbZeb->text(), "EJERCICIO  2024");
+    EXPECT_FALSE(v.LbZeb->isHidden());
+    EXPECT_TRUE(v.LbZeb->font().bold());
+    const QRect cod = twips(v.LbCod);
+    EXPECT_EQ(v.LbZeb->x(), ui::aPixeles(cod.left() + cod.width() + 600));
+    EXPECT_EQ(v.LbZeb->y(), ui::aPixeles(cod.top() + 30));
+    EXPECT_EQ(v.LbCod->text(), "");
+    EXPECT_EQ(v.windowTitle(), "Estimación Directa");  // a sub-window keeps its caption
+    // Each tab label sits in its shape, 80 twips under its top.
+    const QRect forma = twips(v.Carpeta[4]);
+    EXPECT_EQ(v.LbMnt[4]->y(), ui::aPixeles(forma.top() + 80));
+    EXPECT_EQ(v.LbMnt[4]->x(), v.Carpeta[4]->x());
+    EXPECT_EQ(v.LbMnt[4]->width(), v.Carpeta[4]->width());
+}
+
+TEST(FormatoMnt, TheTaxpayerWindowPlacesTheYearByItsCodeAndExtendsItsCaption) {
+    mnt::DisenoMnt d;
+    d.lbCod = false;
+    d.lbCodigo = true;
+    VentanaMnt v("EntradaDatos", nullptr, d);
+    v.setWindowTitle("Entrada de Datos");
+    mnt::FormatoMantenimiento(v);
+    EXPECT_EQ(v.windowTitle(), "Entrada de Datos - EJERCICIO 2024");
+    const QRect codigo = twips(v.LbCodigo);
+    EXPECT_EQ(v.LbZeb->x(), ui::aPixeles(codigo.left() + codigo.width() + 1000));
+    EXPECT_EQ(v.LbZeb->y(), ui::aPixeles(codigo.top() + 15));
+}
+
+TEST(FormatoMnt, AHelpTextShowsIndentedWithItsLineBreaksAndTheIcon) {
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/QOR24.INI";
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[PruebaAyuda]\r\n0=Primera l\xEDnea|segunda\r\n2=Sola\r\n[Otra]\r\n1=No es de esta ventana\r\n");
+    f.close();
+    const QString antes = shell::FicheroIniAyudas;
+    shell::FicheroIniAyudas = ini;
+    QList<mnt::DefinicionCampo> campos;
+    for (int i : {0, 1, 2}) campos << mnt::DefineCampo(0, i, QStringLiteral("C%1").arg(i), "A10  ", "@");
+    VentanaMnt v("PruebaAyuda", campos);
+    mnt::FormatoAyuda(v);
+    EXPECT_TRUE(v.ImInfo->isHidden());
+    EXPECT_EQ(mnt::InformacionFormulario(v, "0"), "       Primera línea\nsegunda");
+    EXPECT_FALSE(v.ImInfo->isHidden());
+    EXPECT_EQ(mnt::InformacionFormulario(v, "1"), "");
+    EXPECT_TRUE(v.ImInfo->isHidden());
+    EXPECT_EQ(mnt::InformacionFormulario(v, "2"), "       Sola");
+    shell::FicheroIniAyudas = antes;
+}
+
+TEST(FormatoMnt, TheShippedHelpFileHasALineForEveryBoundField) {
+    const QString ini = QStringLiteral(TESMIRA_PROGRAMA_DIR) + "/2024/QOR24.INI";
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("C\xF3" "digo del contribuyente"));  // Windows-1252
+    EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));                 // CR LF throughout
+    const QString antes = shell::FicheroIniAyudas;
+    shell::FicheroIniAyudas = ini;
+    for (const char* ventana : {"EntradaDatos", "Directa"})
+        for (const mnt::DefinicionCampo& d : mnt::DefineCamposMnt(ventana))
+            EXPECT_TRUE(mnt::TextoAyuda(ventana, QString::number(d.indice)).startsWith("       "))
+                << ventana << " " << d.indice;
+    shell::FicheroIniAyudas = antes;
+}
+
+TEST(FormatoMnt, MostrarCalculadoraHandsNothingOverAndReadsNothingBack) {
+    bool sinValorInicial = false;
+    alAbrirseModal([&](QWidget* w) {
+        auto* c = qobject_cast<shell::Calculadora*>(w);
+        ASSERT_NE(c, nullptr);
+        sinValorInicial = !c->Importar->isEnabled() && !c->CmOp[0]->isEnabled();
+        c->Number[4]->click();
+        c->reject();
+    });
+    mnt::MostrarCalculadora();
+    EXPECT_TRUE(sinValorInicial);
+    EXPECT_FALSE(shell::ValorRetorno().isValid() && !shell::ValorRetorno().toString().isEmpty());
+}
+
+}  // namespace
+}  // namespace tesmira::pruebas
