@@ -28,6 +28,7 @@
 #include "shell/reformatear.h"
 #include "shell/reparar_bd.h"
 #include "shell/selec_dir.h"
+#include "shell/temas.h"
 
 namespace tesmira::shell {
 
@@ -280,7 +281,7 @@ ZebSalir::ZebSalir(QWidget* padre) : QDialog(padre) {
     auto* raiz = new QVBoxLayout(this);
     auto* fila = new QHBoxLayout;
     Im0 = new QLabel(this);
-    Im0->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    Im0->setPixmap(MenuConIconos::instancia().imagen(ImagenTema::ImApli));
     lbMsg = new QLabel(QStringLiteral("¿ Desea salir de la aplicación ?"), this);
     lbMsg->setObjectName(QStringLiteral("lbMsg"));
     fila->addWidget(Im0);
@@ -300,6 +301,7 @@ ZebSalir::ZebSalir(QWidget* padre) : QDialog(padre) {
     });
     connect(CmdOp[1], &QPushButton::clicked, this, &ZebSalir::reject);
     setFixedSize(sizeHint());
+    FormatoFormulario(this, 0, 0, true, true);
 }
 
 void ZebSalir::reject() {
@@ -357,6 +359,8 @@ EnProceso::EnProceso(QWidget* padre) : QDialog(padre) {
     fila->addWidget(LbMsg, 1);
     auto* raiz = new QVBoxLayout(this);
     raiz->addWidget(marco);
+    adjustSize();
+    FormatoFormulario(this, 0, 0, true, true);
 }
 
 void MostrarEnProceso() {

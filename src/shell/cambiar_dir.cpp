@@ -21,6 +21,7 @@
 #include "shell/bases_datos.h"
 #include "shell/estado_dialogos.h"
 #include "shell/selec_dir.h"
+#include "shell/temas.h"
 
 namespace tesmira::shell {
 
@@ -39,10 +40,14 @@ CambiarDir::CambiarDir(QWidget* padre) : QDialog(padre) {
         Cmp[i]->setMinimumWidth(360);
         Cmp[i]->installEventFilter(this);
         auto* buscarBoton = new QToolButton(this);
-        buscarBoton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+        buscarBoton->setIcon(QIcon(MenuConIconos::instancia().imagen(ImagenTema::ImBuscar)));
         buscarBoton->setToolTip(QStringLiteral(" Buscar "));
         Img[i] = new QToolButton(this);
-        Img[i]->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+        Img[i]->setIcon(QIcon(MenuConIconos::instancia().imagen(ImagenTema::ImInfo)));
+        QPalette pal = Cmp[i]->palette();
+        pal.setColor(QPalette::Text, ColorTexto2);
+        pal.setColor(QPalette::Base, ColorFondo3);
+        Cmp[i]->setPalette(pal);
         rejilla->addWidget(new QLabel(etiquetas[i], this), i * 2, 0, 1, 3);
         rejilla->addWidget(Cmp[i], i * 2 + 1, 0);
         rejilla->addWidget(buscarBoton, i * 2 + 1, 1);
@@ -69,6 +74,8 @@ CambiarDir::CambiarDir(QWidget* padre) : QDialog(padre) {
 
     connect(CmOp[0], &QPushButton::clicked, this, &QDialog::reject);
     connect(CmOp[1], &QPushButton::clicked, this, [this] { AceptarDirectorios(); });
+    adjustSize();
+    FormatoFormulario(this, 0, 0, true, true);
 }
 
 void CambiarDir::showEvent(QShowEvent* e) {

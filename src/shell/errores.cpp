@@ -19,6 +19,7 @@
 #include "shell/ajustes.h"
 #include "shell/correo.h"
 #include "shell/opciones.h"
+#include "shell/temas.h"
 
 namespace tesmira::shell {
 
@@ -141,8 +142,8 @@ PresentarError::PresentarError(QWidget* padre) : QDialog(padre) {
     Lb[0]->setFont(negrita);
     Lb[0]->setAutoFillBackground(true);
     QPalette resalte = Lb[0]->palette();
-    resalte.setColor(QPalette::Window, QColor(0, 0, 128));
-    resalte.setColor(QPalette::WindowText, Qt::white);
+    resalte.setColor(QPalette::Window, ColorResalte);
+    resalte.setColor(QPalette::WindowText, ColorTexto3);
     Lb[0]->setPalette(resalte);
     banda->addWidget(Im0);
     banda->addWidget(Lb[0], 1);
@@ -199,6 +200,27 @@ PresentarError::PresentarError(QWidget* padre) : QDialog(padre) {
     } else {
         ui::fijarGeometriaTwips(*this, 8115, 2460, 7065, 6735);
     }
+
+    // The theme's colours.
+    auto colores = [](QWidget* w, const QColor& texto, const QColor& fondo) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, texto);
+        p.setColor(QPalette::Text, texto);
+        if (fondo.isValid()) {
+            p.setColor(QPalette::Window, fondo);
+            p.setColor(QPalette::Base, fondo);
+            p.setColor(QPalette::Button, fondo);
+            w->setAutoFillBackground(true);
+        }
+        w->setPalette(p);
+    };
+    for (int i = 1; i <= 5; ++i) colores(Lb[i], ColorTexto, QColor());
+    for (QLabel* l : LbMsg) colores(l, ColorTexto2, ColorFondo2);
+    colores(Cmp0, ColorTexto2, ColorFondo2);
+    colores(Cm0, Cm0->palette().color(QPalette::ButtonText), ColorFondo);
+    colores(Cm1, Cm1->palette().color(QPalette::ButtonText), ColorFondo);
+    colores(Label2, ColorTexto3, ColorResalte);
+    setWindowIcon(IconoPrincipal());
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);

@@ -19,6 +19,7 @@
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
 #include "shell/errores.h"
+#include "shell/temas.h"
 
 namespace tesmira::shell {
 
@@ -40,7 +41,7 @@ RepararBD::RepararBD(QWidget* padre) : QDialog(padre) {
     Cmp0->setMinimumWidth(380);
     Cmp0->installEventFilter(this);
     Image1 = new QToolButton(this);
-    Image1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    Image1->setIcon(QIcon(MenuConIconos::instancia().imagen(ImagenTema::ImBuscar)));
     Image1->setToolTip(QStringLiteral(" Buscar Fichero "));
     fila->addWidget(Cmp0, 1);
     fila->addWidget(Image1);
@@ -62,6 +63,21 @@ RepararBD::RepararBD(QWidget* padre) : QDialog(padre) {
     connect(CmOp[1], &QPushButton::clicked, this, &RepararBD::RepararBaseDatos);
     connect(Image1, &QToolButton::clicked, this, &RepararBD::buscarFichero);
 
+    QPalette caja = Cmp0->palette();
+    caja.setColor(QPalette::Text, ColorTexto2);
+    caja.setColor(QPalette::Base, ColorFondo3);
+    Cmp0->setPalette(caja);
+    for (QLabel* lb : Lb) {
+        QPalette p = lb->palette();
+        p.setColor(QPalette::WindowText, ColorTexto);
+        lb->setPalette(p);
+    }
+    for (QPushButton* b : CmOp) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, ColorFondo);
+        b->setPalette(p);
+    }
+    setWindowIcon(IconoPrincipal());
     adjustSize();
     if (ui::tamanoPantallaTwips().height() > 8000) {
         if (const QScreen* pantalla = QGuiApplication::primaryScreen())

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,8 +15,10 @@
 #include "platform/db/basedatos.h"
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
+#include "shell/errores.h"
 #include "shell/estado_dialogos.h"
 #include "shell/hogar_temporal.h"
+#include "shell/cambiar_dir.h"
 #include "shell/principal.h"
 #include "support/dialogos_guion.h"
 
@@ -272,6 +277,45 @@ TEST_F(ArranqueTest, LaLineaDeComandosED3AbreLaPestana3) {
     EXPECT_TRUE(pestanas.empty());
 }
 
+TEST_F(ArranqueTest, SinFicheroDeAyudasDelAnoSeCopiaElDelAnterior) {
+    prepararDatos(datos);
+    ajustes(datos);
+    QFile::remove(programa + "2024/QOR24.INI");
+    QDir().mkpath(programa + "2023");
+    {
+        QFile f(programa + "2023/QOR23.INI");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[EntradaDatos]\r\n1=Código del contribuyente\r\n");
+    }
+    EXPECT_EQ(iniciar(), FinArranque::EnMarcha);
+    EXPECT_EQ(FicheroIniAyudas, programa + "2024/QOR24.INI");
+    EXPECT_EQ(contenido(FicheroIniAyudas), contenido(programa + "2023/QOR23.INI"));
+}
+
+// A refused permission skips the step; any other failure is reported and
+// closes the program through the shut-down.
+TEST_F(ArranqueTest, UnPermisoDenegadoSaltaElPasoYOtroErrorCierra) {
+    prepararDatos(datos);
+    ajustes(datos);
+    g.cargarFavoritos = [] { throw ErrorApl(kErrPermisoDenegado, "Permiso denegado"); };
+    EXPECT_EQ(iniciar(), FinArranque::EnMarcha);
+    EXPECT_NE(DbGen, nullptr);
+    CerrarBDs();
+    CerrarBDTemp();
+
+    g.cargarFavoritos = [] { throw ErrorApl(13, "No coinciden los tipos"); };
+    QString modulo, rutina;
+    ponerObservadorPresentarError([&](PresentarError& v) {
+        modulo = v.LbMsg[1]->text();
+        rutina = v.LbMsg[2]->text();
+        v.reject();
+    });
+    EXPECT_EQ(iniciar(), FinArranque::Cerrar);
+    EXPECT_EQ(modulo, "Tesmira 2024");
+    EXPECT_EQ(rutina, "Form_Activate()");
+    EXPECT_EQ(DbGen, nullptr);
+}
+
 struct CasoLinea {
     const char* linea;
     std::optional<int> pestana;
@@ -365,6 +409,34 @@ TEST_F(PrincipalTest, ArrancaUnaVezYSoloSaleTrasElSi) {
     EXPECT_EQ(DbGen, nullptr);
     EXPECT_EQ(DbTemp, nullptr);
     EXPECT_FALSE(QFileInfo::exists(DirectorioTemporal() + "ZebTemp.MDB"));
+}
+
+TEST_F(PrincipalTest, CambiarDirectorioDatosReabreLasBasesEnLaNuevaCarpeta) {
+    prepararDatos(datos);
+    ajustes(datos);
+    Principal p(Principal::Entorno{9000, QDate(2024, 2, 6)});
+    p.GanchosArranque = g;
+    p.show();
+    procesar();
+    ASSERT_NE(DbGen, nullptr);
+    const QString nueva = hogar.raiz() + "Nueva/";
+    guion.esperarMensaje("¿Desea crearlo ahora?", Respuesta::Si);
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<CambiarDir*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        visto = true;
+        d->Cmp[0]->setText(nueva);
+        d->CmOp[1]->click();
+    });
+    p.CambiarDirectorioDatos();
+    EXPECT_TRUE(visto);
+    ASSERT_NE(DbGen, nullptr);
+    EXPECT_EQ(DbGen->path(), nueva + "GEN24.MDB");
+    EXPECT_EQ(p.LbPathDatos->text(), "Directorio de Datos en  " + nueva);
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_FALSE(ValorRetorno().isValid());
+    CerrarBDs();
 }
 
 TEST_F(PrincipalTest, SinCarpetaDeProgramaTerminaEnSeguidaSinCierre) {
