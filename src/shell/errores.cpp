@@ -25,10 +25,12 @@ namespace tesmira::shell {
 
 namespace {
 
-// Jet numbers of locks and of damage, as the engine reports them.
-constexpr std::array<long, 15> kBloqueos = {3000, 3006, 3008, 3009, 3045, 3185, 3186, 3187,
-                                            3188, 3189, 3197, 3260, 3261, 3262, 3356};
-constexpr std::array<long, 3> kDefectos = {3049, 3051, 3343};
+// Jet numbers of locks and of damage; those the database layer raises are named
+// by it, the rest are Jet's own (reserved, table or record locked, in use).
+constexpr std::array<long, 15> kBloqueos = {3000, 3006, 3008, 3009, db::err::kFileInUse, 3185, 3186, 3187,
+                                            3188, 3189, db::err::kDataChanged, db::err::kLocked, 3261,
+                                            db::err::kTableInUse, 3356};
+constexpr std::array<long, 3> kDefectos = {db::err::kDamaged, db::err::kCannotOpen, db::err::kUnrecognisedFormat};
 
 std::function<void(PresentarError&)>& observador() {
     static std::function<void(PresentarError&)> o;

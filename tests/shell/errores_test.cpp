@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform/db/error_bd.h"
 #include "shell/ajustes.h"
 #include "shell/correo.h"
 #include "shell/hogar_temporal.h"
@@ -43,6 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // neighbours of the ranges are other errors
                       CasoClase{3184, 3184}, CasoClase{3190, 3190}, CasoClase{3001, 3001},
                       CasoClase{3050, 3050}, CasoClase{13, 13}, CasoClase{0, 0}));
+
+// The database layer and the reporter agree on which numbers are locks and damage.
+TEST(ClasesDeError, CoincidenConLasDeLaCapaDeDatos) {
+    for (long n = 2990; n <= 3400; ++n) {
+        const tesmira::db::DbError e(n, "x");
+        EXPECT_EQ(ClasificarErrorJet(n) == 1, e.isLocked()) << n;
+        EXPECT_EQ(ClasificarErrorJet(n) == 2, e.isDamaged()) << n;
+    }
+}
 
 // The lock question: the object named, or "Fichero" when missing or empty.
 struct CasoBloqueo {
