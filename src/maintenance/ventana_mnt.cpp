@@ -338,12 +338,41 @@ bool VentanaMnt::Cargar() {
     return true;
 }
 
+bool VentanaMnt::abrirTablaPrincipal(db::Database& bd, const QString& tabla) {
+    db::Recordset rs;
+    if (shell::Reintentando(Name(), QStringLiteral("AbrirFicheros%()"), tabla, [&] {
+            rs = bd.openTable(tabla, QStringLiteral("Principal"));
+            if (!rs.eof()) {
+                rs.moveLast();
+                rs.moveFirst();
+            }
+        }) != shell::kHecho)
+        return false;
+    ponerRecordset(std::move(rs), bd);
+    return true;
+}
+
 bool VentanaMnt::AbrirFicheros() {
     const QString tabla = TablaDelFormulario(*this);
-    db::Database* bd = baseEjercicio();
-    if (tabla.isEmpty() || !bd) return false;
     const QString modulo = Name();
     const QString rutina = QStringLiteral("AbrirFicheros%()");
+    if (Name() == QLatin1String("EntradaDatos")) {
+        const BasesDatosMnt& b = basesDatosMnt();
+        if (!b.gen) return false;
+        if (!b.rsContribuyentes) return abrirTablaPrincipal(*b.gen, tabla);
+        // Its own position over the shared taxpayer recordset.
+        db::Recordset rs;
+        if (shell::Reintentando(modulo, rutina, tabla, [&] {
+                rs = b.rsContribuyentes->clone();
+                rs.setIndex(QStringLiteral("Principal"));
+            }) != shell::kHecho)
+            return false;
+        ponerRecordset(std::move(rs), *b.gen);
+        return true;
+    }
+    db::Database* bd = baseEjercicio();
+    if (tabla.isEmpty() || !bd) return false;
+    if (Name() == QLatin1String("Conceptos")) return abrirTablaPrincipal(*bd, tabla);
     QString sql;
     if (shell::Reintentando(modulo, rutina, tabla, [&] {
             QString orden;
@@ -373,6 +402,10 @@ void VentanaMnt::Descargar() {
     if (descargada_) return;
     descargada_ = true;
     porPrograma_ = true;
+    try {
+        Form_Unload();
+    } catch (...) {
+    }
     try {
         rs_.close();
     } catch (...) {
@@ -536,15 +569,34 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
         }
         int tecla = k->key();
         QPointer<VentanaMnt> yo(this);
-        Form_KeyDown(tecla, mods);
-        if (!yo) return true;
-        if (tecla == 0) return true;
-        Cmp_KeyDown(i, tecla, mods);
-        if (!yo || descargada_) return true;
-        if (tecla == 0) return true;
-        // MaxLength holds for typing only: a value shown at rest may be longer.
         const QString escrito = k->text();
         auto* le = qobject_cast<QLineEdit*>(objeto);
+        if (!reenviando_) {
+            Form_KeyDown(tecla, mods);
+            if (!yo) return true;
+            if (tecla == 0) return true;
+            Cmp_KeyDown(i, tecla, mods);
+            if (!yo || descargada_) return true;
+            if (tecla == 0) return true;
+        }
+        if (!reenviando_ && !escrito.isEmpty() && escrito.at(0).isPrint() &&
+            !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            const QChar original = escrito.at(0);
+            QChar c = original;
+            Cmp_KeyPress(i, c);
+            if (!yo || descargada_) return true;
+            if (c.isNull()) return true;
+            if (c != original) {
+                // Typed as that character, through the same filters.
+                QKeyEvent otra(QEvent::KeyPress, c.toUpper().unicode() < 128 ? c.toUpper().unicode() : int(Qt::Key_unknown),
+                               mods, QString(c));
+                reenviando_ = true;
+                QCoreApplication::sendEvent(objeto, &otra);
+                if (yo) reenviando_ = false;
+                return true;
+            }
+        }
+        // MaxLength holds for typing only: a value shown at rest may be longer.
         const std::optional<int> maximo = modelo_.definicion(i) ? modelo_.definicion(i)->tipo.maxLength() : std::nullopt;
         if (le && maximo && *maximo > 0 && !escrito.isEmpty() && escrito.at(0).isPrint() &&
             !(mods & (Qt::ControlModifier | Qt::AltModifier)) &&

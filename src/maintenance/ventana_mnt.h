@@ -163,9 +163,11 @@ public:
 
     // ---- Handlers the framework calls by name; the defaults are the standard
     // wiring of a tab window.
-    // Opens the window's recordset: a dynaset of its table's rows for the taxpayer
-    // code in key order. False when it could not (the window then closes at its
-    // first activation).
+    // Opens the window's recordset, by the window: the taxpayer window a clone of the
+    // shared taxpayer recordset on index "Principal"; the concept window its whole
+    // table on index "Principal"; every other tab window a dynaset of its table's
+    // rows for the taxpayer code, in key order. False when it could not (the window
+    // then closes at its first activation).
     virtual bool AbrirFicheros();
     virtual void LbOp_Click(int i);
     virtual void LbMov_Click(int i);
@@ -174,6 +176,9 @@ public:
     virtual void Cmp_LostFocus(int i);
     // Key-down in field i; set `tecla` to 0 when consumed.
     virtual void Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods);
+    // A character typed into field i, before the type's own filter: set it to
+    // QChar() to drop it, or to another character to type that one instead.
+    virtual void Cmp_KeyPress(int i, QChar& caracter) { (void)i, (void)caracter; }
     // A field's text changed (typed or written by the program).
     virtual void Cmp_Change(int i) { (void)i; }
     virtual void LbMnt_MouseDown(int i, Qt::MouseButton boton);
@@ -193,6 +198,11 @@ public:
 protected:
     // Called at the end of a successful load (extra controls, colours).
     virtual void alCargar() {}
+    // Unload: called once when the window is unloaded, before its recordset closes.
+    virtual void Form_Unload() {}
+    // A table of the database opened whole on index "Principal" as the window's
+    // recordset, reported as AbrirFicheros reports.
+    bool abrirTablaPrincipal(db::Database& bd, const QString& tabla);
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -224,6 +234,7 @@ private:
     bool porPrograma_ = false;
     bool descargada_ = false;
     bool sincronizando_ = false;
+    bool reenviando_ = false;  // a replaced character on its way to the box
     int enFoco_ = -1;  // field whose entry ran and whose exit has not
 };
 

@@ -3,7 +3,9 @@
 // that fails, and the window run modally with its labels clicked.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -123,6 +125,99 @@ TEST(VentanaMnt, RunModallyItActivatesAndItsLabelsAct) {
     EXPECT_EQ(vistos, QStringList({"Directa - Registros (2)", "Uno", "Dos"}));
     EXPECT_TRUE(v.descargada());
     EXPECT_FALSE(v.rs());  // the recordset is closed on unload
+}
+
+// The taxpayer window's code field: its own key filter and its unload.
+class EntradaDePrueba : public VentanaMnt {
+public:
+    explicit EntradaDePrueba(const mnt::DisenoMnt& d) : VentanaMnt(QStringLiteral("EntradaDatos"), nullptr, d) {}
+    int descargas = 0;
+protected:
+    void Cmp_KeyPress(int i, QChar& c) override {
+        if (i != 0) return;
+        if (c == QLatin1Char('/')) c = QChar();
+        else if (c == QLatin1Char('x')) c = QLatin1Char('X');
+    }
+    void Form_Unload() override { ++descargas; }
+};
+
+TEST(VentanaMnt, TheTaxpayerWindowOpensItsOwnPositionOnTheSharedRecordset) {
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    EntornoMnt entorno;
+    db::Database& gen = entorno.datos.gen();
+    for (const char* c : {"A01", "B02", "C03"}) insertar(gen, "Contribuyentes", {{"Codigo", c}, {"Apellido1", c}});
+    db::Recordset compartido = gen.openTable("Contribuyentes", "Principal");
+    compartido.moveLast();
+    mnt::ponerBasesDatosMnt({&gen, &entorno.datos.apl(), &compartido, nullptr});
+    mnt::DisenoMnt d;
+    d.lbCod = false;
+    d.lbCodigo = true;
+    d.chInterviene = true;
+    EntradaDePrueba v(d);
+    ASSERT_TRUE(v.Cargar());
+    ASSERT_NE(v.rs(), nullptr);
+    EXPECT_EQ(v.rs()->type(), db::RecordsetType::Table);
+    EXPECT_EQ(v.rs()->index(), "Principal");
+    mnt::RegSituar(0, v.rs(), v.Name());
+    mnt::RegPresentar(v, v.rs());
+    EXPECT_EQ(v.LbCodigo->text(), "A01");
+    EXPECT_EQ(compartido.value("Codigo").toString(), "C03");  // the shared one did not move
+
+    // Buscar seeks the picked code on the taxpayer table.
+    QString respuesta = "B02";
+    mnt::ConectarBrwLlamada([&](const QString&, const QString&, const QString&, const QString&, const QString&) {
+        return respuesta;
+    });
+    mnt::RegSituar(2, v.rs(), "EntradaDatosT");
+    EXPECT_EQ(v.rs()->value("Codigo").toString(), "B02");
+    respuesta = "B0";  // not found: back to the row shown
+    mnt::RegSituar(2, v.rs(), "EntradaDatosT");
+    EXPECT_EQ(v.rs()->value("Codigo").toString(), "B02");
+
+    // Disabling the fields hides the list and unticks the application boxes.
+    v.ChInterviene[1]->setChecked(true);
+    v.LsCmp->show();
+    mnt::IniCampos(v, false);
+    EXPECT_TRUE(v.LsCmp->isHidden());
+    EXPECT_FALSE(v.ChInterviene[1]->isChecked());
+    for (int i : v.indicesCampos()) EXPECT_FALSE(v.Cmp(i)->isEnabled()) << i;
+    mnt::IniCampos(v, true);
+    EXPECT_TRUE(v.Cmp(5)->isEnabled());
+
+    v.Descargar();
+    v.Descargar();
+    EXPECT_EQ(v.descargas, 1);
+}
+
+TEST(VentanaMnt, AWindowFiltersTheCharactersTypedIntoItsFields) {
+    EntornoMnt entorno;
+    insertar(entorno.datos.gen(), "Contribuyentes", {{"Codigo", "A01"}});
+    EntradaDePrueba v(mnt::DisenoMnt{});
+    ASSERT_TRUE(v.Cargar());
+    v.Form_Activate();
+    v.ponerTexto(0, "");
+    v.ponerTexto(1, "");
+    activar(v);
+    v.Cmp(0)->setFocus();
+    QApplication::processEvents();
+    for (QChar c : QStringLiteral("a/bx")) pulsar(v.Cmp(0), c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    EXPECT_EQ(v.texto(0), "abX");
+    v.Cmp(1)->setFocus();
+    QApplication::processEvents();
+    pulsar(v.Cmp(1), '/', Qt::NoModifier, "/");
+    EXPECT_EQ(v.texto(1), "/");  // other fields keep their own filter only
+}
+
+TEST(VentanaMnt, TheConceptWindowOpensItsWholeTable) {
+    EntornoMnt entorno;
+    insertar(entorno.datos.apl(), "Conceptos", {{"Codigo", "A01"}});
+    insertar(entorno.datos.apl(), "Conceptos", {{"Codigo", "B02"}});
+    VentanaMnt v("Conceptos");
+    v.ponerCodigoContribuyente("B02");
+    ASSERT_TRUE(v.Cargar());
+    EXPECT_EQ(v.rs()->type(), db::RecordsetType::Table);
+    EXPECT_EQ(v.rs()->recordCount(), 2);
 }
 
 }  // namespace
