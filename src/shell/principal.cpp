@@ -113,14 +113,10 @@ void Principal::activarArranque(bool activo) { arranqueActivo() = activo; }
 void Principal::primeraActivacion() {
     if (!arranqueActivo() || !CierreSinPregunta) return;
     CierreSinPregunta = false;
-    // What the option panel needs of the databases and the data folder.
-    EntornoOpciones& e = entornoOpciones();
-    e.cambiarDirectorioDatos = [] {
+    // F3 and the data-folder label change the folder of this window.
+    entornoOpciones().cambiarDirectorioDatos = [] {
         if (Principal* p = principalAbierta()) p->CambiarDirectorioDatos();
     };
-    e.cerrarBDs = [] { CerrarBDs(); };
-    e.abrirBDs = [] { return AbrirBDs(); };
-    e.contarContribuyentes = [] { return RsContribuyentes.isOpen() ? long(RsContribuyentes.recordCount()) : 0L; };
 
     arranque_ = std::make_unique<Arranque>(GanchosArranque);
     QStringList argumentos = QCoreApplication::arguments();
