@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
-#include "maintenance/consultas.h"
 #include "platform/db/cotejo.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
+#include "shell/bases_datos.h"
 #include "shell/errores.h"
 #include "shell/estado_dialogos.h"
 #include "shell/opciones.h"
@@ -326,15 +326,7 @@ QString BrwLlamada(const BasesBrw& bases, const QString& kind, const QString& co
     return respuesta;
 }
 
-BasesBrw BasesAbiertas() {
-    const BasesDatosMnt& b = basesDatosMnt();
-    BasesBrw bases{b.gen, b.apl, nullptr};
-    // The reference database is attached to the same workspace.
-    db::Database* alguna = b.gen ? b.gen : b.apl;
-    if (alguna && alguna->workspace().hasDatabase(QStringLiteral("legal")))
-        bases.legal = &alguna->workspace().database(QStringLiteral("legal"));
-    return bases;
-}
+BasesBrw BasesAbiertas() { return BasesBrw{shell::DbGen, shell::DbApl, shell::DbLegal}; }
 
 QString BrwLlamada(const QString& kind, const QString& codigo, const QString& tipo, const QString& moneda,
                    const QString& epigrafe) {

@@ -16,6 +16,7 @@
 #include "maintenance/seleccion.h"
 #include "maintenance/validaciones.h"
 #include "shell/ajustes.h"
+#include "shell/bases_datos.h"
 #include "shell/estado_dialogos.h"
 #include "shell/hogar_temporal.h"
 #include "shell/opciones.h"
@@ -64,9 +65,13 @@ protected:
         rsContribuyentes = gen.openTable(QStringLiteral("Contribuyentes"), QStringLiteral("Principal"));
         rsSocios = datos.apl().openTable(QStringLiteral("Socios"), QStringLiteral("Principal"));
         ponerBasesDatosMnt({&gen, &datos.apl(), &rsContribuyentes, &rsSocios});
+        shell::DbGen = &gen;
+        shell::DbApl = &datos.apl();
+        shell::DbLegal = &datos.legal();
     }
     void TearDown() override {
         ponerBasesDatosMnt({});
+        shell::DbGen = shell::DbApl = shell::DbLegal = nullptr;
         shell::limpiarValorRetorno();
         shell::restablecerEntornoOpciones();
     }
