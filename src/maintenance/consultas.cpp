@@ -5,6 +5,7 @@
 #include "maintenance/ciclo_registro.h"
 #include "maintenance/modelo_campos.h"
 #include "maintenance/ventana_mnt.h"
+#include "shell/bases_datos.h"
 #include "shell/errores.h"
 #include "shell/estado_dialogos.h"
 
@@ -12,9 +13,16 @@ namespace tesmira::mnt {
 
 namespace {
 
-BasesDatosMnt& bases() {
+BasesDatosMnt& puestas() {
     static BasesDatosMnt b;
     return b;
+}
+
+BasesDatosMnt bases() {
+    const BasesDatosMnt& p = puestas();
+    if (p.gen || p.apl || p.rsContribuyentes || p.rsSocios) return p;
+    return {shell::DbGen, shell::DbApl, shell::RsContribuyentes.isOpen() ? &shell::RsContribuyentes : nullptr,
+            shell::RsSocios.isOpen() ? &shell::RsSocios : nullptr};
 }
 
 db::Recordset& compartido(db::Recordset* rs, const char* nombre) {
@@ -30,8 +38,8 @@ db::Database& ejercicio() {
 
 }  // namespace
 
-void ponerBasesDatosMnt(const BasesDatosMnt& b) { bases() = b; }
-const BasesDatosMnt& basesDatosMnt() { return bases(); }
+void ponerBasesDatosMnt(const BasesDatosMnt& b) { puestas() = b; }
+BasesDatosMnt basesDatosMnt() { return bases(); }
 
 bool SituarContribuyente(db::Recordset& rs, const QString& codigo) {
     rs.setIndex(QStringLiteral("Principal"));

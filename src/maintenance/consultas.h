@@ -15,9 +15,10 @@ namespace tesmira::mnt {
 class ModeloCampos;
 class VentanaMnt;
 
-// The open databases and the shared table recordsets the maintenance side works on
-// (DbGen, DbApl, RsContribuyentes, RsSocios). The start-up sets them once the
-// databases are open and clears them before it closes them.
+// The open databases and the shared table recordsets the maintenance side works on.
+// By default those of the shell (DbGen, DbApl, RsContribuyentes and RsSocios when
+// open); ponerBasesDatosMnt puts others in their place (a test's data folder), and
+// an empty set goes back to the shell's.
 struct BasesDatosMnt {
     db::Database* gen = nullptr;
     db::Database* apl = nullptr;
@@ -25,7 +26,7 @@ struct BasesDatosMnt {
     db::Recordset* rsSocios = nullptr;
 };
 void ponerBasesDatosMnt(const BasesDatosMnt& bases);
-const BasesDatosMnt& basesDatosMnt();
+BasesDatosMnt basesDatosMnt();
 
 // Exact seek of the code on index "Principal" of the taxpayer table; the recordset
 // then stands on it.
