@@ -15,6 +15,7 @@
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "shell/ajustes.h"
+#include "shell/bases_datos.h"
 #include "shell/errores.h"
 #include "shell/favoritos.h"
 #include "shell/menus.h"
@@ -287,6 +288,7 @@ void RegListar(VentanaMnt& v, const QString& codigo, const QString& titulo) {
                                           QString::fromLatin1(shell::ini::kNombreEmpresa)),
                            nullptr, &v);
     }
+    shell::LiberarInformesFicha();
     if (v.ultimoCampo().isEmpty()) v.ponerUltimoCampo(QStringLiteral("1"));
     v.focoUltimoCampo();
     ui::cursorNormal();
@@ -294,6 +296,7 @@ void RegListar(VentanaMnt& v, const QString& codigo, const QString& titulo) {
 
 void RegRegularizar(VentanaMnt& v, const QString& codigo) {
     (void)codigo;
+    if (v.ShOp) v.ShOp->hide();
     auto codigoDe = [&v](int i) {
         const DefinicionCampo* d = v.modelo().definicion(i);
         return d ? CodigoDeLista(d->lista.texto(), v.texto(i)) : QString();

@@ -208,6 +208,11 @@ void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>
     ShCmp->setFrameShape(QFrame::Box);
     ShCmp->setAttribute(Qt::WA_TransparentForMouseEvents);
     ShCmp->hide();
+    ShOp = new QFrame(this);
+    ShOp->setObjectName(QStringLiteral("ShOp"));
+    ShOp->setFrameShape(QFrame::Box);
+    ShOp->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ShOp->hide();
 
     const int pie = alto - 1550;
     int k = 0;
@@ -216,6 +221,7 @@ void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>
         auto* im = new QLabel(this);
         im->setObjectName(nombreIndice("ImOp", i));
         ui::fijarGeometriaTwips(*im, 120 + k * 1380, pie, 360, 360);
+        im->setMouseTracking(true);
         im->installEventFilter(this);
         ImOp[i] = im;
         auto* lb = new QLabel(QString::fromLatin1(kTitulosOperacion[i]), this);
@@ -229,6 +235,7 @@ void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>
         auto* im = new QLabel(this);
         im->setObjectName(nombreIndice("ImMov", i));
         ui::fijarGeometriaTwips(*im, 120 + i * 1380, pie + 450, 360, 360);
+        im->setMouseTracking(true);
         im->installEventFilter(this);
         ImMov[i] = im;
         auto* lb = new QLabel(QString::fromLatin1(kTitulosNavegacion[i]), this);
@@ -245,6 +252,16 @@ void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>
     LbAyuda->setObjectName(QStringLiteral("LbAyuda"));
     LbAyuda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui::fijarGeometriaTwips(*LbAyuda, 120, alto - 510, diseno.ancho - 240, 450);
+    LbAyuda->setMouseTracking(true);
+    LbAyuda->installEventFilter(this);
+}
+
+void VentanaMnt::SiruarShOp(QWidget* icono) {
+    if (!ShOp || !icono) return;
+    const QRect g = ui::aTwips(icono->geometry());
+    ui::fijarGeometriaTwips(*ShOp, g.left() - 15, g.top() - 15, g.width() + 30, g.height() + 30);
+    ShOp->show();
+    ShOp->raise();
 }
 
 QWidget* VentanaMnt::Cmp(int i) const { return i >= 0 && i <= kUltimoCampo ? cmp_[i] : nullptr; }
@@ -496,6 +513,14 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
         return false;
+    }
+    if (tipo == QEvent::MouseMove) {
+        if (objeto == LbAyuda && ShOp) ShOp->hide();
+        for (QLabel* im : ImOp)
+            if (im && objeto == im) SiruarShOp(im);
+        for (QLabel* im : ImMov)
+            if (im && objeto == im) SiruarShOp(im);
+        if (objeto == LbAyuda) return false;
     }
     for (int i = 0; i < kOperaciones; ++i) {
         if (objeto != LbOp[i] && objeto != ImOp[i]) continue;

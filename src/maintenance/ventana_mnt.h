@@ -93,6 +93,7 @@ public:
     QList<int> indicesCampos() const { return modelo_.indices(); }
     QListWidget* LsCmp = nullptr;
     QFrame* ShCmp = nullptr;
+    QFrame* ShOp = nullptr;  // hover frame of the operation and navigation icons
     std::array<QLabel*, kOperaciones> LbOp{};
     std::array<QLabel*, kOperaciones> ImOp{};
     std::array<QLabel*, kNavegaciones> LbMov{};
@@ -108,6 +109,8 @@ public:
     QLabel* ImAeat = nullptr;
     // Places a field (twips); the default layout puts them in columns.
     void colocarCampo(int i, int izquierda, int arriba, int ancho, int alto);
+    // Frames an icon with ShOp, 15 twips outside it on every side, and shows it.
+    void SiruarShOp(QWidget* icono);
     // The drop list LsCmp as MostrarLista left it.
     const EstadoLista& estadoLista() const { return lista_; }
     void mostrarLista(const EstadoLista& lista);

@@ -13,6 +13,7 @@
 #include "maintenance/ciclo_registro.h"
 #include "maintenance/diccionario.h"
 #include "mnt_prueba.h"
+#include "platform/ui/twips.h"
 #include "support/dialogos_guion.h"
 
 namespace tesmira::pruebas {
@@ -218,6 +219,23 @@ TEST(VentanaMnt, TheConceptWindowOpensItsWholeTable) {
     ASSERT_TRUE(v.Cargar());
     EXPECT_EQ(v.rs()->type(), db::RecordsetType::Table);
     EXPECT_EQ(v.rs()->recordCount(), 2);
+}
+
+TEST(VentanaMnt, TheHoverFrameFollowsTheIconsAndLeavesOverTheHelpLine) {
+    VentanaMnt v("Directa");
+    auto mover = [](QWidget* w) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    mover(v.ImMov[3]);
+    EXPECT_FALSE(v.ShOp->isHidden());
+    const QRect icono = ui::aTwips(v.ImMov[3]->geometry());
+    EXPECT_EQ(ui::aTwips(v.ShOp->geometry()), icono.adjusted(-15, -15, 15, 15));
+    mover(v.LbAyuda);
+    EXPECT_TRUE(v.ShOp->isHidden());
+    mover(v.ImOp[2]);
+    EXPECT_EQ(v.ShOp->geometry().center(), v.ImOp[2]->geometry().center());
 }
 
 }  // namespace
