@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
 
 int main(int argc, char** argv) {
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(tesmira::shell::Principal::tituloPrograma());
     QApplication::setOrganizationName(QStringLiteral("zeb"));
     tesmira::shell::Principal::activarArranque(true);
+    tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::shell::Principal principal;
     principal.show();
     return app.exec();
