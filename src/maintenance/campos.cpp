@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "platform/text/formato.h"
+#include "platform/text/variante.h"
 
 namespace tesmira::mnt {
 
@@ -14,23 +15,9 @@ int numero(const QString& t) {
     return ok ? n : 0;
 }
 
-bool esMoneda(const QVariant& v) { return v.metaType() == QMetaType::fromType<Moneda>(); }
-
-bool esEntero(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool esDoble(const QVariant& v) {
-    const int id = v.metaType().id();
-    return id == QMetaType::Double || id == QMetaType::Float;
-}
+using texto::esEntero;
+using texto::esMoneda;
+using texto::esReal;
 
 QString conComa(QString t) { return t.replace(QLatin1Char('.'), QLatin1Char(',')); }
 
@@ -56,7 +43,7 @@ std::optional<double> leerDoble(const QString& texto) {
 std::optional<Moneda> importeDe(const QVariant& v) {
     if (esMoneda(v)) return v.value<Moneda>();
     if (esEntero(v)) return Moneda::desdeEntero(v.toLongLong());
-    if (esDoble(v)) return Moneda::desdeDouble(v.toDouble());
+    if (esReal(v)) return Moneda::desdeDouble(v.toDouble());
     if (v.metaType().id() == QMetaType::Bool) return Moneda::desdeEntero(v.toBool() ? -1 : 0);
     const QString t = ValorComoTexto(v).trimmed();
     if (auto m = Moneda::desdeTexto(t)) return m;  // plain "1234.5" / "1234,5"
@@ -129,7 +116,7 @@ QString ValorComoTexto(const QVariant& valor) {
     if (EsNulo(valor)) return QString();
     if (esMoneda(valor)) return conComa(valor.value<Moneda>().aTextoDecimal());
     if (esEntero(valor)) return QString::number(valor.toLongLong());
-    if (esDoble(valor)) return conComa(QString::number(valor.toDouble(), 'g', 15));
+    if (esReal(valor)) return conComa(QString::number(valor.toDouble(), 'g', 15));
     if (valor.metaType().id() == QMetaType::QDate)
         return texto::formatearFecha(valor.toDate(), QStringLiteral("dd-mm-yyyy"));
     if (valor.metaType().id() == QMetaType::QDateTime)
@@ -159,7 +146,7 @@ std::optional<QString> FicheroToCampo(const DefinicionCampo& campo, const QVaria
     case 'N': case 'D': case 'S': case 'B': {
         if (ValorComoTexto(valor).trimmed().isEmpty()) return QStringLiteral("0");
         const QString patron = campo.tipo.patron(true);
-        if (letra == QLatin1Char('B') && esDoble(valor)) return texto::formatear(valor.toDouble(), patron);
+        if (letra == QLatin1Char('B') && esReal(valor)) return texto::formatear(valor.toDouble(), patron);
         if (auto m = importeDe(valor)) return texto::formatear(*m, patron);
         return ValorComoTexto(valor);
     }

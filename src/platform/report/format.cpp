@@ -4,27 +4,15 @@
 #include <QDateTime>
 
 #include "platform/text/formato.h"
+#include "platform/text/variante.h"
 
 namespace tesmira::report {
 
 namespace {
 
-bool esMoneda(const QVariant& v) { return v.metaType() == QMetaType::fromType<Moneda>(); }
-
-bool esEntero(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool esReal(const QVariant& v) {
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
+using texto::esEntero;
+using texto::esMoneda;
+using texto::esReal;
 
 bool esPatronFecha(const QString& p) {
     for (QChar c : p) {
