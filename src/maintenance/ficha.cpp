@@ -12,6 +12,7 @@
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
 #include "shell/ajustes.h"
+#include "shell/bases_datos.h"
 #include "shell/principal.h"
 #include "shell/temas.h"
 #include "shell/utilidades.h"
@@ -180,6 +181,11 @@ void Ficha::Form_Activate() {
     activada_ = true;
     LbCod->setText(QStringLiteral("Código  ") + tag_ + QStringLiteral("  "));
     ui::cursorNormal();
+}
+
+void Ficha::done(int r) {
+    shell::LiberarInformesFicha();
+    QDialog::done(r);
 }
 
 void Ficha::keyPressEvent(QKeyEvent* e) {

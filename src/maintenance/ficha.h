@@ -65,6 +65,10 @@ public:
     // The pause after each report printed (2 seconds); tests put their own.
     void ponerEspera(std::function<void(double)> espera) { espera_ = std::move(espera); }
 
+public slots:
+    // Closing releases the record-card layouts.
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -14,6 +14,7 @@
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/consultas.h"
 #include "maintenance/entrada_datos.h"
+#include "maintenance/ficha.h"
 #include "maintenance/notas.h"
 #include "mnt_prueba.h"
 #include "shell/ajustes.h"
@@ -76,7 +77,9 @@ class EntradaDatosPrueba : public ::testing::Test {
 protected:
     void TearDown() override {
         shell::DesconectarVentana(QString::fromLatin1(shell::ventana::EntradaDatos));
-        for (const char* n : {"IVA", "Ficha", "Modelos", "Socios"}) mnt::DesconectarVentana(QString::fromLatin1(n));
+        for (const char* n : {"IVA", "Ficha", "Modelos", "Socios", "VistaGeneral", "VistaPrevia"})
+            mnt::DesconectarVentana(QString::fromLatin1(n));
+        shell::restablecerEntornoOpciones();
     }
 
     db::Database& gen() { return entorno.datos.gen(); }
@@ -423,6 +426,72 @@ TEST_F(EntradaDatosPrueba, ATaxpayerTypedAndSavedIsFoundAfterTheDatabasesReopen)
     auto v = abrir();
     EXPECT_EQ(v->texto(0), "N01");
     EXPECT_EQ(v->texto(1), "PEREZ GIL");
+    v->Descargar();
+}
+
+TEST_F(EntradaDatosPrueba, OverviewAndPreviewHandOverTheTabToOpen) {
+    contribuyente("A01");
+    contribuyente("B02");
+    ultimoCodigo("A01");
+    shell::entornoOpciones().contarContribuyentes = [] { return 2L; };
+    std::vector<Apertura> aperturas;
+    mnt::ConectarVentana("IVA", [&](QWidget*) { return std::make_unique<VentanaFalsa>("IVA", aperturas, nullptr); });
+    // The overview answers tab 4, taxpayer B02, row 12 in the Tag of Im(0).
+    QString tagVista;
+    mnt::ConectarVentana("VistaGeneral", [&](QWidget*) {
+        auto d = std::make_unique<VentanaFalsa>("VistaGeneral", aperturas, nullptr);
+        if (auto* im = mnt::EntradaDatos()->findChild<QLabel*>("Im_0")) im->setProperty("Tag", "4,B02,0012");
+        return d;
+    });
+    auto v = abrir();
+    v->MnVista[5]->trigger();
+    ASSERT_EQ(aperturas.size(), 2u);
+    EXPECT_EQ(aperturas[0].nombre, "VistaGeneral");
+    EXPECT_EQ(aperturas[0].tag, "A01");
+    EXPECT_EQ(aperturas[1].nombre, "IVA");
+    EXPECT_EQ(aperturas[1].tag, "12");
+    EXPECT_EQ(aperturas[1].carpeta, "4");
+    EXPECT_EQ(aperturas[1].codigoContribuyente, "B02");
+    // The overview reads the taxpayers through a link in the year database.
+    ASSERT_TRUE(apl().hasTable("Contribuyentes"));
+    EXPECT_TRUE(apl().tableDef("Contribuyentes").isLinked());
+
+    // The preview leaves the tab and row in the taxpayer window.
+    aperturas.clear();
+    mnt::ConectarVentana("VistaPrevia", [&](QWidget*) {
+        auto d = std::make_unique<VentanaFalsa>("VistaPrevia", aperturas, nullptr);
+        mnt::EntradaDatos()->ponerTag("7");
+        mnt::EntradaDatos()->ponerHelpContextID(4);
+        return d;
+    });
+    v->MnVista[0]->trigger();
+    ASSERT_EQ(aperturas.size(), 2u);
+    EXPECT_EQ(aperturas[0].nombre, "VistaPrevia");
+    EXPECT_EQ(aperturas[0].carpeta, "-1");
+    EXPECT_EQ(aperturas[0].tag, "B02");
+    EXPECT_EQ(aperturas[1].tag, "7");
+    EXPECT_EQ(v->HelpContextID(), -1);
+    v->Descargar();
+}
+
+TEST_F(EntradaDatosPrueba, ListarOpensTheRecordCardOfTheTaxpayer) {
+    mnt::ConectarVentanasContribuyente();
+    insertar(gen(), "Contribuyentes",
+             {{"Codigo", "A01"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"}, {"Nombre", "ANA"}, {"Nif", "12345678Z"}});
+    auto v = abrir();
+    QString tag, nombre, cod;
+    alAbrirseModal([&](QWidget* w) {
+        auto* f = qobject_cast<mnt::Ficha*>(w);
+        ASSERT_NE(f, nullptr);
+        tag = f->Tag();
+        nombre = f->TextoPublico();
+        cod = f->LbCod->text();
+        f->reject();
+    });
+    v->LbOp_Click(4);
+    EXPECT_EQ(tag, "A01");
+    EXPECT_EQ(nombre, "GARCIA LOPEZ, ANA");
+    EXPECT_EQ(cod, "Código  A01  ");
     v->Descargar();
 }
 
