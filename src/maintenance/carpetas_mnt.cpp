@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "maintenance/brw_llamada.h"
 #include "maintenance/ciclo_registro.h"
 #include "maintenance/consultas.h"
 #include "maintenance/ficha_listado.h"
@@ -134,7 +135,7 @@ void ConectarBrwLlamada(FuncionBrw funcion) { funcionBrw() = std::move(funcion);
 
 QString LlamarBrw(const QString& nombreBrw, const QString& codigo, const QString& tipo, const QString& moneda,
                   const QString& epigrafe) {
-    if (!funcionBrw()) return {};
+    if (!funcionBrw()) return BrwLlamada(nombreBrw, codigo, tipo, moneda, epigrafe);
     return funcionBrw()(nombreBrw, codigo, tipo, moneda, epigrafe);
 }
 

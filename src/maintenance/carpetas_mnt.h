@@ -55,8 +55,8 @@ struct PropiedadesVentana {
 bool MostrarVentanaModal(const QString& nombre, QWidget* padre, const PropiedadesVentana& propiedades = {});
 
 // The browse-and-pick window: kind, code, type, currency, heading → the key of the
-// picked row ("" when cancelled). Connected by the browse window; unconnected it
-// answers "".
+// picked row ("" when cancelled). BrwLlamada unless another function was put in
+// its place (tests script the pick); an empty function puts BrwLlamada back.
 using FuncionBrw = std::function<QString(const QString& nombreBrw, const QString& codigo, const QString& tipo,
                                          const QString& moneda, const QString& epigrafe)>;
 void ConectarBrwLlamada(FuncionBrw funcion);

@@ -322,6 +322,19 @@ TEST_F(CicloRegistro, BuscarMovesToThePickedRowAndStaysWhenCancelledOrNotFound) 
     EXPECT_EQ(v->texto(2), "Tienda 3");
 }
 
+TEST_F(CicloRegistro, BuscarOpensTheBrowseWindowOfTheWindowsKind) {
+    auto v = abrir();
+    v->LbMov_Click(4);
+    QString titulo;
+    alAbrirseModal([&](QWidget* w) {
+        titulo = w->windowTitle();
+        w->close();  // cancelled: the row shown stays
+    });
+    v->LbMov_Click(2);
+    EXPECT_FALSE(titulo.isEmpty());
+    EXPECT_EQ(v->texto(2), "Tienda 3");
+}
+
 TEST_F(CicloRegistro, DatosPreviosAreReadWithTheRowAndWrittenWithItsEmptyDefaults) {
     const QString tabla = QStringLiteral("Modulos Empresariales");
     const qint64 c = insertar(entorno.datos.apl(), tabla,
