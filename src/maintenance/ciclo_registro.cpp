@@ -94,7 +94,7 @@ QVariant VariantDeValor(const db::Value& v) {
 
 db::Value ValorDeVariant(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return db::Value::null();
-    if (v.canConvert<Moneda>() && v.metaType() == QMetaType::fromType<Moneda>()) return db::Value(v.value<Moneda>());
+    if (v.metaType() == QMetaType::fromType<Moneda>()) return db::Value(v.value<Moneda>());
     switch (v.metaType().id()) {
     case QMetaType::Bool: return db::Value(v.toBool());
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::LongLong:

@@ -113,6 +113,27 @@ TEST_F(CicloRegistro, SavingWritesTheFieldsFillsNullsAndClearsTheFlagAfterCommit
     EXPECT_EQ(entorno.datos.ws().transactionLevel(), 0);
 }
 
+TEST_F(CicloRegistro, AStoredCodeMissingFromItsListIsShownAndWrittenBackAsStored) {
+    const qint64 raro = insertar(entorno.datos.apl(), kDirectas,
+                                 {{"Codigo", "C03"}, {"TipoActividad", "X"}, {"Regimen", "S"}, {"Descripcion", "Importada"}});
+    auto v = abrir("Directa", "C03");
+    activar(*v);
+    EXPECT_EQ(v->texto(0), "X");
+    v->Cmp(0)->setFocus();
+    QApplication::processEvents();
+    v->Cmp(2)->setFocus();  // through the coded field and out again
+    QApplication::processEvents();
+    v->ponerTexto(2, "Importada y revisada");
+    v->ponerMarcaCambios(true);
+    ASSERT_TRUE(mnt::RegGrabar(*v, v->rs()));
+    auto valor = [&](const char* col) {
+        return leer(entorno.datos.apl(), kDirectas, QString::fromLatin1(col), "Contador = ?", {raro}).toString();
+    };
+    EXPECT_EQ(valor("TipoActividad"), "X");
+    EXPECT_EQ(valor("Regimen"), "S");
+    EXPECT_EQ(valor("Descripcion"), "Importada y revisada");
+}
+
 TEST_F(CicloRegistro, AFailedSaveWritesNothingAndKeepsTheWindowDirty) {
     struct Caso {
         int campo;
