@@ -72,7 +72,7 @@ protected:
             QDialog* p = d.get();
             alAbrirseModal([this, nombre, p, accion](QWidget*) {
                 aperturas.push_back({nombre, p->property("Tag").toString(), p->property("NumeroCarpeta").toString(),
-                                     p->property("TextoPublico").toString()});
+                                     p->property("TextoPublico").toString(), QString()});
                 if (accion) accion(*p);
                 p->reject();
             });
