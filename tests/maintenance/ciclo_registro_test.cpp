@@ -245,6 +245,63 @@ TEST_F(CicloRegistro, DeletingAnActivityTakesExactlyItsMovements) {
     EXPECT_EQ(entorno.datos.ws().transactionLevel(), 0);
 }
 
+TEST_F(CicloRegistro, AFailedDeleteKeepsTheMovementsAndClosesTheWindow) {
+    db::Database& apl = entorno.datos.apl();
+    insertar(apl, "Movimientos", {{"Codigo", "A01"}, {"TipoActividad", "D"}, {"NumeroActividad", contador[1]}});
+    // The row itself cannot go: the movements deleted before it must come back.
+    entorno.datos.ws().execute(QStringLiteral(
+        "CREATE TEMP TRIGGER fijo BEFORE DELETE ON apl.\"Actividades Directas\" "
+        "BEGIN SELECT RAISE(ABORT, 'fila fija'); END"));
+    auto v = abrir();
+    guion.esperarMensaje("¿Eliminar el registro?", Respuesta::Si);
+    QString error;
+    alAbrirseModal([&](QWidget* w) {
+        error = w->windowTitle();
+        w->close();
+    });
+    v->LbOp_Click(1);
+    EXPECT_FALSE(error.isEmpty());  // the error window was shown
+    EXPECT_TRUE(v->descargada());
+    EXPECT_EQ(movimientos("A01", "D", contador[1]), 1);
+    EXPECT_EQ(contar(apl, kDirectas, "Codigo = ?", {"A01"}), 3);
+    EXPECT_EQ(entorno.datos.ws().transactionLevel(), 0);
+}
+
+// A window of its own table and bindings, without rules: only the field
+// conversions stand between its texts and the row.
+class VentanaFechas : public VentanaMnt {
+public:
+    VentanaFechas()
+        : VentanaMnt(QStringLiteral("PruebaFechas"),
+                     {mnt::DefineCampo(0, 0, "Descripcion", "A40  ", "@"), mnt::DefineCampo(0, 1, "FechaBaja", "F10  ", "@"),
+                      mnt::DefineCampo(0, 2, "CoeficienteGastos", "D0202", "@")}) {}
+    bool AbrirFicheros() override {
+        db::Database& apl = *baseEjercicio();
+        ponerRecordset(apl.openRecordset("SELECT * FROM " + apl.table("Actividades Directas") + " WHERE Codigo = ?",
+                                         {QStringLiteral("A01")}),
+                       apl);
+        return true;
+    }
+};
+
+TEST_F(CicloRegistro, AnImpossibleDateStopsTheSaveNamingItsField) {
+    VentanaFechas v;
+    ASSERT_TRUE(v.Cargar());
+    v.Form_Activate();
+    EXPECT_EQ(v.texto(0), "Tienda 1");
+    v.ponerTexto(0, "Cerrada");
+    v.ponerTexto(1, "31-02-2024");
+    v.ponerMarcaCambios(true);
+    guion.esperarMensaje("La fecha del campo FechaBaja no es correcta.");
+    EXPECT_FALSE(mnt::RegGrabar(v, v.rs()));
+    EXPECT_EQ(columna(contador[1], "Descripcion").toString(), "Tienda 1");
+    EXPECT_TRUE(v.MarcaCambios());
+    v.ponerTexto(1, "2022024");  // typed as digits: 02-02-2024
+    ASSERT_TRUE(mnt::RegGrabar(v, v.rs()));
+    EXPECT_EQ(columna(contador[1], "FechaBaja").toDate(), QDate(2024, 2, 2));
+    EXPECT_EQ(columna(contador[1], "Descripcion").toString(), "Cerrada");
+}
+
 TEST_F(CicloRegistro, DeletingTheLastRowShowsThePreviousAndTheOnlyRowClosesTheWindow) {
     auto v = abrir("Directa", "A01", QString::number(contador[3]));
     guion.esperarMensaje("¿Eliminar el registro?", Respuesta::No);
