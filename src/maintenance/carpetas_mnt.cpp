@@ -82,20 +82,6 @@ QString campoEntradaDatos(int i) {
     return e ? e->texto(i) : QString();
 }
 
-FilasFicha filasDeTabla(db::Database& bd, const QString& tabla, const QString& codigo) {
-    FilasFicha filas;
-    db::Recordset rs = bd.openRecordset(QStringLiteral("SELECT * FROM ") + bd.table(tabla) +
-                                            QStringLiteral(" WHERE Codigo = ?"),
-                                        {codigo}, db::RecordsetType::Snapshot);
-    const std::vector<db::FieldInfo>& campos = rs.fields();
-    for (; !rs.eof(); rs.moveNext()) {
-        QVariantMap f;
-        for (int k = 0; k < int(campos.size()); ++k) f.insert(campos[std::size_t(k)].name, VariantDeValor(rs.value(k)));
-        filas.push_back(std::move(f));
-    }
-    return filas;
-}
-
 }  // namespace
 
 const FilaCarpeta* FilaDeCarpeta(int carpeta) {
@@ -280,7 +266,7 @@ void RegListar(VentanaMnt& v, const QString& codigo, const QString& titulo) {
         bool leidas = bd != nullptr;
         if (bd && shell::Reintentando(QString::fromLatin1(kModuloMnt), QStringLiteral("RegListar()"),
                                       QString::fromLatin1(f->tabla),
-                                      [&] { filas = filasDeTabla(*bd, QString::fromLatin1(f->tabla), codigo); }) !=
+                                      [&] { filas = FilasDeTabla(*bd, QString::fromLatin1(f->tabla), codigo); }) !=
                       shell::kHecho)
             leidas = false;
         if (leidas)

@@ -92,6 +92,20 @@ QVariant VariantDeValor(const db::Value& v) {
     return {};
 }
 
+std::vector<QVariantMap> FilasDeTabla(db::Database& bd, const QString& tabla, const QString& codigo) {
+    std::vector<QVariantMap> filas;
+    db::Recordset rs = bd.openRecordset(QStringLiteral("SELECT * FROM ") + bd.table(tabla) +
+                                            QStringLiteral(" WHERE Codigo = ?"),
+                                        {codigo}, db::RecordsetType::Snapshot);
+    const std::vector<db::FieldInfo>& campos = rs.fields();
+    for (; !rs.eof(); rs.moveNext()) {
+        QVariantMap f;
+        for (int k = 0; k < int(campos.size()); ++k) f.insert(campos[std::size_t(k)].name, VariantDeValor(rs.value(k)));
+        filas.push_back(std::move(f));
+    }
+    return filas;
+}
+
 db::Value ValorDeVariant(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return db::Value::null();
     if (v.metaType() == QMetaType::fromType<Moneda>()) return db::Value(v.value<Moneda>());

@@ -9,10 +9,12 @@
 // is one transaction; MarcaCambios is cleared only once it has committed, and a
 // field that does not convert stops it before anything is written.
 #include <optional>
+#include <vector>
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include "platform/db/basedatos.h"
 
@@ -26,6 +28,9 @@ inline constexpr const char* kModuloMnt = "Rutinas de Mantenimiento";
 // amounts Moneda, whole numbers qlonglong).
 QVariant VariantDeValor(const db::Value& v);
 db::Value ValorDeVariant(const QVariant& v);
+
+// Every row of `tabla` for one taxpayer code, column → value (bound code).
+std::vector<QVariantMap> FilasDeTabla(db::Database& bd, const QString& tabla, const QString& codigo);
 
 // Null fill of the row in edit mode (IniCamposRegistro): numbers 0, texts and
 // memos one blank, dates stay null.

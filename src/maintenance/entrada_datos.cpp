@@ -725,20 +725,7 @@ void EntradaDatos::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         if (tecla == Qt::Key_Up || tecla == Qt::Key_Down) tecla = 0;
         return;
     }
-    switch (shell::ProcesarTecla(tecla, mods)) {
-    case shell::AccionTecla::Siguiente:
-        shell::moverFoco(true);
-        break;
-    case shell::AccionTecla::Anterior:
-        shell::moverFoco(false);
-        break;
-    case shell::AccionTecla::Ayuda:
-        shell::MostrarAyuda();
-        tecla = 0;
-        break;
-    case shell::AccionTecla::Ninguna:
-        break;
-    }
+    MoverSegunTecla(tecla, mods);
 }
 
 bool EntradaDatos::existenSocios(const QString& codigo) {

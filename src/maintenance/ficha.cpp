@@ -62,20 +62,10 @@ QString TablaDeSeccion(int seccion) {
 }
 
 FilasFicha FilasDeSeccion(int seccion, const QString& codigo) {
-    FilasFicha filas;
     const QString tabla = TablaDeSeccion(seccion);
     db::Database* bd = seccion == 0 ? basesDatosMnt().gen : basesDatosMnt().apl;
-    if (tabla.isEmpty() || !bd) return filas;
-    db::Recordset rs = bd->openRecordset(QStringLiteral("SELECT * FROM ") + bd->table(tabla) +
-                                             QStringLiteral(" WHERE Codigo = ?"),
-                                         {codigo}, db::RecordsetType::Snapshot);
-    const std::vector<db::FieldInfo>& campos = rs.fields();
-    for (; !rs.eof(); rs.moveNext()) {
-        QVariantMap f;
-        for (int k = 0; k < int(campos.size()); ++k) f.insert(campos[std::size_t(k)].name, VariantDeValor(rs.value(k)));
-        filas.push_back(std::move(f));
-    }
-    return filas;
+    if (tabla.isEmpty() || !bd) return {};
+    return FilasDeTabla(*bd, tabla, codigo);
 }
 
 std::unique_ptr<report::Report> PrepararPortada(const QString& codigo, const QString& nombre, const QString& empresa,

@@ -67,6 +67,11 @@ bool ProcesarTeclaMnt(VentanaMnt& v, int i, int& tecla, Qt::KeyboardModifiers mo
         v.Descargar();
         return true;
     }
+    MoverSegunTecla(tecla, mods);
+    return false;
+}
+
+void MoverSegunTecla(int& tecla, Qt::KeyboardModifiers mods) {
     switch (shell::ProcesarTecla(tecla, mods)) {
     case shell::AccionTecla::Siguiente:
         shell::moverFoco(true);
@@ -81,7 +86,6 @@ bool ProcesarTeclaMnt(VentanaMnt& v, int i, int& tecla, Qt::KeyboardModifiers mo
     case shell::AccionTecla::Ninguna:
         break;
     }
-    return false;
 }
 
 }  // namespace tesmira::mnt

@@ -233,7 +233,8 @@ bool FiltroTeclasCampo::tecla(QLineEdit* caja, QKeyEvent* e) {
     // Keys without a character and shortcuts (copy, paste) are not typing.
     if (texto.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
     const QChar c = texto.at(0);
-    if (c.isNonCharacter()) return false;
+    // Tab is focus movement, never typing: left to the window's tab order.
+    if (c.isNonCharacter() || c == QLatin1Char('\t')) return false;
 
     CampoTexto campo{caja->text(), caja->cursorPosition(), 0, 0};
     if (caja->hasSelectedText()) {

@@ -233,6 +233,15 @@ TEST(Teclas, IntroYFlechasMuevenElFoco) {
     EXPECT_EQ(QApplication::focusWidget(), v.cmp[2]);
 }
 
+TEST(Teclas, TabulacionNoEsTecleoYMueveElFoco) {
+    VentanaCampos v;
+    if (QApplication::focusWidget() != v.cmp[0]) GTEST_SKIP() << "no focus on this platform";
+    v.cmp[0]->setText(QStringLiteral("12"));
+    v.pulsar(v.cmp[0], Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(v.cmp[0]->text(), QStringLiteral("12"));
+    EXPECT_EQ(QApplication::focusWidget(), v.cmp[1]);
+}
+
 TEST(Teclas, F1AbreElManual) {
     HogarTemporal hogar;
     DialogosGuion guion;
