@@ -35,10 +35,16 @@ void BorrarFilasContribuyente(db::Database& gen, db::Database& apl, const QStrin
 }
 
 void BorrarContribuyente(db::Database& gen, db::Database& apl, db::Recordset& rs, const QString& codigo) {
+    // The rows go by the code of the row being deleted: a code field edited to
+    // another taxpayer's code must not take that taxpayer's rows with it.
+    const QString delRegistro = rs.value(QStringLiteral("Codigo")).toString();
+    if (delRegistro.trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) != 0)
+        throw db::DbError(db::err::kNoCurrentRecord, db::descripcionError(db::err::kNoCurrentRecord),
+                          QStringLiteral("Contribuyentes"));
     db::Workspace& ws = gen.workspace();
     ws.beginTrans();
     try {
-        BorrarFilasContribuyente(gen, apl, codigo);
+        BorrarFilasContribuyente(gen, apl, delRegistro);
         rs.deleteRecord();
         ws.commitTrans();
     } catch (...) {

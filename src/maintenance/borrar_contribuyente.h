@@ -24,7 +24,8 @@ void BorrarFilasContribuyente(db::Database& gen, db::Database& apl, const QStrin
 
 // BorrarFilasContribuyente and the deletion of the current row of `rsContribuyentes`
 // (standing on the taxpayer), all in one transaction; on failure everything is
-// rolled back and the DbError rethrown.
+// rolled back and the DbError rethrown. The current row must hold `codigo`
+// (case and outer blanks aside); otherwise nothing is deleted (3021).
 void BorrarContribuyente(db::Database& gen, db::Database& apl, db::Recordset& rsContribuyentes,
                          const QString& codigo);
 

@@ -81,5 +81,24 @@ TEST_F(BorrarContribuyente, AFailureBringsBackEveryRow) {
     EXPECT_EQ(entorno.datos.ws().transactionLevel(), 0);
 }
 
+TEST_F(BorrarContribuyente, ACodeOtherThanTheCurrentRowDeletesNothing) {
+    // The code field was edited to another taxpayer's code before Delete.
+    const qint64 de123 = filasDe("123"), deE123 = filasDe("E123");
+    db::Recordset rs = contribuyente("123");
+    EXPECT_THROW(mnt::BorrarContribuyente(entorno.datos.gen(), entorno.datos.apl(), rs, "E123"), db::DbError);
+    EXPECT_EQ(filasDe("123"), de123);
+    EXPECT_EQ(filasDe("E123"), deE123);
+    EXPECT_EQ(entorno.datos.ws().transactionLevel(), 0);
+}
+
+TEST_F(BorrarContribuyente, TheCodeMatchesTheRowWithoutRegardToCaseOrBlanks) {
+    insertar(entorno.datos.gen(), "Contribuyentes", {{"Codigo", "abc"}, {"Apellido1", "X"}});
+    insertar(entorno.datos.apl(), "Socios", {{"Codigo", "abc"}});
+    db::Recordset rs = contribuyente("abc");
+    mnt::BorrarContribuyente(entorno.datos.gen(), entorno.datos.apl(), rs, " ABC ");
+    EXPECT_EQ(filasDe("abc"), 0);
+    EXPECT_EQ(filasDe("123"), 3 + 15 + 1);
+}
+
 }  // namespace
 }  // namespace tesmira::pruebas
