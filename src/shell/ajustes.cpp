@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QUuid>
 
+#include "platform/db/error_bd.h"
+#include "platform/db/mantenimiento.h"
 #include "platform/system/carpetas.h"
 #include "platform/system/escritorio.h"
 #include "platform/system/perfil.h"
@@ -60,6 +62,26 @@ void copiarBaseDatos(const QString& origen, const QString& destino) {
     }
     QFile::setPermissions(trabajo, QFile::ReadOwner | QFile::WriteOwner);
     // rename() refuses an existing target, so a database is never overwritten.
+    if (!QFile::rename(trabajo, destino)) {
+        QFile::remove(trabajo);
+        throw ErrorApl(kErrAccesoRuta, QStringLiteral("No se ha podido crear ") + destino);
+    }
+}
+
+// Last year's general database may be open in last year's program: a byte copy
+// could catch it half-written. SQLite's backup gives a consistent copy or a lock
+// error, and the copy then goes to its name as above, never over a file.
+void copiarBaseDatosEnUso(const QString& origen, const QString& destino) {
+    const QString trabajo = destino + QStringLiteral(".") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + QStringLiteral(".tmp");
+    try {
+        db::backupDatabase(origen, trabajo);
+    } catch (const db::DbError& e) {
+        QFile::remove(trabajo);
+        if (e.isLocked())
+            throw ErrorApl(kErrPermisoDenegado, QStringLiteral("El fichero ") + origen + QStringLiteral(" está en uso."));
+        throw;
+    }
     if (!QFile::rename(trabajo, destino)) {
         QFile::remove(trabajo);
         throw ErrorApl(kErrAccesoRuta, QStringLiteral("No se ha podido crear ") + destino);
@@ -124,13 +146,16 @@ bool CrearPathDatos(const QString& carpetaDada) {
             if (!QFileInfo::exists(anterior) || QFileInfo::exists(marca))
                 copiarBaseDatos(plantilla, general);
             else
-                copiarBaseDatos(anterior, general);  // the taxpayers carry over into the new year
+                copiarBaseDatosEnUso(anterior, general);  // the taxpayers carry over into the new year
         }
         const QString ejercicio = carpeta + IdAplicacion + QStringLiteral(".MDB");
         if (!QFileInfo::exists(ejercicio))
             copiarBaseDatos(FicheroPrograma(Ejercicio4() + QStringLiteral("/_") + IdAplicacion + QStringLiteral(".MDB")),
                             ejercicio);
-        GrabarIni(FicheroIni, ini::kGeneral, ini::kPathDatos, carpeta);
+        // Unsaved, the next start would open the old folder.
+        if (!GrabarIni(FicheroIni, ini::kGeneral, ini::kPathDatos, carpeta))
+            throw ErrorApl(kErrAccesoRuta, QStringLiteral("No se ha podido grabar el directorio de datos en ") +
+                                               rutaIni(FicheroIni));
         return true;
     } catch (...) {
         const ErrorInfo e = errorDe(std::current_exception());

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "shell/errores.h"
 #include "shell/hogar_temporal.h"
@@ -30,7 +31,30 @@ constexpr auto kOtros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
 QByteArray leer(const QString& ruta) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return "<ausente>";
-    return f.readAll();
+    const QByteArray todo = f.readAll();
+    if (!todo.startsWith("SQLite format 3")) return todo;
+    // A real database: the text of its one row.
+    sqlite3* db = nullptr;
+    QByteArray r = "<ilegible>";
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT group_concat(x, '|') FROM t", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            r = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return r;
+}
+
+// A database whose table t holds one row with `texto`.
+void crearBase(const QString& ruta, const char* texto) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+    const QByteArray sql = QByteArray("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('") + texto + "');";
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 TEST(Ini, GrabarRecortaYLeerDevuelveElValorEnteroDelFicheroDeWindows) {
@@ -102,7 +126,7 @@ class PrepararDatosTabla : public PrepararDatos, public ::testing::WithParamInte
 
 TEST_P(PrepararDatosTabla, LaGeneralVieneDeLaPlantillaODelAnoAnterior) {
     const CasoPreparar& c = GetParam();
-    if (c.gen23) escribir(datos + "GEN23.MDB", "contribuyentes de 2023");
+    if (c.gen23) crearBase(datos + "GEN23.MDB", "contribuyentes de 2023");
     if (c.marca) escribir(DirectorioSistema() + "ZEB2024.DLL", "");
     ASSERT_TRUE(CrearPathDatos(datos));
     EXPECT_EQ(leer(datos + "GEN24.MDB"), c.gen24Esperado);
@@ -132,6 +156,48 @@ TEST_F(PrepararDatos, NuncaSobrescribeUnaBaseExistente) {
     ASSERT_TRUE(CrearPathDatos(datos));
     EXPECT_EQ(leer(datos + "GEN24.MDB"), "mis contribuyentes");
     EXPECT_EQ(leer(datos + "QOR24.MDB"), "mis movimientos");
+}
+
+TEST_F(PrepararDatos, ElAnoAnteriorEnUsoAvisaYNoCopiaNada) {
+    // Last year's program is in the middle of a write: its pages are already in
+    // the file, uncommitted.
+    crearBase(datos + "GEN23.MDB", "contribuyentes de 2023");
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(datos + "GEN23.MDB").constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro,
+                           "PRAGMA cache_size = 1; BEGIN; "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                           "INSERT INTO t SELECT 'sin confirmar' || randomblob(500) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    guion.esperarMensaje("Se está ejecutando alguna aplicación de Zeb de ejercicios anteriores.\r\n"
+                         "Cierre todos los aplicativos y repita la esta operación.");
+    EXPECT_FALSE(CrearPathDatos(datos));
+    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    EXPECT_FALSE(QFileInfo::exists(datos + "GEN24.MDB"));
+    EXPECT_EQ(QDir(datos).entryList(QDir::Files).filter(".tmp").size(), 0);
+    EXPECT_EQ(LeerIni(FicheroIni, "General", "PathDatos"), "");
+    // Once last year's program is done the copy goes through.
+    ASSERT_TRUE(CrearPathDatos(datos));
+    EXPECT_EQ(leer(datos + "GEN24.MDB"), "contribuyentes de 2023");
+}
+
+TEST_F(PrepararDatos, UnAjusteQueNoSePuedeGrabarNoSeDaPorHecho) {
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    // A folder where the settings file should be: it cannot be written.
+    ASSERT_TRUE(QDir().mkpath(DirectorioWindows() + FicheroIni));
+    QString rutina;
+    ponerObservadorPresentarError([&](PresentarError& v) {
+        rutina = v.LbMsg[2]->text();
+        v.reject();
+    });
+    EXPECT_FALSE(CrearPathDatos(datos));
+    ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(rutina, "CrearPathDatos%()");
 }
 
 TEST_F(PrepararDatos, LasPlantillasSeBuscanSinDistinguirMayusculas) {
