@@ -123,6 +123,17 @@ void sinDiario(const QString& ruta) {
     if (j.read(8) == kMagia) throwError(err::kFileInUse, ruta, QStringLiteral("(tiene un diario pendiente)"));
 }
 
+// Read-write, so that a hot journal left by a crash is rolled back first (a
+// read-only connection refuses such a file); read-only when it cannot be written.
+std::unique_ptr<Conexion> abrirParaLeer(const QString& ruta) {
+    try {
+        return std::make_unique<Conexion>(ruta, false);
+    } catch (const DbError& e) {
+        if (e.number() != err::kCannotOpen && e.number() != err::kReadOnly) throw;
+        return std::make_unique<Conexion>(ruta, true);
+    }
+}
+
 }  // namespace
 
 IntegrityResult integrityCheck(const QString& ruta, bool rapida) {
@@ -133,15 +144,7 @@ IntegrityResult integrityCheck(const QString& ruta, bool rapida) {
         return r;
     }
     try {
-        // Read-write, so that a hot journal left by a crash is rolled back
-        // first; read-only when the file cannot be written.
-        std::unique_ptr<Conexion> abierta;
-        try {
-            abierta = std::make_unique<Conexion>(ruta, false);
-        } catch (const DbError& e) {
-            if (e.number() != err::kCannotOpen && e.number() != err::kReadOnly) throw;
-            abierta = std::make_unique<Conexion>(ruta, true);
-        }
+        std::unique_ptr<Conexion> abierta = abrirParaLeer(ruta);
         Conexion& c = *abierta;
         for (auto& f : filas(c.get(), rapida ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"),
                              {}, ruta))
@@ -407,9 +410,9 @@ void backupDatabase(const QString& origen, const QString& destino) {
     ::close(fd);
     try {
         {
-            Conexion de(origen, true);
+            std::unique_ptr<Conexion> de = abrirParaLeer(origen);
             Conexion a(temporal, false);
-            sqlite3_backup* b = sqlite3_backup_init(a.get(), "main", de.get(), "main");
+            sqlite3_backup* b = sqlite3_backup_init(a.get(), "main", de->get(), "main");
             if (!b) throwSqlite(a.get(), sqlite3_errcode(a.get()), destino);
             int rc;
             int esperas = 0;

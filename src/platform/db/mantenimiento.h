@@ -48,7 +48,9 @@ struct RepairResult {
 RepairResult repairDatabase(const QString& ruta);
 
 // A consistent copy through SQLite's backup API, even while other connections
-// use the source; `destino` (0600) is replaced only when the copy is complete.
+// use the source; a journal left by a crash is rolled back first, so the copy
+// holds only committed rows. `destino` (0600) is replaced only when the copy is
+// complete.
 void backupDatabase(const QString& origen, const QString& destino);
 
 }  // namespace tesmira::db

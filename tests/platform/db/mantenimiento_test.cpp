@@ -182,6 +182,31 @@ TEST_F(Mantenimiento, BackupIsAConsistentPrivateCopy) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(Mantenimiento, BackupOfAFileLeftMidTransactionHoldsOnlyCommittedRows) {
+    // What a program that died mid-write leaves: a file with uncommitted pages
+    // and the journal that undoes them, with nobody holding a lock.
+    const QString caida = dir_.path() + "/CAIDA.MDB";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta_).constData(), &db), SQLITE_OK);
+        registerCollation(db);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; DELETE FROM Datos WHERE Id > 10;", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::copy(ruta_ + "-journal", caida + "-journal"));
+        ASSERT_TRUE(QFile::copy(ruta_, caida));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const QString copia = dir_.path() + "/COPIA.ZEB";
+    backupDatabase(caida, copia);
+    const auto original = ids();
+    ASSERT_EQ(original.size(), std::size_t(kFilas));
+    ruta_ = copia;
+    EXPECT_EQ(ids(), original);
+    EXPECT_TRUE(integrityCheck(copia).ok);
+}
+
 TEST(IntegrityCheck, MissingAndForeignFiles) {
     QTemporaryDir dir;
     EXPECT_EQ(integrityCheck(dir.path() + "/NO.MDB").error, err::kFileNotFound);
