@@ -377,6 +377,9 @@ RepairResult repairDatabase(const QString& ruta) {
     RepairResult r;
     IntegrityResult c = integrityCheck(ruta);
     if (c.ok) return r;
+    // A file another program holds could not be read: that is no damage, and a
+    // "recovery" from it would read nothing.
+    if (c.error != 0 && DbError(c.error, QString()).isLocked()) throwError(c.error, ruta);
     r.wasDamaged = true;
     const QString temporal = ruta + QStringLiteral(".recuperando");
     QFile::remove(temporal);

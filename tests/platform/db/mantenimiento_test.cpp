@@ -207,6 +207,25 @@ TEST_F(Mantenimiento, BackupOfAFileLeftMidTransactionHoldsOnlyCommittedRows) {
     EXPECT_TRUE(integrityCheck(copia).ok);
 }
 
+TEST_F(Mantenimiento, ARepairOfAFileInUseIsALockNotADamage) {
+    // Another program is writing: the check cannot read, which says nothing of damage.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta_).constData(), &otro), SQLITE_OK);
+    registerCollation(otro);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        repairDatabase(ruta_);
+        ADD_FAILURE() << "a file in use was repaired";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isLocked()) << e.number();
+        EXPECT_FALSE(e.isDamaged()) << e.number();
+    }
+    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"DATOS.MDB"});
+    EXPECT_EQ(ids().size(), std::size_t(kFilas));
+}
+
 TEST(IntegrityCheck, MissingAndForeignFiles) {
     QTemporaryDir dir;
     EXPECT_EQ(integrityCheck(dir.path() + "/NO.MDB").error, err::kFileNotFound);
