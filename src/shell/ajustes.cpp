@@ -152,8 +152,10 @@ bool CrearPathDatos(const QString& carpetaDada) {
         if (!QFileInfo::exists(ejercicio))
             copiarBaseDatos(FicheroPrograma(Ejercicio4() + QStringLiteral("/_") + IdAplicacion + QStringLiteral(".MDB")),
                             ejercicio);
-        // Unsaved, the next start would open the old folder.
-        if (!GrabarIni(FicheroIni, ini::kGeneral, ini::kPathDatos, carpeta))
+        // Unsaved, the next start would open another folder; a settings file that
+        // cannot be written but already names this folder is no failure.
+        if (!GrabarIni(FicheroIni, ini::kGeneral, ini::kPathDatos, carpeta) &&
+            LeerIni(FicheroIni, ini::kGeneral, ini::kPathDatos) != carpeta)
             throw ErrorApl(kErrAccesoRuta, QStringLiteral("No se ha podido grabar el directorio de datos en ") +
                                                rutaIni(FicheroIni));
         return true;
