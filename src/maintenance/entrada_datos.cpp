@@ -134,8 +134,7 @@ EntradaDatos::EntradaDatos(QWidget* padre)
                            .ancho = 15300,
                            .alto = 8700}) {
     setWindowTitle(QStringLiteral("Entrada de Datos"));
-    for (const TituloCampo& t : kTitulos)
-        if (auto* l = findChild<QLabel*>(QStringLiteral("LbCmp_%1").arg(t.indice))) l->setText(QString::fromUtf8(t.texto));
+    for (const TituloCampo& t : kTitulos) ponerTituloCampo(t.indice, QString::fromUtf8(t.texto));
     // The code is typed where it is shown.
     colocarCampo(0, 1500, 720, 1500, 330);
     if (QWidget* c = Cmp(0)) c->hide();

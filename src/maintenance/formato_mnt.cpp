@@ -1,6 +1,7 @@
 #include "maintenance/formato_mnt.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 
@@ -43,6 +44,34 @@ void colores(QWidget* w, const QColor& texto, const std::optional<QColor>& fondo
 }
 
 QRect twipsDe(const QWidget* w) { return ui::aTwips(w->geometry()); }
+
+bool cabeEnCarpeta(const QLabel& lb, const QFont& f) {
+    const QRect caja = lb.contentsRect();
+    const QRect t = QFontMetrics(f).boundingRect(QRect(0, 0, caja.width(), 10000),
+                                                 int(lb.alignment()) | Qt::TextWordWrap, lb.text());
+    return t.width() <= caja.width() && t.height() <= caja.height();
+}
+
+// One face for every tab, the largest at which each caption fits its tab
+// (the longest word on a line), so that narrow windows clip none.
+void ajustarFuenteCarpetas(VentanaMnt& v) {
+    static constexpr double kTamanos[] = {8, 7.5, 7, 6.5, 6};
+    QFont f(QStringLiteral("Arial"));
+    for (double tamano : kTamanos) {
+        f.setPointSizeF(tamano);
+        bool caben = true;
+        for (const QLabel* lb : v.LbMnt)
+            if (lb && !cabeEnCarpeta(*lb, f)) caben = false;
+        if (caben) break;
+    }
+    for (QLabel* lb : v.LbMnt) {
+        if (!lb) continue;
+        QFont propia = lb->font();  // keeps the underline of a tab with rows
+        propia.setFamily(f.family());
+        propia.setPointSizeF(f.pointSizeF());
+        lb->setFont(propia);
+    }
+}
 
 }  // namespace
 
@@ -124,6 +153,7 @@ void FormatoMantenimiento(VentanaMnt& v) {
     }
     for (int i = 0; i < VentanaMnt::kCarpetas; ++i)
         if (v.LbMnt[i]) v.LbMnt[i]->setText(TituloCarpeta(i));
+    ajustarFuenteCarpetas(v);
     if (v.LbCod) v.LbCod->clear();
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +41,9 @@ const char* const kTitulosOperacion[VentanaMnt::kOperaciones] = {
 const char* const kTitulosNavegacion[VentanaMnt::kNavegaciones] = {
     "Primero", "Anterior", "Buscar", "Siguiente", "Ultimo",
 };
+
+// Top (twips) of the row of a field caption in the default layout.
+constexpr const char* kPropFila = "filaTwips";
 
 QString nombreIndice(const char* base, int i) { return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(i); }
 
@@ -97,23 +101,28 @@ VentanaMnt::~VentanaMnt() {
 
 void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>& campos) {
     setModal(true);
+    // The layouts are drawn in twips for a narrow 8-point face; the desktop's
+    // default face is wider and would clip the captions.
+    setFont(QFont(QStringLiteral("Arial"), 8));
     int alto = diseno.alto;
     // The default layout: three columns of caption and box under the tabs.
     const int filas = int((campos.size() + 2) / 3);
     alto = std::max(alto, 1250 + filas * 345 + 1800);
     ui::fijarTamanoTwips(*this, diseno.ancho, alto);
 
+    // The tabs share the window's width (960 twips each at the default width).
+    const int paso = std::max(960, (diseno.ancho - 120) / kCarpetas / ui::kTwipsPorPixel * ui::kTwipsPorPixel);
     for (int i = 0; i < kCarpetas; ++i) {
         auto* forma = new QFrame(this);
         forma->setObjectName(nombreIndice("Carpeta", i));
         forma->setFrameShape(QFrame::Box);
-        ui::fijarGeometriaTwips(*forma, 60 + i * 960, 60, 940, 560);
+        ui::fijarGeometriaTwips(*forma, 60 + i * paso, 60, paso - 20, 560);
         Carpeta[i] = forma;
         auto* lb = new QLabel(QStringLiteral("Carpeta"), this);
         lb->setObjectName(nombreIndice("LbMnt", i));
         lb->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         lb->setWordWrap(true);
-        ui::fijarGeometriaTwips(*lb, 60 + i * 960, 140, 940, 480);
+        ui::fijarGeometriaTwips(*lb, 60 + i * paso, 140, paso - 20, 480);
         lb->installEventFilter(this);
         LbMnt[i] = lb;
     }
@@ -135,7 +144,7 @@ void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>
         for (int k = 1; k <= 4; ++k) {
             auto* ch = new QCheckBox(k == 1 ? QStringLiteral("QOR") : QString(), this);
             ch->setObjectName(nombreIndice("ChInterviene", k));
-            ui::fijarGeometriaTwips(*ch, 9700 + (k - 1) * 700, 1000, 680, 300);
+            ui::fijarGeometriaTwips(*ch, 9560 + (k - 1) * 780, 1000, 765, 300);
             ChInterviene[k] = ch;
         }
     }
@@ -191,10 +200,12 @@ void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>
         ++n;
         const int x = 120 + col * 4150;
         const int y = 1250 + fila * 345;
-        auto* titulo = new QLabel(d.columna, this);
+        auto* titulo = new QLabel(this);
         titulo->setObjectName(nombreIndice("LbCmp", i));
+        titulo->setProperty(kPropFila, y);
         ui::fijarGeometriaTwips(*titulo, x, y + 30, 1550, 270);
         ui::fijarGeometriaTwips(*w, x + 1600, y, anchoPorTipo(d), 300);
+        ponerTituloCampo(i, d.columna);
     }
 
     LsCmp = new QListWidget(this);
@@ -269,6 +280,29 @@ QWidget* VentanaMnt::Cmp(int i) const { return i >= 0 && i <= kUltimoCampo ? cmp
 void VentanaMnt::colocarCampo(int i, int izquierda, int arriba, int ancho, int alto) {
     if (QWidget* w = Cmp(i)) ui::fijarGeometriaTwips(*w, izquierda, arriba, ancho, alto);
     if (auto* t = findChild<QLabel*>(nombreIndice("LbCmp", i))) t->hide();
+}
+
+void VentanaMnt::ponerTituloCampo(int i, const QString& texto) {
+    auto* t = findChild<QLabel*>(nombreIndice("LbCmp", i));
+    if (!t) return;
+    t->setText(texto);
+    const QVariant fila = t->property(kPropFila);
+    if (!fila.isValid()) return;
+    const int x = ui::aTwips(t->x());
+    const int y = fila.toInt();
+    t->setFont(QFont());
+    if (QFontMetrics(t->font()).horizontalAdvance(texto) <= t->width()) {
+        t->setWordWrap(false);
+        t->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ui::fijarGeometriaTwips(*t, x, y + 30, 1550, 270);
+        return;
+    }
+    // A long caption takes two lines of a smaller face over the whole height
+    // of its row, clear of the rows above and below.
+    t->setFont(QFont(QStringLiteral("Arial"), 7));
+    t->setWordWrap(true);
+    t->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui::fijarGeometriaTwips(*t, x, y - 15, 1550, 345);
 }
 
 void VentanaMnt::ponerTexto(int i, const QString& t) {

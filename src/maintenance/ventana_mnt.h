@@ -109,6 +109,9 @@ public:
     QLabel* ImAeat = nullptr;
     // Places a field (twips); the default layout puts them in columns.
     void colocarCampo(int i, int izquierda, int arriba, int ancho, int alto);
+    // The caption of a field in the default layout; one too long for a line
+    // wraps onto two.
+    void ponerTituloCampo(int i, const QString& texto);
     // Frames an icon with ShOp, 15 twips outside it on every side, and shows it.
     void SiruarShOp(QWidget* icono);
     // The drop list LsCmp as MostrarLista left it.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QShowEvent>
@@ -62,8 +63,16 @@ Principal::Principal(const Entorno& entorno, QWidget* padre) : QWidget(padre) {
     setWindowTitle(tituloPrograma());
 
     const Qt::Alignment derecha = Qt::AlignRight | Qt::AlignVCenter;
+    // The header band in the theme's main colour, on which the year shows in white.
+    auto* cabecera = new QFrame(this);
+    cabecera->setObjectName(QStringLiteral("ShCabecera"));
+    cabecera->setFrameShape(QFrame::NoFrame);
+    ui::fijarGeometriaTwips(*cabecera, 0, 0, kAnchoTwips, 1200);
     LbEjercicio = etiqueta(this, "LbEjercicio", 13200, 480, 1500, 480, derecha);
     LbEjercicio->setText(QString::number(kEjercicio));
+    QFont fuenteEjercicio(QStringLiteral("Arial"), 18);
+    fuenteEjercicio.setBold(true);
+    LbEjercicio->setFont(fuenteEjercicio);
     LbFecha = etiqueta(this, "LbFecha", 8400, 1320, 6300, 255, derecha);
     LbFecha->setText(fechaLarga(entorno.hoy));
     LbVer = etiqueta(this, "LbVer", 8400, 1575, 6300, 255, derecha);

@@ -129,6 +129,13 @@ void AsignarRestoColores(QWidget* principal) {
             ponerColorTexto(t, ColorFondo4);
     if (auto* ej = hijo<QWidget>(principal, QStringLiteral("LbEjercicio")))
         ponerColorTexto(ej, ColorTexto3);
+    // The white year needs the band in the main colour behind it.
+    if (auto* banda = hijo<QWidget>(principal, QStringLiteral("ShCabecera"))) {
+        QPalette pal = banda->palette();
+        pal.setColor(QPalette::Window, ColorFondo4);
+        banda->setPalette(pal);
+        banda->setAutoFillBackground(true);
+    }
     const QColor lineas[5] = {ColorFondo3, ColorFondo2, ColorFondo, ColorFondo4, ColorResalte};
     for (int i = 0; i < 5; ++i)
         if (auto* l = hijo<QWidget>(principal, nombreIndice("LineaSup", i)))

@@ -40,7 +40,7 @@ int RetornaColorAPL();
 // Sets the shared colours for a theme.
 void AsignaColorAPL(int tema);
 // The theme's pictures and colours on the main window's own images, titles,
-// lines and bullets; controls it lacks are skipped.
+// lines, bullets and header band; controls it lacks are skipped.
 void AsignarRestoColores(QWidget* principal);
 // The colour dialog; when another theme was chosen, re-colours the main window
 // and every other open window.

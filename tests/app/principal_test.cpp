@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "shell/principal.h"
+#include "shell/temas.h"
 #include "support/dialogos_guion.h"
 
 using tesmira::pruebas::DialogosGuion;
@@ -55,6 +56,28 @@ TEST(Principal, CreacionTituloTamanoYEtiquetas) {
     EXPECT_EQ(p.OpcionAlSalir, -1);
     EXPECT_FALSE(p.ActualizarAlSalir);
     EXPECT_EQ(p.findChild<QLabel*>("LbVer"), p.LbVer);
+}
+
+TEST(Principal, ElEjercicioBlancoSeVeSobreLaBandaDelColorDelTema) {
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    Principal p(entorno(9000));
+    const int antes = tesmira::shell::IndiceColor;
+    for (int tema = 0; tema < tesmira::shell::kTemas; ++tema) {
+        tesmira::shell::AsignaColorAPL(tema);
+        tesmira::shell::AsignarRestoColores(&p);
+        const QImage imagen = p.grab().toImage();
+        const QRect ejercicio = p.LbEjercicio->geometry();
+        // Left of the right-aligned year: the band shows through.
+        EXPECT_EQ(QColor(imagen.pixel(ejercicio.left() + 2, ejercicio.center().y())), tesmira::shell::ColorFondo4)
+            << tema;
+        int blancos = 0;
+        for (int x = ejercicio.left(); x <= ejercicio.right(); ++x)
+            for (int y = ejercicio.top(); y <= ejercicio.bottom(); ++y)
+                if (QColor(imagen.pixel(x, y)) == tesmira::shell::ColorTexto3) ++blancos;
+        EXPECT_GT(blancos, 20) << tema;
+    }
+    tesmira::shell::AsignaColorAPL(antes);
 }
 
 TEST(Principal, FechaLargaEnEspanolCualquieraQueSeaElIdioma) {

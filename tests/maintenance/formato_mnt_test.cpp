@@ -1,12 +1,15 @@
 // The common look of the maintenance windows and the help lines of their fields.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "maintenance/diccionario.h"
+#include "maintenance/entrada_datos.h"
 #include "maintenance/formato_mnt.h"
 #include "mnt_prueba.h"
 #include "platform/ui/twips.h"
@@ -55,6 +58,55 @@ TEST(FormatoMnt, TheTaxpayerWindowPlacesTheYearByItsCodeAndExtendsItsCaption) {
     const QRect codigo = twips(v.LbCodigo);
     EXPECT_EQ(v.LbZeb->x(), ui::aPixeles(codigo.left() + codigo.width() + 1000));
     EXPECT_EQ(v.LbZeb->y(), ui::aPixeles(codigo.top() + 15));
+}
+
+// Where the text of a label does not fit its box at its own font.
+QString recorte(const QLabel& l) {
+    const QRect caja = l.contentsRect();
+    const QFontMetrics fm(l.font());
+    QSize texto(fm.horizontalAdvance(l.text()), fm.height());
+    if (l.wordWrap())
+        texto = fm.boundingRect(QRect(0, 0, caja.width(), 10000), int(l.alignment()) | Qt::TextWordWrap, l.text())
+                    .size();
+    if (texto.width() > caja.width() || texto.height() > caja.height())
+        return QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6")
+            .arg(l.objectName(), l.text())
+            .arg(texto.width()).arg(texto.height()).arg(caja.width()).arg(caja.height());
+    return {};
+}
+
+// Every caption of a laid-out window fits its label, and no two visible labels
+// with text overlap.
+void captionsFit(QWidget& v) {
+    QList<const QLabel*> vistas;
+    for (const QLabel* l : v.findChildren<QLabel*>()) {
+        if (l->isHidden() || l->text().isEmpty()) continue;
+        EXPECT_TRUE(recorte(*l).isEmpty()) << recorte(*l).toStdString();
+        for (const QLabel* otra : vistas)
+            EXPECT_FALSE(l->geometry().intersects(otra->geometry()))
+                << l->objectName().toStdString() << " over " << otra->objectName().toStdString();
+        vistas << l;
+    }
+    for (const QCheckBox* ch : v.findChildren<QCheckBox*>()) {
+        if (!ch->text().isEmpty()) {
+            EXPECT_LE(ch->sizeHint().width(), ch->width()) << ch->text().toStdString();
+        }
+    }
+}
+
+TEST(FormatoMnt, EveryCaptionOfTheTaxpayerWindowFitsItsLabel) {
+    EntornoMnt entorno;
+    mnt::ventanas::EntradaDatos v;
+    mnt::FormatoMantenimiento(v);
+    ASSERT_EQ(v.LbMnt[8]->text(), "Representantes");
+    captionsFit(v);
+}
+
+TEST(FormatoMnt, TheTabCaptionsFitAWindowOfTheDefaultWidth) {
+    VentanaMnt v("Directa");
+    mnt::FormatoMantenimiento(v);
+    ASSERT_EQ(ui::aTwips(v.width()), mnt::DisenoMnt{}.ancho);
+    for (const QLabel* l : v.LbMnt) EXPECT_TRUE(recorte(*l).isEmpty()) << recorte(*l).toStdString();
 }
 
 TEST(FormatoMnt, AHelpTextShowsIndentedWithItsLineBreaksAndTheIcon) {
