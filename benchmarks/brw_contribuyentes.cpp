@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "soporte.h"
 #include "maintenance/brw_llamada.h"
 #include "platform/db/basedatos.h"
 #include "platform/db/cotejo.h"
@@ -20,13 +21,9 @@ using namespace tesmira::mnt;
 
 namespace {
 
-bool humo() { return qEnvironmentVariableIntValue("TESMIRA_SMOKE") == 1; }
+using bench::humo;
 
-QString plantilla() {
-    QString p = qEnvironmentVariable("TESMIRA_PROGRAMA");
-    if (p.isEmpty()) p = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -3) + "/programa";
-    return p + "/2024/_GEN24.MDB";
-}
+QString plantilla() { return bench::carpetaPrograma() + QStringLiteral("_GEN24.MDB"); }
 
 const char* const kApellidos[] = {"GARCÍA", "MARTÍNEZ", "LÓPEZ", "SÁNCHEZ", "PÉREZ", "GÓMEZ", "MARTÍN", "JIMÉNEZ",
                                   "RUIZ", "HERNÁNDEZ", "DÍAZ", "MORENO", "MUÑOZ", "ÁLVAREZ", "ROMERO", "ALONSO",
@@ -168,12 +165,4 @@ BENCHMARK(BM_CrudoListaPorApellido)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tesmira::bench::ejecutar(argc, argv); }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "soporte.h"
 #include "platform/db/basedatos.h"
 #include "platform/db/cotejo.h"
 
@@ -20,13 +21,9 @@ using namespace tesmira::db;
 
 namespace {
 
-bool humo() { return qEnvironmentVariableIntValue("TESMIRA_SMOKE") == 1; }
+using bench::humo;
 
-QString plantilla() {
-    QString p = qEnvironmentVariable("TESMIRA_PROGRAMA");
-    if (p.isEmpty()) p = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -3) + "/programa";
-    return p + "/2024/_QOR24.MDB";
-}
+QString plantilla() { return bench::carpetaPrograma() + QStringLiteral("_QOR24.MDB"); }
 
 struct Datos {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "soporte.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -22,13 +23,9 @@ namespace {
 
 using namespace tesmira;
 
-int filas() { return qEnvironmentVariableIsSet("TESMIRA_SMOKE") ? 20 : 500; }
+int filas() { return bench::humo() ? 20 : 500; }
 
-QString carpetaPrograma() {
-    const QString env = qEnvironmentVariable("TESMIRA_PROGRAMA");
-    if (!env.isEmpty()) return env + QStringLiteral("/2024/");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../programa/2024/");
-}
+using bench::carpetaPrograma;
 
 // A data folder made from the templates, with one taxpayer's activities.
 struct Datos {
@@ -146,12 +143,4 @@ BENCHMARK(BM_LecturaSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tesmira::bench::ejecutar(argc, argv); }

@@ -3,6 +3,7 @@
 // the same places into a PDF. TESMIRA_SMOKE=1 keeps the data small.
 #include <benchmark/benchmark.h>
 
+#include "soporte.h"
 #include <QApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,7 +19,7 @@ namespace {
 using namespace tesmira;
 using namespace tesmira::report;
 
-int filas() { return qEnvironmentVariableIsSet("TESMIRA_SMOKE") ? 100 : 2000; }
+int filas() { return tesmira::bench::humo() ? 100 : 2000; }
 
 std::shared_ptr<RowList> datos(int n) {
     auto d = std::make_shared<RowList>(
@@ -143,12 +144,4 @@ BENCHMARK(BM_QPainterAPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tesmira::bench::ejecutar(argc, argv); }
