@@ -14,6 +14,7 @@
 #include "platform/ui/twips.h"
 #include "shell/ajustes.h"
 #include "shell/correo.h"
+#include "shell/errores.h"
 #include "shell/temas.h"
 #include "shell/utilidades.h"
 
@@ -28,9 +29,13 @@ QString claveOrden(const FilaAgenda& f) {
     return f.nombre + u'|' + f.nif + u'|' + f.telefono + u'|' + f.email + u'|' + f.tipo;
 }
 
+// Reads one table; a failure goes to the error reporter, which may ask to
+// read it again. False when the reading was given up.
 bool leerTabla(db::Database& base, const QString& tabla, const QString& expresionNombre,
                std::vector<FilaAgenda>& filas) {
-    try {
+    std::vector<FilaAgenda> leidas;
+    const int r = Reintentando(QStringLiteral("TelEmail"), QStringLiteral("CargarRegistros%()"), tabla, [&] {
+        leidas.clear();  // a repeated step starts the table again
         db::Recordset rs = base.openRecordset(QStringLiteral("SELECT ") + expresionNombre +
                                                   QStringLiteral(" AS vNombre, Nif, Telefono, Email FROM ") +
                                                   base.table(tabla),
@@ -43,13 +48,12 @@ bool leerTabla(db::Database& base, const QString& tabla, const QString& expresio
             f.telefono = rs[QStringLiteral("Telefono")].toString();
             f.email = rs[QStringLiteral("Email")].toString();
             f.tipo = tabla;
-            filas.push_back(std::move(f));
+            leidas.push_back(std::move(f));
         }
-        return true;
-    } catch (const db::DbError& e) {
-        ui::informar(e.description() + QStringLiteral("\n\n") + tabla);
-        return false;
-    }
+    });
+    if (r != kHecho) return false;
+    filas.insert(filas.end(), std::make_move_iterator(leidas.begin()), std::make_move_iterator(leidas.end()));
+    return true;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/db/fuente_esquema.h"
 #include "shell/agenda.h"
 #include "shell/ajustes.h"
+#include "shell/errores.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 
@@ -96,14 +97,26 @@ TEST(Agenda, TresTablasEnOrdenDeNombre) {
     EXPECT_EQ((*filas)[3].tipo, QStringLiteral("Socios"));
 }
 
+// A table that cannot be read goes to the error reporter under this window's
+// name, and the book is given up.
 TEST(Agenda, TablaQueNoSePuedeLeer) {
     HogarTemporal hogar;
     BasesAgenda bases(hogar);
     bases.apl->deleteTable(QStringLiteral("Socios"));
     DialogosGuion guion;
     InstalarDialogos instalado(guion);
-    guion.esperarMensaje(QStringLiteral("Socios"));
-    EXPECT_FALSE(CargarRegistros(*bases.gen, *bases.apl).has_value());
+    QStringList vistos;
+    ponerObservadorPresentarError([&](PresentarError& v) {
+        vistos << v.LbMsg[1]->text() << v.LbMsg[2]->text() << v.LbMsg[4]->text();
+        v.reject();
+    });
+    const auto filas = CargarRegistros(*bases.gen, *bases.apl);
+    ponerObservadorPresentarError(nullptr);
+    EXPECT_FALSE(filas.has_value());
+    ASSERT_EQ(vistos.size(), 3);
+    EXPECT_EQ(vistos[0], QStringLiteral("TelEmail"));
+    EXPECT_EQ(vistos[1], QStringLiteral("CargarRegistros%()"));
+    EXPECT_TRUE(vistos[2].startsWith(QStringLiteral("Fichero: Socios"))) << vistos[2].toStdString();
 }
 
 TEST(Agenda, VentanaYEmail) {
