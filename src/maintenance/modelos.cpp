@@ -89,7 +89,7 @@ QString RutaEjercicioAnterior() {
     return shell::PathDatos + nombre.toUpper();
 }
 
-QStringList ModelosEjercicioAnterior(const QString& ruta, const QString& codigo) {
+QStringList ModelosEjercicioAnterior(const QString& ruta, const QString& codigo, bool* hayLiquidaciones) {
     db::Workspace ws;
     db::Database& ant = ws.openDatabase(ruta, QStringLiteral("ant"), {.readOnly = true});
     db::Recordset rs = ant.openRecordset(QStringLiteral("SELECT DISTINCT substr(Modelo, 1, 3) AS vModelo FROM ") +
@@ -98,6 +98,7 @@ QStringList ModelosEjercicioAnterior(const QString& ruta, const QString& codigo)
                                          {QStringLiteral("E") + codigo}, db::RecordsetType::Snapshot);
     const QStringList ofrecidos = ModelosOfrecidos();
     QStringList modelos;
+    if (hayLiquidaciones) *hayLiquidaciones = !rs.eof();
     for (; !rs.eof(); rs.moveNext()) {
         const QString m = rs.value(0).toString();
         // Exact membership: a stored "90" is no "390".
@@ -230,18 +231,22 @@ void Modelos::TraspasasModelosOLD() {
         return;
     }
     QStringList modelos;
+    bool hayLiquidaciones = false;
     bool leidos = false;
     {
         ui::CursorEspera espera;
         leidos = shell::Reintentando(objectName(), QStringLiteral("TraspasasModelosOLD()"), ruta, [&] {
-                     modelos = ModelosEjercicioAnterior(ruta, codigo_);
+                     modelos = ModelosEjercicioAnterior(ruta, codigo_, &hayLiquidaciones);
                  }) == shell::kHecho;
     }
     if (!leidos) return;
-    if (modelos.isEmpty()) {
+    // Only a taxpayer with no stored return is told; returns of models the lists
+    // do not offer simply copy nothing.
+    if (!hayLiquidaciones) {
         ui::informar(kNoHayInformacion);
         return;
     }
+    if (modelos.isEmpty()) return;
     db::Database* gen = basesDatosMnt().gen;
     if (!gen || !rs_.isOpen()) return;
     enTransaccion(gen->workspace(), objectName(), QStringLiteral("TraspasasModelosOLD()"), QStringLiteral("Avisos"),

@@ -29,9 +29,9 @@ QStringList ModelosOfrecidos();
 // The year database of the previous exercise in the data folder ("QOR23.MDB").
 QString RutaEjercicioAnterior();
 // The models (first three characters) of the returns stored for the taxpayer in
-// that database, once each and only those the lists offer. DbError when the
-// database cannot be read.
-QStringList ModelosEjercicioAnterior(const QString& ruta, const QString& codigo);
+// that database, once each and only those the lists offer; hayLiquidaciones tells
+// whether any return was stored at all. DbError when the database cannot be read.
+QStringList ModelosEjercicioAnterior(const QString& ruta, const QString& codigo, bool* hayLiquidaciones = nullptr);
 
 class Modelos : public QDialog {
     Q_OBJECT

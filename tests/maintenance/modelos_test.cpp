@@ -130,6 +130,17 @@ TEST_F(Modelos, NothingToCopyIsTold) {
     EXPECT_EQ(guion.mostrados().back().titulo, "Información");
 }
 
+// Returns stored, but none of a model the lists offer: nothing is copied and
+// nothing is told.
+TEST_F(Modelos, StoredReturnsOutsideTheListsCopySilently) {
+    ejercicioAnterior({{"EA01", "999"}, {"EA01", "100"}});
+    guion.esperarMensaje(kPregunta, Respuesta::Si);
+    abrir("A01");
+    EXPECT_EQ(guion.pendientes(), 0);
+    EXPECT_EQ(guion.mostrados().size(), 1u);
+    EXPECT_TRUE(avisos("A01").isEmpty());
+}
+
 TEST_F(Modelos, HeadingsTickAListAndDesmarcarUnticksAll) {
     insertar(entorno.datos.gen(), "Avisos", {{"Codigo", "A01"}, {"Modelo", "303"}});
     auto m = abrir("A01");
