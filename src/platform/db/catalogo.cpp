@@ -222,6 +222,17 @@ void requireWritable(const DbState& d) {
     if (d.readOnly) throwError(err::kReadOnly, d.path);
 }
 
+// The table a definition change works on: open, writable, existing, and (unless
+// the change also applies to links) a local table.
+std::shared_ptr<TableInfo> tablaParaCambiar(DbState& d, const QString& tabla, bool admiteVinculada) {
+    d.ws->requireOpen();
+    requireWritable(d);
+    auto t = d.find(tabla);
+    if (!t) throwError(err::kTableNotFound, tabla);
+    if (!admiteVinculada && t->def.isLinked()) throwError(err::kNotSupported, tabla);
+    return t;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ TableInfo
@@ -597,11 +608,7 @@ void Database::deleteTable(const QString& nombre) {
 
 void Database::addField(const QString& tabla, const FieldDef& campo) {
     WsState* ws = s_->ws;
-    ws->requireOpen();
-    requireWritable(*s_);
-    auto t = s_->find(tabla);
-    if (!t) throwError(err::kTableNotFound, tabla);
-    if (t->def.isLinked()) throwError(err::kNotSupported, tabla);
+    auto t = tablaParaCambiar(*s_, tabla, false);
     validarCampo(campo, tabla);
     if (t->def.field(campo.name)) throwError(err::kFieldExists, tabla, campo.name);
     FieldDef f = normalizado(campo);
@@ -633,11 +640,7 @@ void Database::addField(const QString& tabla, const FieldDef& campo) {
 
 void Database::dropField(const QString& tabla, const QString& campo) {
     WsState* ws = s_->ws;
-    ws->requireOpen();
-    requireWritable(*s_);
-    auto t = s_->find(tabla);
-    if (!t) throwError(err::kTableNotFound, tabla);
-    if (t->def.isLinked()) throwError(err::kNotSupported, tabla);
+    auto t = tablaParaCambiar(*s_, tabla, false);
     const FieldDef* f = t->def.field(campo);
     if (!f) throwError(err::kItemNotFound, tabla, campo);
     for (const IndexDef& ix : t->def.indexes)
@@ -661,11 +664,7 @@ void Database::dropField(const QString& tabla, const QString& campo) {
 
 void Database::createIndex(const QString& tabla, const IndexDef& indice) {
     WsState* ws = s_->ws;
-    ws->requireOpen();
-    requireWritable(*s_);
-    auto t = s_->find(tabla);
-    if (!t) throwError(err::kTableNotFound, tabla);
-    if (t->def.isLinked()) throwError(err::kNotSupported, tabla);
+    auto t = tablaParaCambiar(*s_, tabla, false);
     if (indice.name.trimmed().isEmpty()) throwError(err::kInvalidArgument, tabla, QStringLiteral("(nombre del índice)"));
     if (t->def.index(indice.name)) throwError(err::kIndexExists, tabla, indice.name);
     if (indice.primary && t->def.primaryIndex()) throwError(err::kPrimaryExists, tabla);
@@ -679,10 +678,7 @@ void Database::createIndex(const QString& tabla, const IndexDef& indice) {
 
 void Database::dropIndex(const QString& tabla, const QString& indice) {
     WsState* ws = s_->ws;
-    ws->requireOpen();
-    requireWritable(*s_);
-    auto t = s_->find(tabla);
-    if (!t) throwError(err::kTableNotFound, tabla);
+    auto t = tablaParaCambiar(*s_, tabla, true);
     int i = t->def.indexPosition(indice);
     if (i < 0) throwError(err::kItemNotFound, tabla, indice);
     ImplicitTxn tx(ws);
@@ -697,10 +693,7 @@ void Database::dropIndex(const QString& tabla, const QString& indice) {
 
 void Database::setAllowZeroLength(const QString& tabla, const QString& campo, bool permitir) {
     WsState* ws = s_->ws;
-    ws->requireOpen();
-    requireWritable(*s_);
-    auto t = s_->find(tabla);
-    if (!t) throwError(err::kTableNotFound, tabla);
+    auto t = tablaParaCambiar(*s_, tabla, true);
     const FieldDef* f = t->def.field(campo);
     if (!f) throwError(err::kItemNotFound, tabla, campo);
     if (!f->isText()) return;
