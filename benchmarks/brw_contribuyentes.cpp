@@ -23,7 +23,6 @@ namespace {
 
 using bench::humo;
 
-QString plantilla() { return bench::carpetaPrograma() + QStringLiteral("_GEN24.MDB"); }
 
 const char* const kApellidos[] = {"GARCÍA", "MARTÍNEZ", "LÓPEZ", "SÁNCHEZ", "PÉREZ", "GÓMEZ", "MARTÍN", "JIMÉNEZ",
                                   "RUIZ", "HERNÁNDEZ", "DÍAZ", "MORENO", "MUÑOZ", "ÁLVAREZ", "ROMERO", "ALONSO",
@@ -37,9 +36,7 @@ struct Datos {
 
     Datos() {
         filas = humo() ? 500 : 20000;
-        ruta = dir.path() + "/GEN24.MDB";
-        if (!QFile::copy(plantilla(), ruta)) throw std::runtime_error("no template at " + plantilla().toStdString());
-        QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+        ruta = bench::copiarPlantilla(QStringLiteral("GEN24.MDB"), dir.path());
         sqlite3* db = abrir();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* s = nullptr;

@@ -23,7 +23,6 @@ namespace {
 
 using bench::humo;
 
-QString plantilla() { return bench::carpetaPrograma() + QStringLiteral("_QOR24.MDB"); }
 
 struct Datos {
     QTemporaryDir dir;
@@ -35,9 +34,7 @@ struct Datos {
     Datos() {
         filas = humo() ? 2000 : 200000;
         codigos = humo() ? 20 : 200;
-        ruta = dir.path() + "/QOR24.MDB";
-        if (!QFile::copy(plantilla(), ruta)) throw std::runtime_error("no template at " + plantilla().toStdString());
-        QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+        ruta = bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path());
         sqlite3* db = abrir();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* s = nullptr;

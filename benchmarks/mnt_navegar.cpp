@@ -25,7 +25,6 @@ using namespace tesmira;
 
 int filas() { return bench::humo() ? 20 : 500; }
 
-using bench::carpetaPrograma;
 
 // A data folder made from the templates, with one taxpayer's activities.
 struct Datos {
@@ -35,13 +34,8 @@ struct Datos {
     const QString tabla = QStringLiteral("Actividades Directas");
 
     Datos() {
-        const QString programa = carpetaPrograma();
-        QFile::copy(programa + QStringLiteral("_GEN24.MDB"), dir.path() + QStringLiteral("/GEN24.MDB"));
-        QFile::copy(programa + QStringLiteral("_QOR24.MDB"), dir.path() + QStringLiteral("/QOR24.MDB"));
-        for (const char* f : {"/GEN24.MDB", "/QOR24.MDB"})
-            QFile::setPermissions(dir.path() + QLatin1String(f), QFile::ReadOwner | QFile::WriteOwner);
-        db::Database& gen = ws.openDatabase(dir.path() + QStringLiteral("/GEN24.MDB"), QStringLiteral("gen"));
-        apl = &ws.openDatabase(dir.path() + QStringLiteral("/QOR24.MDB"), QStringLiteral("apl"));
+        db::Database& gen = ws.openDatabase(bench::copiarPlantilla(QStringLiteral("GEN24.MDB"), dir.path()), QStringLiteral("gen"));
+        apl = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
         ws.beginTrans();
         db::Recordset rs = apl->openTable(tabla);
         for (int i = 0; i < filas(); ++i) {

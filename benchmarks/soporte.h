@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <stdexcept>
 #include <QString>
 
 namespace tesmira::bench {
@@ -19,6 +21,16 @@ inline QString carpetaPrograma() {
         p = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -3) +
             QStringLiteral("/programa");
     return p + QStringLiteral("/2024/");
+}
+
+// Copies the template "_" + nombre of the program folder to carpeta/nombre (0600)
+// and answers its path; throws when the build made no template.
+inline QString copiarPlantilla(const QString& nombre, const QString& carpeta) {
+    const QString origen = carpetaPrograma() + QLatin1Char('_') + nombre;
+    const QString ruta = carpeta + QLatin1Char('/') + nombre;
+    if (!QFile::copy(origen, ruta)) throw std::runtime_error("no template at " + origen.toStdString());
+    QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+    return ruta;
 }
 
 inline int ejecutar(int argc, char** argv) {
