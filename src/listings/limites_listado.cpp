@@ -59,6 +59,7 @@ void LimitesListado::Cargar() {
         pal.setColor(QPalette::Base, shell::ColorFondo3);
         caja->setPalette(pal);
         colocar(d.indice, caja);
+        caja->show();  // the load may run inside the first show
         auto* filtro = new shell::FiltroTeclasCampo(d.tipo.codigo(), caja);
         filtro->instalar(caja);
         // Installed last, so it sees every key before the type's filter.
@@ -101,8 +102,12 @@ void LimitesListado::ponerTexto(int i, const QString& t) {
 void LimitesListado::focoCampo(int i) {
     if (QLineEdit* c = Cmp(i)) {
         c->setFocus(Qt::OtherFocusReason);
-        // Without an active window Qt records the focus but sends no event.
-        if (!isActiveWindow() && c->hasFocus()) entrar(i);
+        // Before the window is active Qt records the focus but sends no event,
+        // and the activation may put it elsewhere: it is given again then.
+        if (!isActiveWindow()) {
+            pendiente_ = i;
+            entrar(i);
+        }
     }
 }
 
@@ -139,6 +144,19 @@ void LimitesListado::showEvent(QShowEvent* e) {
     }
     Form_Activate();
     ui::cursorNormal();
+}
+
+bool LimitesListado::event(QEvent* e) {
+    const bool r = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate && pendiente_ >= 0) {
+        const int i = pendiente_;
+        pendiente_ = -1;
+        // After the activation has placed the focus by itself.
+        QTimer::singleShot(0, this, [this, i] {
+            if (QLineEdit* c = Cmp(i); c && isActiveWindow()) c->setFocus(Qt::ActiveWindowFocusReason);
+        });
+    }
+    return r;
 }
 
 void LimitesListado::done(int r) {

@@ -84,6 +84,7 @@ protected:
 
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -100,6 +101,7 @@ private:
     QPushButton* aceptar_ = nullptr;
     int campoActivo_ = 0;
     int listaDe_ = -1;
+    int pendiente_ = -1;
     bool cargado_ = false;
     bool abiertos_ = false;
     bool activado_ = false;
