@@ -85,21 +85,30 @@ QString IdEjecucion(const QTime& hora) {
 }
 
 void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& filas) {
+    const QString tabla = QString::fromLatin1(kLibroRegistro);
+    // One statement for every row, naming the columns the table has: a table
+    // kept from an older run may lack some or hold them elsewhere.
+    const db::TableDef def = DefinicionLibroRegistro();
+    const db::TableDef real = temp.tableDef(tabla);
+    std::vector<int> columnas;
+    QStringList nombres, marcas;
+    for (int c = 0; c < kColumnasLibro; ++c)
+        if (c != kContador && real.fieldPosition(def.fields[c].name) >= 0) {
+            columnas.push_back(c);
+            nombres << db::Database::quote(def.fields[c].name);
+            marcas << QStringLiteral("?");
+        }
+    const QString sql = QStringLiteral("INSERT INTO ") + temp.table(tabla) + QStringLiteral(" (") +
+                        nombres.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) +
+                        QLatin1Char(')');
     db::Workspace& ws = temp.workspace();
     ws.beginTrans();
     try {
-        db::Recordset rs = temp.openTable(QString::fromLatin1(kLibroRegistro));
-        // By name once: a table kept from an older run may have its columns elsewhere.
-        const db::TableDef def = DefinicionLibroRegistro();
-        std::array<int, kColumnasLibro> posicion{};
-        for (int c = 0; c < kColumnasLibro; ++c) posicion[c] = rs.fieldIndex(def.fields[c].name);
+        db::Params p(columnas.size());
         for (const FilaLibro& f : filas) {
-            rs.addNew();
-            for (int c = 0; c < kColumnasLibro; ++c)
-                if (c != kContador && posicion[c] >= 0 && !f[c].isNull()) rs.setValue(posicion[c], f[c]);
-            rs.update();
+            for (std::size_t k = 0; k < columnas.size(); ++k) p[k] = f[columnas[k]];
+            temp.execute(sql, p);
         }
-        rs.close();
         ws.commitTrans();
     } catch (...) {
         try {

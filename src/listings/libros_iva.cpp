@@ -177,17 +177,17 @@ std::unique_ptr<report::Report> CrearRptLibroRegistro() {
     r->setCaption(QStringLiteral("RptLibroRegistro"));
     r->setOrientation(Orientation::Landscape);
     Section& cab = r->pageHeader();
-    cab.setHeight(1900);
+    cab.setHeight(2050);
     cab.addBox(QStringLiteral("Shape1"), {0, 0, 15700, 1280});
     cab.addLabel(QStringLiteral("LbTitulo"), QString(), {200, 80, 9000, 360}).setFont({QStringLiteral("Arial"), 12, true});
-    cab.addLabel(QStringLiteral("Etiqueta1"), QStringLiteral("Listado Libro Registro"), {13200, 60, 2400, 220})
+    cab.addLabel(QStringLiteral("LbListado"), QStringLiteral("Listado Libro Registro"), {13200, 60, 2400, 220})
         .setFontSize(6)
         .setAlignment(Alignment::Right);
     cab.addLabel(QStringLiteral("LbEjer"), QStringLiteral("Ejercicio 200X"), {200, 500, 2800, 260}).setBold(true);
-    cab.addLabel(QStringLiteral("Etiqueta2"), QStringLiteral("N.I.F. "), {3200, 500, 650, 260}).setBold(true);
+    cab.addLabel(QStringLiteral("LbTitNif"), QStringLiteral("N.I.F. "), {3200, 500, 650, 260}).setBold(true);
     cab.addLabel(QStringLiteral("LbNif"), QString(), {3850, 500, 1400, 260});
     cab.addLabel(QStringLiteral("LbNombre"), QString(), {5400, 500, 9000, 260});
-    cab.addLabel(QStringLiteral("Etiqueta3"), QStringLiteral("Actividad"), {200, 880, 1000, 260}).setBold(true);
+    cab.addLabel(QStringLiteral("LbTitAct"), QStringLiteral("Actividad"), {200, 880, 1000, 260}).setBold(true);
     cab.addLabel(QStringLiteral("LbAct"), QString(), {1250, 880, 13000, 260});
     struct Titulo {
         const char* nombre;
@@ -196,26 +196,26 @@ std::unique_ptr<report::Report> CrearRptLibroRegistro() {
         Alignment al;
     };
     const Titulo titulos[] = {
-        {"Etiqueta4", "Fecha", 0, 850, Alignment::Left},
+        {"LbCol1", "Fecha", 0, 850, Alignment::Left},
         {"LbNum", "", 870, 1150, Alignment::Left},
-        {"Etiqueta5", " N. I .F.", 2040, 850, Alignment::Left},
-        {"Etiqueta6", "Nombre", 2910, 3000, Alignment::Left},
+        {"LbCol3", " N. I .F.", 2040, 850, Alignment::Left},
+        {"LbCol4", "Nombre", 2910, 3000, Alignment::Left},
         {"lbSerieFac", "Serie   Nº Factura", 7820, 1200, Alignment::Left},
-        {"Etiqueta7", "Total Factura", 9540, 1050, Alignment::Right},
-        {"Etiqueta8", "Retención", 10610, 880, Alignment::Right},
-        {"Etiqueta9", "Base Imponible", 11510, 1050, Alignment::Right},
-        {"Etiqueta10", "%IVA", 12580, 480, Alignment::Right},
-        {"Etiqueta11", "Cuota IVA", 13080, 950, Alignment::Right},
-        {"Etiqueta12", "Ded.", 14050, 330, Alignment::Center},
-        {"Etiqueta13", "%Rec. Equiv.", 14400, 450, Alignment::Right},
-        {"Etiqueta14", "Cuota   Rec. Equiv.", 14870, 830, Alignment::Right},
+        {"LbCol6", "Total Factura", 9540, 1050, Alignment::Right},
+        {"LbCol7", "Retención", 10610, 880, Alignment::Right},
+        {"LbCol8", "Base Imponible", 11510, 1050, Alignment::Right},
+        {"LbCol9", "%IVA", 12580, 480, Alignment::Right},
+        {"LbCol10", "Cuota IVA", 13080, 950, Alignment::Right},
+        {"LbCol11", "Ded.", 14050, 330, Alignment::Center},
+        {"LbCol12", "%Rec. Equiv.", 14400, 450, Alignment::Right},
+        {"LbCol13", "Cuota   Rec. Equiv.", 14870, 830, Alignment::Right},
     };
     for (const Titulo& t : titulos)
-        cab.addLabel(QString::fromLatin1(t.nombre), QString::fromUtf8(t.texto), {t.x, 1350, t.ancho, 440})
+        cab.addLabel(QString::fromLatin1(t.nombre), QString::fromUtf8(t.texto), {t.x, 1340, t.ancho, 640})
             .setBold(true)
             .setWordWrap(true)
             .setAlignment(t.al);
-    cab.addLine(QStringLiteral("Linea1"), {0, 1820, 15700, 0});
+    cab.addLine(QStringLiteral("Linea1"), {0, 2000, 15700, 0});
 
     Section& det = r->detail();
     det.setHeight(240);
@@ -250,15 +250,15 @@ std::unique_ptr<report::Report> CrearRptLibroRegistro() {
     Section& pie = r->pageFooter();
     pie.setHeight(400);
     pie.addLine(QStringLiteral("Linea2"), {0, 40, 15700, 0});
-    pie.addLabel(QStringLiteral("Etiqueta15"), QStringLiteral("%D"), {0, 100, 1500, 240});
-    pie.addLabel(QStringLiteral("Etiqueta16"), QStringLiteral("Página             de"), {13200, 100, 1700, 240});
-    pie.addLabel(QStringLiteral("Etiqueta17"), QStringLiteral("%p"), {13800, 100, 550, 240}).setAlignment(Alignment::Center);
-    pie.addLabel(QStringLiteral("Etiqueta18"), QStringLiteral("%P"), {14950, 100, 700, 240});
+    pie.addLabel(QStringLiteral("LbFecha"), QStringLiteral("%D"), {0, 100, 1500, 240});
+    pie.addLabel(QStringLiteral("LbPagina"), QStringLiteral("Página             de"), {13200, 100, 1700, 240});
+    pie.addLabel(QStringLiteral("LbPag"), QStringLiteral("%p"), {13800, 100, 550, 240}).setAlignment(Alignment::Center);
+    pie.addLabel(QStringLiteral("LbPags"), QStringLiteral("%P"), {14950, 100, 700, 240});
 
     Section& tot = r->reportFooter();
     tot.setHeight(420);
     tot.addLine(QStringLiteral("Linea3"), {9540, 40, 6160, 0});
-    tot.addLabel(QStringLiteral("Etiqueta19"), QStringLiteral("Totales . . . . . . . . . . . . . . . ."),
+    tot.addLabel(QStringLiteral("LbTotales"), QStringLiteral("Totales . . . . . . . . . . . . . . . ."),
                  {2910, 120, 5000, 240})
         .setBold(true);
     struct Suma {

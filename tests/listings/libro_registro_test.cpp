@@ -72,9 +72,13 @@ TEST_F(LibroRegistroTest, UnaTablaRehechaNumeraDesdeUno) {
 
 TEST_F(LibroRegistroTest, UnFalloAlEscribirNoDejaFilas) {
     ASSERT_TRUE(CrearLibroRegistro());
-    FilaLibro mala = fila("3.00", "x");
-    mala[listados::kNumConcepto] = 300;  // a Byte column
-    EXPECT_ANY_THROW(listados::EscribirLibroRegistro(*shell::DbTemp, {fila("3.00", "a"), mala}));
+    // The second row is refused by the file itself.
+    ASSERT_EQ(sqlite3_exec(shell::DbTemp->workspace().handle(),
+                           "CREATE TRIGGER tmp.rechazo BEFORE INSERT ON LibroRegistro WHEN NEW.Numero = 'x' "
+                           "BEGIN SELECT RAISE(ABORT, 'rechazada'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_ANY_THROW(listados::EscribirLibroRegistro(*shell::DbTemp, {fila("3.00", "a"), fila("3.00", "x")}));
     EXPECT_TRUE(contadores(*shell::DbTemp, "3.00").empty());
     EXPECT_EQ(shell::DbTemp->workspace().transactionLevel(), 0);
 }

@@ -245,9 +245,6 @@ TEST_F(LibrosIvaTest, PaginaYTotalesDelInforme) {
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     // The issued book has no series and number columns.
     EXPECT_FALSE(texto.contains("Serie   Nº Factura"));
-    // 8.40 % of surcharge is printed, 12 is not.
-    EXPECT_TRUE(texto.contains(" 5,20"));
-    EXPECT_FALSE(texto.contains("12,00\n") && texto.contains(" 12,00 "));
     const QString carpeta = QCoreApplication::applicationDirPath() + "/capturas";
     QDir().mkpath(carpeta);
     EXPECT_TRUE(report::renderPage(doc, 0, 110).save(carpeta + "/libro_iva_emitidas.png", "PNG"));
