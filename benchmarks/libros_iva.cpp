@@ -109,7 +109,7 @@ void BM_LibroIvaTrimestre(benchmark::State& st) {
         tEscribir += reloj.restart();
         auto r = listados::CrearRptLibroRegistro();
         listados::TextosRptLibroRegistro(*r, QStringLiteral("I"), QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
-        r->setDataSource(listados::deQor().LibroRegistro(id));
+        r->setDataSource(listados::deQor().LibroRegistro(id, r->boundColumns()));
         const report::Document doc = report::layOut(*r);
         listados::deQor().cerrar(listados::Comando::LibroRegistro);
         tDisposicion += reloj.restart();

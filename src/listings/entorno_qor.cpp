@@ -26,10 +26,13 @@ std::shared_ptr<report::RecordsetSource> EntornoQor::abrir(Comando c, db::Databa
     return fuente;
 }
 
-std::shared_ptr<report::RecordsetSource> EntornoQor::LibroRegistro(const QString& pId) {
+std::shared_ptr<report::RecordsetSource> EntornoQor::LibroRegistro(const QString& pId, const QStringList& columnas) {
     db::Database& d = base(shell::DbTemp);
+    QStringList lista;
+    for (const QString& c : columnas) lista << db::Database::quote(c);
     return abrir(Comando::LibroRegistro, &d,
-                 QStringLiteral("SELECT * FROM ") + d.table(QStringLiteral("LibroRegistro")) +
+                 QStringLiteral("SELECT ") + (lista.isEmpty() ? QStringLiteral("*") : lista.join(QLatin1Char(','))) +
+                     QStringLiteral(" FROM ") + d.table(QStringLiteral("LibroRegistro")) +
                      QStringLiteral(" WHERE Id = ? ORDER BY Contador"),
                  {pId});
 }

@@ -26,8 +26,9 @@ public:
     EntornoQor(const EntornoQor&) = delete;
     EntornoQor& operator=(const EntornoQor&) = delete;
 
-    // The rows of one listing run (pId) of the scratch book table, in Contador order.
-    std::shared_ptr<report::RecordsetSource> LibroRegistro(const QString& pId);
+    // The rows of one listing run (pId) of the scratch book table, in Contador
+    // order; only `columnas` when given (a report reads only what it binds).
+    std::shared_ptr<report::RecordsetSource> LibroRegistro(const QString& pId, const QStringList& columnas = {});
     // The one row of the taxpayer's code: the data of the summary reports.
     std::shared_ptr<report::RecordsetSource> ListadosAux(const QString& pCodigo);
     // The taxpayer's row with every column and vIvaTrimestre4 (its display text).

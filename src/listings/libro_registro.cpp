@@ -92,6 +92,11 @@ void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& fil
     const db::TableDef real = temp.tableDef(tabla);
     std::vector<int> columnas;
     QStringList nombres, marcas;
+    const bool conContador = real.fieldPosition(def.fields[kContador].name) >= 0;
+    if (conContador) {
+        nombres << db::Database::quote(def.fields[kContador].name);
+        marcas << QStringLiteral("?");
+    }
     for (int c = 0; c < kColumnasLibro; ++c)
         if (c != kContador && real.fieldPosition(def.fields[c].name) >= 0) {
             columnas.push_back(c);
@@ -104,9 +109,19 @@ void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& fil
     db::Workspace& ws = temp.workspace();
     ws.beginTrans();
     try {
-        db::Params p(columnas.size());
+        // The rows numbered here, after the highest number the table holds: the
+        // layer's numbering would rewrite every row just inserted.
+        std::int64_t contador = 0;
+        if (conContador) {
+            db::Recordset max = temp.openRecordset(QStringLiteral("SELECT MAX(Contador) AS M FROM ") + temp.table(tabla),
+                                                   {}, db::RecordsetType::Snapshot);
+            contador = max.eof() ? 0 : max.value(0).toInt();
+        }
+        const std::size_t desde = conContador ? 1 : 0;
+        db::Params p(columnas.size() + desde);
         for (const FilaLibro& f : filas) {
-            for (std::size_t k = 0; k < columnas.size(); ++k) p[k] = f[columnas[k]];
+            if (conContador) p[0] = db::Value(static_cast<long long>(++contador));
+            for (std::size_t k = 0; k < columnas.size(); ++k) p[k + desde] = f[columnas[k]];
             temp.execute(sql, p);
         }
         ws.commitTrans();

@@ -78,16 +78,30 @@ db::Recordset ConsultaLibroIva(db::Database& apl, const LimitesMovimientos& l, c
     const QString cp = apl.table(QStringLiteral("ClientesProveedores"));
     // The counterpart as the NIF look-up finds it: the first of the code's rows
     // with that NIF. A movement without one is still listed, once.
+    QStringList columnas;
+    for (const char* c : {"Contador", "Fecha", "FechaFactura", "SerieFactura", "NumeroFactura", "NumeroRegistro",
+                          "NifClienteProveedor", "ImporteFactura", "Retencion", "NumConcepto", "Concepto",
+                          "FechaCobroCriterioCaja", "ClaveCriterioCaja", "ImporteCriterioCaja", "MedioCriterioCaja",
+                          "CuentaCriterioCaja"})
+        columnas << QStringLiteral("m.") + QString::fromLatin1(c);
+    for (int n = 1; n <= 5; ++n)
+        for (const char* c : {"BaseImponible", "PorcentajeIva", "CuotaIva", "PorcentajeEquiva", "CuotaEquivalencia",
+                              "IvaDeducible"})
+            columnas << QStringLiteral("m.") + QString::fromLatin1(c) + QString::number(n);
     QString sql = QStringLiteral(
-                      "SELECT m.*, c.Nombre AS NombreCliPro, c.CodigoPais AS PaisCliPro FROM %1 AS m "
+                      "SELECT %3, c.Nombre AS NombreCliPro, c.CodigoPais AS PaisCliPro FROM %1 AS m "
                       "LEFT JOIN %2 AS c ON c.rowid = (SELECT c2.rowid FROM %2 AS c2 "
                       "WHERE c2.Codigo = m.Codigo AND c2.Nif = m.NifClienteProveedor LIMIT 1) "
                       "WHERE m.Codigo = ? AND m.TipoActividad = ? AND m.NumeroActividad = ? "
                       "AND m.Fecha BETWEEN ? AND ? "
                       "AND (m.IvaDeducible1 <> 'No' OR m.IvaDeducible2 <> 'No' OR m.IvaDeducible3 <> 'No' "
                       "OR m.IvaDeducible4 <> 'No') AND m.IvaDeducible1 <> 'Ex' AND m.TipoIG = ?")
-                      .arg(mov, cp);
-    db::Params p{l.codigo, l.tipoActividad, static_cast<long long>(l.numeroActividad), l.desde, l.hasta, lado};
+                      .arg(mov, cp, columnas.join(QStringLiteral(", ")));
+    db::Params p;
+    p.reserve(8);
+    for (db::Value v : {db::Value(l.codigo), db::Value(l.tipoActividad), db::Value(static_cast<long long>(l.numeroActividad)),
+                        db::Value(l.desde), db::Value(l.hasta), db::Value(lado)})
+        p.push_back(std::move(v));
     if (!l.concepto.isEmpty()) {
         sql += QStringLiteral(" AND m.NumConcepto = ?");
         p.push_back(l.concepto.toInt());
@@ -352,7 +366,7 @@ void ListadoLibroRegistro() {
         std::unique_ptr<report::Report> informe = CrearRptLibroRegistro();
         if (shell::Reintentando(kRutinasImpreso, kRutina, QStringLiteral("LibroRegistro"), [&] {
                 TextosRptLibroRegistro(*informe, lado, nif, nombre, l);
-                informe->setDataSource(deQor().LibroRegistro(id));
+                informe->setDataSource(deQor().LibroRegistro(id, informe->boundColumns()));
             }) != shell::kHecho) {
             deQor().cerrar(Comando::LibroRegistro);
             return;
