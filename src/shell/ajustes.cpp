@@ -1,5 +1,8 @@
 #include "shell/ajustes.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <QCoreApplication>
@@ -100,7 +103,18 @@ QString LeerIniLargo(const QString& fichero, const QString& seccion, const QStri
 }
 
 bool GrabarIni(const QString& fichero, const QString& seccion, const QString& clave, const QString& valor) {
-    return sistema::PrivateProfile(rutaIni(fichero)).write(seccion, clave, valor);
+    const QString ruta = rutaIni(fichero);
+    const bool hecho = sistema::PrivateProfile(ruta).write(seccion, clave, valor);
+    // The program's own settings folder holds the support credentials: only its
+    // owner may list it. A folder the user named elsewhere is left as it is.
+    if (hecho && QFileInfo(ruta).absolutePath() + QLatin1Char('/') == sistema::carpetaWindows()) {
+        const QByteArray carpeta = QFile::encodeName(sistema::carpetaWindows());
+        struct stat st {};
+        if (::lstat(carpeta.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 077) != 0)
+            ::chmod(carpeta.constData(), 0700);
+    }
+    return hecho;
 }
 
 QString LeerPasswordBD() { return LeerIni(FicheroIni, ini::kGeneral, ini::kPasswordBD); }

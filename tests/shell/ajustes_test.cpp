@@ -71,6 +71,39 @@ TEST(Ini, GrabarRecortaYLeerDevuelveElValorEnteroDelFicheroDeWindows) {
     EXPECT_EQ(LeerIni(FicheroIni, "General", "NoExiste"), "");
 }
 
+TEST(Ini, ElFicheroDeAjustesYSuCarpetaSoloSonDelUsuario) {
+    // Made by the program, left open by an older version, or by hand with a
+    // loose umask: after a write, only the owner reads them.
+    for (bool previos : {false, true}) {
+        SCOPED_TRACE(previos);
+        HogarTemporal hogar;
+        const QString ini = hogar.carpetaIni() + "ZEB.INI";
+        if (previos) {
+            escribir(ini, "[Soporte]\r\nUsuarioFtp=soporte\r\n");
+            ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            ASSERT_TRUE(QFile::setPermissions(hogar.carpetaIni(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                      QFile::ReadOther | QFile::ExeOther));
+        }
+        ASSERT_TRUE(GrabarIni(FicheroIni, "Soporte", "ClaveFtp", "secreta"));
+        EXPECT_EQ(QFileInfo(ini).permissions() & kOtros, 0);
+        EXPECT_TRUE(QFileInfo(ini).permissions() & QFile::ReadOwner);
+        EXPECT_EQ(QFileInfo(hogar.carpetaIni()).permissions() & kOtros, 0);
+        EXPECT_EQ(LeerIni(FicheroIni, "Soporte", "ClaveFtp"), "secreta");
+        if (previos) EXPECT_EQ(LeerIni(FicheroIni, "Soporte", "UsuarioFtp"), "soporte");
+    }
+}
+
+TEST(Ini, UnaCarpetaAjenaAlProgramaConservaSusPermisos) {
+    HogarTemporal hogar;
+    const QString carpeta = hogar.raiz() + "compartida/";
+    QDir().mkpath(carpeta);
+    const auto abierta = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(carpeta, abierta));
+    ASSERT_TRUE(GrabarIni(carpeta + "OTRO.INI", "General", "Clave", "valor"));
+    EXPECT_EQ(QFileInfo(carpeta + "OTRO.INI").permissions() & kOtros, 0);
+    EXPECT_TRUE(QFileInfo(carpeta).permissions() & QFile::ReadOther);
+}
+
 TEST(Carpetas, DevuelvenLasDelHogarConBarraFinal) {
     HogarTemporal hogar;
     EXPECT_EQ(DirectorioSistema(), hogar.datosXdg() + "/zeb/");
