@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "platform/db/interno.h"
+#include "platform/system/carpetas.h"
 
 namespace tesmira::db {
 
@@ -77,15 +78,8 @@ void noAbiertaAqui(const QString& ruta) {
     if (rutaAbiertaEnProceso(QFileInfo(ruta).canonicalFilePath())) throwError(err::kFileInUse, ruta);
 }
 
-void sincronizar(const QString& ruta) {
-    int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-void sincronizarCarpeta(const QString& ruta) { sincronizar(QFileInfo(ruta).absolutePath()); }
+void sincronizar(const QString& ruta) { sistema::sincronizarFichero(ruta); }
+void sincronizarCarpeta(const QString& ruta) { sistema::sincronizarCarpetaDe(ruta); }
 
 void renombrar(const QString& de, const QString& a) {
     if (std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) != 0)
