@@ -361,7 +361,7 @@ void VentanaMnt::ponerMarcaCambios(bool v) {
 
 bool VentanaMnt::TerminarCampo() {
     const int i = enFoco_;
-    if (i < 0 || descargada_) return !descargada_;
+    if (i < 0 || descargada_) return true;
     enFoco_ = -1;
     QPointer<VentanaMnt> yo(this);
     Cmp_LostFocus(i);

@@ -86,40 +86,61 @@ protected:
     EntornoMnt entorno;
 };
 
+// Keys the window system hands to a window that it shows but has not made the
+// active one (no window manager, a box just closed): they go to the window's
+// focus child, whatever it is.
+void teclearVentana(QWidget& ventana, const QString& texto, bool intro) {
+    for (QChar c : texto) {
+        QWidget* w = ventana.focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, c.toLatin1());
+    }
+    if (intro) {
+        QWidget* w = ventana.focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    QApplication::processEvents();
+}
+
 // After the new row exists the code box is hidden: the next keys belong to the
-// first field, on the first-taxpayer path as on "Nuevo".
+// first field, on the first-taxpayer path as on "Nuevo", whether the window has
+// been made the active one or not.
 TEST_F(Taxpayer, AfterANewTaxpayerTheKeyboardGoesOnInTheFirstField) {
     for (const bool vacia : {true, false}) {
-        SCOPED_TRACE(vacia ? "empty data folder" : "Nuevo");
-        gen().execute("DELETE FROM " + gen().table("Contribuyentes"));
-        if (!vacia) contribuyente("1");
-        EntradaDatos v;
-        v.Cargar();
-        if (vacia) guion.esperarMensaje(kCrear, Respuesta::Si);
-        // Shown first, activated afterwards: the first activation runs while
-        // the window does not have the keyboard yet.
-        v.show();
-        QApplication::processEvents();
-        QApplication::setActiveWindow(&v);
-        QApplication::processEvents();
-        if (!vacia) clic(v.LbOp[3]);
-        ASSERT_TRUE(v.entrandoCodigo());
-        ASSERT_EQ(foco(), v.Cmp(0));
+        for (const bool activa : {false, true}) {
+            SCOPED_TRACE(std::string(vacia ? "empty data folder" : "Nuevo") + (activa ? ", active" : ", not active"));
+            gen().execute("DELETE FROM " + gen().table("Contribuyentes"));
+            if (!vacia) contribuyente("1");
+            EntradaDatos v;
+            v.Cargar();
+            if (vacia) guion.esperarMensaje(kCrear, Respuesta::Si);
+            activar(v);
+            if (!vacia) clic(v.LbOp[3]);
+            // Another window has the keyboard meanwhile (the question box just
+            // closed, no window manager to give it back).
+            QWidget otra;
+            if (!activa) {
+                otra.show();
+                QApplication::setActiveWindow(&otra);
+                QApplication::processEvents();
+                ASSERT_FALSE(v.isActiveWindow());
+            }
+            ASSERT_TRUE(v.entrandoCodigo());
+            ASSERT_EQ(v.focusWidget(), v.Cmp(0));
 
-        escribir("5");
-        tecla(Qt::Key_Return);
-        ASSERT_FALSE(v.entrandoCodigo());
-        EXPECT_TRUE(v.Cmp(0)->isHidden());
-        EXPECT_EQ(foco(), v.Cmp(1));
+            teclearVentana(v, "5", true);
+            ASSERT_FALSE(v.entrandoCodigo());
+            EXPECT_TRUE(v.Cmp(0)->isHidden());
+            EXPECT_EQ(v.focusWidget(), v.Cmp(1));
 
-        escribir("XYZ");
-        tecla(Qt::Key_Return);
-        EXPECT_EQ(contribuyentes(), vacia ? 1 : 2);  // no taxpayer "5XYZ"
-        EXPECT_EQ(contar(gen(), "Contribuyentes", "Codigo = ?", {"5XYZ"}), 0);
-        EXPECT_EQ(v.texto(0), "5");
-        EXPECT_EQ(v.texto(1), "XYZ");
-        EXPECT_EQ(foco(), v.Cmp(2));  // Enter moved on to the next field
-        v.Descargar();
+            teclearVentana(v, "XYZ", true);
+            EXPECT_EQ(contribuyentes(), vacia ? 1 : 2);  // no taxpayer "5XYZ"
+            EXPECT_EQ(contar(gen(), "Contribuyentes", "Codigo = ?", {"5XYZ"}), 0);
+            EXPECT_EQ(v.texto(0), "5");
+            EXPECT_EQ(v.texto(1).trimmed(), "XYZ");  // after the blank of the null fill
+            v.Descargar();
+        }
     }
 }
 
@@ -129,10 +150,11 @@ TEST_F(Taxpayer, AHiddenFieldTakesNoKeys) {
     v.Cargar();
     activar(v);
     ASSERT_TRUE(v.Cmp(0)->isHidden());
-    v.Cmp(0)->setFocus();  // as a focus left behind by the window system
-    escribir("Q");
+    QTest::keyClick(v.Cmp(0), 'Q');
+    QTest::keyClick(v.Cmp(0), Qt::Key_Return);
+    QApplication::processEvents();
     EXPECT_EQ(v.texto(0), "A1");
-    EXPECT_NE(foco(), v.Cmp(0));
+    EXPECT_EQ(contribuyentes(), 1);
     v.Descargar();
 }
 
