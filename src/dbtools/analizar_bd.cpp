@@ -197,7 +197,7 @@ void AnalizarBD::CerrarBDAnalisis() {
 
 int AnalizarBD::CompararMDBs(db::Database& plantilla, db::Database& usuario) {
     anomalias_ = 0;
-    añadirLinea(QStringLiteral("Base de Datos: ") + usuario.path().toUpper());
+    añadirLinea(QStringLiteral("Base de Datos: ") + usuario.path());
     añadirLinea(QString());
     auto progreso = [this](const QString& texto) { mensaje(texto); };
     QString tablaActual;
@@ -375,8 +375,8 @@ bool AnalizarBD::RepararCompactar(const QString& fichero) {
     }
     ui::CursorEspera espera;
     try {
-        mensaje(QStringLiteral("Reparando ... ") + fichero.toUpper());
-        shell::RepararFicheroBD(fichero, [&] { mensaje(QStringLiteral("Compactando ... ") + fichero.toUpper()); });
+        mensaje(QStringLiteral("Reparando ... ") + fichero);
+        shell::RepararFicheroBD(fichero, [&] { mensaje(QStringLiteral("Compactando ... ") + fichero); });
     } catch (...) {
         ui::cursorNormal();
         shell::TratarError(objectName(), QStringLiteral("OpAnalizar()"), shell::errorDe(std::current_exception()), fichero);
@@ -447,8 +447,8 @@ void AnalizarBD::OpGuardarAnalisis() {
                        QStringLiteral(" ")};
     lineas << resultados();
     if (!shell::GrabarFicheroTexto(fichero, lineas.join(QStringLiteral("\r\n"))))
-        shell::TratarError(objectName(), QStringLiteral("OpGuardarAnalisis()"),
-                           {shell::kErrPermisoDenegado, QStringLiteral("No se ha podido grabar el fichero.")}, fichero);
+        shell::TratarError(objectName(), QStringLiteral("OpAnalizar()"),
+                           {shell::kErrAccesoRuta, QStringLiteral("No se ha podido grabar ") + fichero}, fichero);
 }
 
 void AnalizarBD::done(int r) {

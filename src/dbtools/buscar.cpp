@@ -64,9 +64,8 @@ QString LineaResultado(const QString& tabla, const QString& textoFila) {
 
 bool BuscarValor(db::Database& bd, const QString& buscado, ListaResultados& lista, const QString& modulo) {
     ui::CursorEspera espera;
-    QString tabla;
     std::vector<db::TableDef> tablas;
-    const int r0 = shell::Reintentando(modulo, QStringLiteral("BuscarValor()"), std::nullopt,
+    const int r0 = shell::Reintentando(modulo, QStringLiteral("BuscarValor()"), bd.path(),
                                        [&] { tablas = bd.tableDefs(); });
     if (r0 != shell::kHecho) return false;
     for (const db::TableDef& t : tablas) {

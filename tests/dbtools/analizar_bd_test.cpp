@@ -74,7 +74,7 @@ protected:
     QStringList esperadas(const QStringList& gen, const QStringList& apl) const {
         QStringList r;
         for (const auto& [ruta, lineas] : {std::pair{datos.rutaGen(), gen}, std::pair{datos.rutaApl(), apl}}) {
-            r << "Base de Datos: " + ruta.toUpper() << "";
+            r << "Base de Datos: " + ruta << "";
             if (lineas.isEmpty()) r << kSinAnomalias;
             else r << lineas;
             r << "";

@@ -1,6 +1,9 @@
 #include "dbtools/buscar.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -187,4 +190,22 @@ TEST_F(BuscarTest, ListaEnLetraFijaYCaptura) {
     ASSERT_FALSE(imagen.isNull());
     if (const QString destino = qEnvironmentVariable("TESMIRA_CAPTURAS"); !destino.isEmpty())
         imagen.save(destino + "/buscar.png");
+}
+
+// The year database held by another program: the reporter's question names the
+// file, a retry reads it again, a cancel ends the search of that database and
+// keeps the hits of the general one.
+TEST_F(BuscarTest, UnaBaseBloqueadaSeReintentaOSeDeja) {
+    ws.setBusyTimeout(20);
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(hogar.raiz() + "QOR24.MDB").constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    guion.esperarMensaje("QOR24.MDB bloqueado(a) en estos momentos.", ui::Respuesta::Reintentar);
+    guion.esperarMensaje("QOR24.MDB bloqueado(a) en estos momentos.", ui::Respuesta::Cancelar);
+    buscar("garcia");
+    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    EXPECT_EQ(lineas(), (QStringList{kAna, kLuis, "-", LineaResultado("TablaDeNombreMuyLargoQueSeCorta", "garcia larga|"),
+                                     "-"}));
+    EXPECT_EQ(ventana.LsRes->currentRow(), 0);
 }
