@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/error_bd.h"
+#include "platform/text/moneda.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
@@ -49,6 +50,8 @@ ErrorInfo errorDe(std::exception_ptr e) {
         return {x.number(), x.description()};
     } catch (const ErrorApl& x) {
         return {x.numero(), x.descripcion()};
+    } catch (const DesbordamientoMoneda&) {
+        return {kErrorDesbordamiento, QStringLiteral("Desbordamiento")};
     } catch (const std::exception& x) {
         return {51, QString::fromUtf8(x.what())};
     } catch (...) {

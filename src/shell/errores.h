@@ -24,6 +24,8 @@ inline constexpr int kErrorReintentar = 99;
 inline constexpr int kHecho = -1;
 
 // Error numbers the shell raises itself (those of the database layer keep theirs).
+// Overflow of an amount (DesbordamientoMoneda), with the number the computations test for.
+inline constexpr long kErrorDesbordamiento = 6;
 inline constexpr long kErrFicheroNoEncontrado = 53;
 inline constexpr long kErrPermisoDenegado = 70;
 inline constexpr long kErrAccesoRuta = 75;

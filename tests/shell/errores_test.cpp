@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/error_bd.h"
+#include "platform/text/moneda.h"
 #include "shell/ajustes.h"
 #include "shell/correo.h"
 #include "shell/hogar_temporal.h"
@@ -235,3 +236,9 @@ TEST(Reintentando, ReintentarRepiteElPasoYCancelarDevuelveUno) {
 }
 
 }  // namespace
+
+TEST(ErrorDe, UnImporteDesbordadoLlevaElNumeroDeDesbordamiento) {
+    const ErrorInfo e = errorDe(std::make_exception_ptr(tesmira::DesbordamientoMoneda()));
+    EXPECT_EQ(e.numero, kErrorDesbordamiento);
+    EXPECT_EQ(ClasificarErrorJet(e.numero), kErrorDesbordamiento);  // neither a lock nor damage
+}
