@@ -291,7 +291,10 @@ QStringList revisar(const QString& texto) {
             const Fila* m = deActividad(orden().minima, *act);
             const Fila* t = deActividad(orden().trimestral, *act);
             cifra(QStringLiteral("Exceso"), QStringLiteral("0"));
-            cifra(QStringLiteral("PorMinimo"), m ? m->at("porcentaje") : QStringLiteral("?"));
+            if (m)
+                cifra(QStringLiteral("PorMinimo"), m->at("porcentaje"));
+            else
+                fallos << donde + "la orden no da la cuota mínima de " + act->actividad;
             cifra(QStringLiteral("PorTrimestre"), t ? t->at("porcentaje") : QStringLiteral("0"));
             cifra(QStringLiteral("PorCOVID"), QStringLiteral("0"));
         }
@@ -325,8 +328,7 @@ TEST(TarifasLegales, CheckerReportsEachFault) {
         {"no source comment", "    #   " + kCita + "168598 (modules); p. 168619-168626 (excess amount)\n" + linea6912,
          "\n" + linea6912, "sin comentario de su fuente"},
         {"wrong page", "    #   " + kCita + "168598 (modules); p. 168619-168626 (excess amount)\n" + linea6912,
-         "    #   " + kCita + "168599 (modules); p. 168619-168626 (excess amount)\n" + linea6912,
-         "páginas de la cita"},
+         "    #   " + kCita + "168599 (modules); p. 168619-168626 (excess amount)\n" + linea6912, "páginas de la cita"},
         {"long description", fila6912 + "\"Reparación de vehículos automóviles\"",
          fila6912 + "\"Reparación de vehículos automóviles, bicicletas y otros\"",
          "Descripcion más largo que su columna"},
