@@ -111,6 +111,9 @@ VistaPrevia::VistaPrevia(QWidget* padre) : QDialog(padre) {
         ls->setObjectName(QStringLiteral("Ls_%1").arg(i));
         ui::fijarGeometriaTwips(*ls, x, y + 270, kAnchoLista, kAltoLinea + 30);
         ls->setUniformItemSizes(true);
+        // The key after the padded description stays out of sight, as in a plain list box.
+        ls->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ls->setTextElideMode(Qt::ElideNone);
         ls->installEventFilter(this);
         ls->hide();
         const int indice = i;
@@ -138,7 +141,12 @@ VistaPrevia::VistaPrevia(QWidget* padre) : QDialog(padre) {
 
     // Load.
     shell::FormatoFormulario(this, 0, 0, true, true);
-    for (QLabel* l : Lb) colorear(l, shell::ColorTexto2, shell::ColorFondo3);
+    for (QLabel* l : Lb) {
+        colorear(l, shell::ColorTexto2, shell::ColorFondo3);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+        l->setPalette(pal);
+    }
     for (QListWidget* l : Ls) colorear(l, shell::ColorTexto2, shell::ColorFondo3, QPalette::Base);
     for (QLabel* l : LbCmp) colorear(l, Qt::white, shell::ColorResalte);
     colorear(LbMsg, Qt::white, shell::ColorResalte);
@@ -211,7 +219,9 @@ void VistaPrevia::PresentaReg(int i, bool inicializar) {
         if (!b.apl) return;
         db::Recordset rs = b.apl->openRecordset(ConsultaLista(i), {tag_}, db::RecordsetType::Snapshot);
         while (!rs.eof()) {
-            ls->addItem(LineaLista(rs.value(1).toString(), rs.value(0).toString()));
+            auto* linea = new QListWidgetItem(LineaLista(rs.value(1).toString(), rs.value(0).toString()));
+            linea->setSizeHint(QSize(0, ui::aPixeles(kAltoLinea)));
+            ls->addItem(linea);
             rs.moveNext();
         }
         rs.close();
@@ -221,7 +231,8 @@ void VistaPrevia::PresentaReg(int i, bool inicializar) {
     if (ls->count() > 0) {
         lb->setEnabled(true);
         QPalette pal = lb->palette();
-        pal.setColor(QPalette::WindowText, Qt::black);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(g, QPalette::WindowText, Qt::black);
         lb->setPalette(pal);
         const int alto = std::min(ls->count(), kLineasVisibles) * kAltoLinea + 30;
         const QRect g = ui::aTwips(ls->geometry());
