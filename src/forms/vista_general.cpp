@@ -17,6 +17,7 @@
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
+#include "shell/errores.h"
 #include "shell/excel.h"
 #include "shell/temas.h"
 
@@ -264,25 +265,32 @@ QString VistaGeneral::ConsultarRecuentos(int k) {
 
 void VistaGeneral::Refrescar(int k) {
     orden_ = (k >= 0 && k < kColumnasFijas) ? k : 0;
-    consulta_ = ConsultarRecuentos(orden_);
     db::Database* apl = bases(nullptr);
     std::vector<FilaVista> filas;
-    if (apl && !consulta_.isEmpty()) {
+    if (apl) {
         ui::CursorEspera espera;
-        db::Recordset rs = apl->openRecordset(consulta_, {}, db::RecordsetType::Snapshot);
-        while (!rs.eof()) {
-            FilaVista f;
-            f.codigo = rs.value(0).toString();
-            f.nif = rs.value(1).toString();
-            f.nombre = rs.value(2).toString();
-            for (int i = 0; i < kTablasVista; ++i) {
-                const db::Value v = rs.value(kColumnasFijas + i);
-                if (!v.isNull()) f.cuentas[std::size_t(i)] = int(v.toInt());
+        try {
+            consulta_ = ConsultarRecuentos(orden_);
+            db::Recordset rs;
+            if (!consulta_.isEmpty()) rs = apl->openRecordset(consulta_, {}, db::RecordsetType::Snapshot);
+            while (rs.isOpen() && !rs.eof()) {
+                FilaVista f;
+                f.codigo = rs.value(0).toString();
+                f.nif = rs.value(1).toString();
+                f.nombre = rs.value(2).toString();
+                for (int i = 0; i < kTablasVista; ++i) {
+                    const db::Value v = rs.value(kColumnasFijas + i);
+                    if (!v.isNull()) f.cuentas[std::size_t(i)] = int(v.toInt());
+                }
+                filas.push_back(std::move(f));
+                rs.moveNext();
             }
-            filas.push_back(std::move(f));
-            rs.moveNext();
+        } catch (...) {
+            // A table missing from an old year database: reported, and the grid stays empty.
+            filas.clear();
+            shell::TratarError(objectName(), QStringLiteral("ConsultarRecuentos()"),
+                               shell::errorDe(std::current_exception()));
         }
-        rs.close();
     }
     const int columna = std::max(0, Dg->currentIndex().column());
     modelo_->ponerFilas(std::move(filas));

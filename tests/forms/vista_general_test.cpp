@@ -14,6 +14,7 @@
 #include "forms/vista_general.h"
 #include "maintenance/entrada_datos.h"
 #include "maintenance/mnt_prueba.h"
+#include "shell/errores.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 
@@ -286,6 +287,20 @@ TEST_F(VistaGeneralPrueba, TheExportedWorkbookHoldsTheGrid) {
     EXPECT_EQ(x->valor("A6"), "C03");
     EXPECT_EQ(x->valor("L6"), "1");
     EXPECT_FALSE(x->celdas.count("A7"));
+}
+
+TEST_F(VistaGeneralPrueba, AMissingTableIsReportedAndLeavesTheGridEmpty) {
+    apl().deleteTable("Datos 214");
+    int informes = 0;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& ventana) {
+        ++informes;
+        ventana.reject();
+    });
+    auto v = abrir("A01");
+    shell::ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(informes, 1);
+    EXPECT_EQ(v->modelo()->rowCount(), 0);
+    EXPECT_TRUE(v->isVisible());
 }
 
 TEST_F(VistaGeneralPrueba, TheStripDrawsTheTurnedCaptionsOverTheCountColumns) {

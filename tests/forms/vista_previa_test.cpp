@@ -12,6 +12,7 @@
 #include "maintenance/entrada_datos.h"
 #include "maintenance/mnt_prueba.h"
 #include "platform/ui/twips.h"
+#include "shell/errores.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 
@@ -161,6 +162,21 @@ TEST_F(VistaPreviaPrueba, ATitleOpensTheBrowseAndHandsTabAndKeyBack) {
     EXPECT_EQ(ed.Tag(), QString::number(socio));
     EXPECT_EQ(ed.HelpContextID(), 0);
     EXPECT_FALSE(v->isVisible());
+}
+
+TEST_F(VistaPreviaPrueba, AListThatCannotBeReadIsReportedAndTheOthersAreFilled) {
+    apl().deleteTable("Socios");
+    int informes = 0;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& ventana) {
+        ++informes;
+        ventana.reject();
+    });
+    auto v = abrir("A01");
+    shell::ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(informes, 1);
+    EXPECT_FALSE(v->Ls[0]->isVisible());
+    EXPECT_EQ(v->Ls[1]->count(), 2);
+    EXPECT_EQ(v->Ls[6]->count(), 1);
 }
 
 TEST_F(VistaPreviaPrueba, SalirClosesWithoutAChoice) {
