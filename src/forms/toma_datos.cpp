@@ -73,6 +73,10 @@ TomaDeDatos::TomaDeDatos(QWidget* padre) : QDialog(padre), impresora_(QPrinter::
     connect(CmImprimir, &QPushButton::clicked, this, &TomaDeDatos::OpImprimir);
     connect(CmSalir, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The sheets are drawn in twips from the paper's corner, on A4.
+    impresora_.setFullPage(true);
+    impresora_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+
     // Load.
     shell::FormatoFormulario(this, 0, 0, true, true);
     Cmp[0]->setText(QStringLiteral("1"));
@@ -154,6 +158,14 @@ void TomaDeDatos::keyPressEvent(QKeyEvent* e) {
     }
     if (e->key() == Qt::Key_F1) {
         shell::MostrarAyuda();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Enter works the button it stands on, and moves on from any other control.
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()))
+            b->click();
+        else
+            focusNextChild();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -308,6 +308,22 @@ TEST_F(TomaDeDatosPrueba, ASectionWithoutItsWindowPrintsNothingAndTheOthersPrint
     EXPECT_EQ(buscar(ps, "SOCIOPRUEBA").size(), 2u);
 }
 
+TEST_F(TomaDeDatosPrueba, EnterMovesOnAndPrintsFromTheKeyboard) {
+    activar(toma);
+    for (QCheckBox* ch : toma.ChOp) ch->setChecked(false);
+    toma.ChOp[0]->setChecked(true);
+    toma.Cmp[0]->setFocus();
+    tecla(toma.Cmp[0], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), toma.CmImprimir);
+    guion.esperarImpresora(true);
+    guion.esperarMensaje("enviadas a la impresora.");
+    tecla(toma.CmImprimir, Qt::Key_Return);
+    EXPECT_EQ(guion.pendientes(), 0);
+    EXPECT_TRUE(QFile::exists(pdf));
+    tecla(toma.CmImprimir, Qt::Key_Escape);
+    EXPECT_FALSE(toma.isVisible());
+}
+
 TEST_F(TomaDeDatosPrueba, TheCopiesBoxTakesTwoDigitsOnly) {
     toma.Cmp[0]->clear();
     toma.Cmp[0]->setFocus();
