@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "dbtools/ventanas_bd.h"
 #include "forms/ventanas_vistas.h"
 #include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::forms::ConectarVistasYTomaDeDatos();
+    tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::shell::Principal principal;
     principal.show();
     return app.exec();
