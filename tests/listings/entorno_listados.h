@@ -52,21 +52,18 @@ protected:
 // Runs `accion` on the first modal window of class W once it is up (polling),
 // while the caller's code runs that window's exec().
 template <class W>
-void alAparecer(std::function<void(W&)> accion, int intentos = 300) {
-    auto intento = std::make_shared<int>(0);
-    auto paso = std::make_shared<std::function<void()>>();
-    *paso = [accion, intento, intentos, paso] {
+void alAparecer(std::function<void(W&)> accion, int intentos = 300, int espera = 0) {
+    QTimer::singleShot(espera, [accion, intentos] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* v = qobject_cast<W*>(w); v && v->isVisible()) {
                 accion(*v);
                 return;
             }
-        if (++*intento < intentos)
-            QTimer::singleShot(10, *paso);
+        if (intentos > 0)
+            alAparecer<W>(accion, intentos - 1, 10);
         else
             ADD_FAILURE() << "La ventana esperada no apareció";
-    };
-    QTimer::singleShot(0, *paso);
+    });
 }
 
 }  // namespace tesmira::pruebas
