@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "listings/entorno_qor.h"
+#include "listings/libro_registro_xls.h"
 #include "listings/limites_mov.h"
 #include "maintenance/consultas.h"
 #include "platform/report/report.h"
@@ -19,7 +20,7 @@ namespace {
 const QString kRutina = QStringLiteral("ListadoLibroRegistro()");
 
 EscritorLibroXls& escritorXls() {
-    static EscritorLibroXls f;
+    static EscritorLibroXls f = ListadoLibroRegistroIG_XLS;
     return f;
 }
 
@@ -311,7 +312,9 @@ void TextosRptLibroRegistro(report::Report& r, const QString& lado, const QStrin
     cab.control(QStringLiteral("LbAct")).setCaption(l.epigrafe + QStringLiteral(" - ") + l.actividad);
 }
 
-void ponerListadoLibroRegistroIG_XLS(EscritorLibroXls escritor) { escritorXls() = std::move(escritor); }
+void ponerListadoLibroRegistroIG_XLS(EscritorLibroXls escritor) {
+    escritorXls() = escritor ? std::move(escritor) : EscritorLibroXls(ListadoLibroRegistroIG_XLS);
+}
 
 void ListadoLibroRegistro() {
     for (;;) {
