@@ -54,7 +54,9 @@ double CalcularFormular(const ImpresoAbierto& impreso, const QString& cuerpo, co
     return CalcularFormular(impreso, compilarCalculo(QStringLiteral("F=") + cuerpo), tipoCampo);
 }
 
-double CalcularFormular(const ImpresoAbierto& impreso, const CalculoCompilado& calculo, const QString& tipoCampo) {
+namespace {
+
+double evaluarTerminos(const ImpresoAbierto& impreso, const CalculoCompilado& calculo, const QString& tipoCampo) {
     if (!calculo.terminosValidos)
         throw shell::ErrorApl(kErrTipos, QStringLiteral("No coinciden los tipos: fórmula \"%1\"").arg(calculo.cuerpo));
     double r = 0;
@@ -71,6 +73,20 @@ double CalcularFormular(const ImpresoAbierto& impreso, const CalculoCompilado& c
     if (calculo.sinNegativos && r < 0) r = 0;
     if (tipoCampo == QLatin1String("D")) return r;
     return centimos(r);
+}
+
+}  // namespace
+
+double CalcularFormular(const ImpresoAbierto& impreso, const CalculoCompilado& calculo, const QString& tipoCampo) {
+    for (;;) {
+        try {
+            return evaluarTerminos(impreso, calculo, tipoCampo);
+        } catch (...) {
+            const int r = shell::TratarError(QStringLiteral("Calcular formula"), QStringLiteral("Calcular Formular()"),
+                                             shell::errorDe(std::current_exception()), std::nullopt);
+            if (r != shell::kErrorReintentar) return 0;
+        }
+    }
 }
 
 QString CalcularMarcaX(const ImpresoAbierto& impreso, const QString& cuerpo) {

@@ -24,7 +24,9 @@ inline constexpr unsigned kColorBlanco = 0xFFFFFF;
 inline constexpr int kEjercicio = 2024;
 
 // "F=" payload (optional leading "N", then six-character terms) for a cell of
-// type `tipoCampo`: amounts rounded to cents except in "D" cells.
+// type `tipoCampo`: amounts rounded to cents except in "D" cells. A malformed
+// term or a page the return lacks goes to the reporter ("Calcular Formular()"):
+// a retry evaluates again, any other answer gives 0.
 double CalcularFormular(const ImpresoAbierto& impreso, const QString& cuerpo, const QString& tipoCampo);
 // The same over a parsed formula (the pass's path).
 double CalcularFormular(const ImpresoAbierto& impreso, const CalculoCompilado& calculo, const QString& tipoCampo);

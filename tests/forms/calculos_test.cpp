@@ -52,12 +52,21 @@ TEST(CalcularFormular, TermsLeftToRightWithRoundingByCellType) {
     }
 }
 
-TEST(CalcularFormular, MalformedTermsAndMissingPagesAreErrors) {
+TEST(CalcularFormular, MalformedTermsAndMissingPagesAreReportedAndGiveZero) {
     ImpresoAbierto im = cuatroImportes(1, 2, 3, 4);
-    EXPECT_THROW(CalcularFormular(im, "+02001", "N"), shell::ErrorApl);  // the return has one page
-    EXPECT_THROW(CalcularFormular(im, "+01A01", "N"), shell::ErrorApl);
-    EXPECT_THROW(CalcularFormular(im, "+01001+0100", "N"), shell::ErrorApl);
-    EXPECT_THROW(CalcularFormular(im, "+01201", "N"), shell::ErrorApl);  // box beyond 200
+    QStringList informes;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
+        informes << v.Mensaje();
+        v.reject();
+    });
+    for (const char* cuerpo : {"+02001", "+01A01", "+01001+0100", "+01201"})
+        EXPECT_DOUBLE_EQ(CalcularFormular(im, cuerpo, "N"), 0) << cuerpo;
+    shell::ponerObservadorPresentarError(nullptr);
+    ASSERT_EQ(informes.size(), 4);
+    for (const QString& m : informes) {
+        EXPECT_TRUE(m.contains("Calcular formula")) << m.toStdString();
+        EXPECT_TRUE(m.contains("Calcular Formular()")) << m.toStdString();
+    }
 }
 
 TEST(CalcularMarcaX, EveryTestOfTheChainMustHold) {

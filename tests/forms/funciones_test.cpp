@@ -464,6 +464,45 @@ TEST(RecalcularModelo, CeutaMelillaKeepsTheImportedPercentage) {
     EXPECT_DOUBLE_EQ(celda(im, 1, 4).ValorNume, 200);
 }
 
+TEST(RecalcularModelo, DefaultsByModelTagAndWhetherTheCellShowsSomething) {
+    struct Caso {
+        const char* etiqueta;
+        const char* periodo;
+        const char* formula;
+        const char* antes;
+        const char* despues;
+    } casos[] = {
+        {"T110", "3", "D=1x", "zz", "3"},     {"T110", "05", "D=1x", "", "0"},
+        {"T110", "3", "D=2x", "zz", "T"},     {"T110", "05", "D=2x", "", "5"},
+        {"T303", "3", "D=1x", "", "1x"},      {"T303", "3", "D=2x", "zz", "zz"},
+        {"T303", "3", "D=M", "", "Marzo"},    {"T303", "3", "D=M", "Julio", "Julio"},
+        {"T303", "3", "D=D", "", "5"},        {"T303", "3", "D=Z", "", "3"},
+        {"T303", "3", "D=E2", "", "2  0  2  4"}, {"T303", "3", "D=ES", "", "2024"},
+        {"T303", "05", "D=T", "zz", "05"},    {"T349", "3", "D=T", "zz", "3T"},
+        {"T349", "05", "D=T", "", "05"},      {"T349", "A", "D=T", "", "0A"},
+        {"T303", "3", "D=Hola", "", "Hola"},  {"T303", "3", "D=Hola", "otro", "otro"},
+        {"T303", "3", "D=X01001P", "", " "},
+    };
+    for (const Caso& k : casos) {
+        ImpresoAbierto im = impresoDe(1, {{1, 0, 1, "N"}, {1, 1, 2, "A", k.formula}});
+        celda(im, 1, 2).ValorAlfa = k.antes;
+        ContextoImpreso ctx = contexto(k.periodo);
+        ctx.EtiquetaModelo = k.etiqueta;
+        ctx.Hoy = QDate(2024, 3, 5);
+        bool redibujar = false;
+        RecalcularModelo(im, ctx, 1, 0, redibujar, nullptr, 0, 0);
+        EXPECT_EQ(celda(im, 1, 2).ValorAlfa, QString::fromUtf8(k.despues))
+            << k.etiqueta << " " << k.periodo << " " << k.formula << " '" << k.antes << "'";
+    }
+    // A numeric cell that shows nothing takes the default; one with a value keeps it.
+    ImpresoAbierto im = impresoDe(1, {{1, 0, 1, "N", "D=7"}, {1, 1, 2, "N", "D=7"}});
+    celda(im, 1, 2).ValorNume = 1234.5;
+    bool redibujar = false;
+    RecalcularModelo(im, contexto("1"), 1, 0, redibujar, nullptr, 0, 0);
+    EXPECT_DOUBLE_EQ(celda(im, 1, 1).ValorNume, 7);
+    EXPECT_DOUBLE_EQ(celda(im, 1, 2).ValorNume, 1234.5);
+}
+
 TEST(RecalcularModelo, RedrawsOnlyTheStartPageAndClearsTheFlag) {
     ImpresoAbierto im = paraPasada();
     celda(im, 1, 1).ValorNume = -4;
@@ -482,7 +521,7 @@ TEST(RecalcularModelo, RedrawsOnlyTheStartPageAndClearsTheFlag) {
 }
 
 TEST(RecalcularModelo, AnErrorGivenUpEndsThePassLeavingLaterCells) {
-    ImpresoAbierto im = impresoDe(1, {{1, 0, 1, "N"}, {1, 1, 2, "N", "F=+01001"}, {1, 2, 3, "N", "F=+09001"},
+    ImpresoAbierto im = impresoDe(1, {{1, 0, 1, "N"}, {1, 1, 2, "N", "F=+01001"}, {1, 2, 3, "N", "E=008,09001,01001"},
                                       {1, 3, 4, "N", "F=+01001"}});
     celda(im, 1, 1).ValorNume = 5;
     celda(im, 1, 4).ValorNume = -1;

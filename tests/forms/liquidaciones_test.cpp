@@ -204,6 +204,56 @@ TEST_F(ImpresoBd, AnnualPeriodHasNoLayoutOfItsOwnAndNoQuestion) {
     EXPECT_FALSE(CargarImpreso(im, contexto("A"), f));
 }
 
+TEST_F(ImpresoBd, PeriodDefaultOf349AtLoading) {
+    struct Caso {
+        const char* mensual;
+        const char* periodo;
+        const char* esperado;
+    } casos[] = {{"No", "1", "1T"}, {"", "1", "1T"}, {"Sí", "1", "01"}, {"No", "A", "0A"}, {"", "A", "0A"}};
+    for (const Caso& k : casos) {
+        DialogosGuion guion;
+        InstalarDialogos instalado(guion);
+        ContextoImpreso ctx = contexto(k.periodo);
+        ctx.Modelo = "349";
+        ctx.EtiquetaModelo = "T349";
+        ctx.Contribuyente.poner("IvaMensual", k.mensual);
+        ImpresoAbierto im;
+        ASSERT_TRUE(CargarImpreso(im, ctx, f)) << k.periodo;  // "A" uses the layout of "1"
+        EXPECT_EQ(im.texto(1, 1), QString::fromUtf8(k.esperado)) << k.mensual << " " << k.periodo;
+    }
+}
+
+TEST_F(ImpresoBd, DefinitionsOutsideTheLimitsAreReported) {
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    QStringList informes;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
+        informes << v.Mensaje();
+        v.reject();
+    });
+    ContextoImpreso ctx = contexto("1");
+    ctx.Modelo = "998";
+    ImpresoAbierto im;
+    EXPECT_FALSE(CargarImpreso(im, ctx, f));
+    ASSERT_EQ(informes.size(), 1);
+    EXPECT_TRUE(informes[0].contains("CargarImpreso%()"));
+    EXPECT_TRUE(informes[0].contains("Posiciones"));
+
+    // A reference database without the tables: the scale and the panel's tables are reported.
+    const QString vacia = dir.path() + "/vacia.MDB";
+    db::Workspace::createDatabase(vacia);
+    db::Database& otra = ws->openDatabase(vacia, "otra", {.readOnly = true});
+    std::vector<TramoEscala> escala;
+    EscalaGraCargar(otra, escala, "214E");
+    EXPECT_EQ(escala.size(), 2u);
+    FicherosImpreso g;
+    EXPECT_FALSE(AbrirFicheros(*apl, otra, g));
+    shell::ponerObservadorPresentarError(nullptr);
+    ASSERT_EQ(informes.size(), 3);
+    EXPECT_TRUE(informes[1].contains("EscalaGraCargar()") && informes[1].contains("Escalas"));
+    EXPECT_TRUE(informes[2].contains("AbrirFicheros%()") && informes[2].contains("Posiciones"));
+}
+
 TEST(PeriodoDiseno, AnnualOf349AndPreviousPeriods) {
     EXPECT_EQ(PeriodoDiseno("349", "A"), "1");
     EXPECT_EQ(PeriodoDiseno("390", "A"), "A");
