@@ -1,5 +1,7 @@
 #include "forms/liquidaciones.h"
 
+#include <QHash>
+
 #include "forms/calculos.h"
 #include "forms/recalculo.h"
 #include "platform/db/cotejo.h"
@@ -69,6 +71,46 @@ struct IndicesPosiciones {
           ancho(rs.fieldIndex(QStringLiteral("PAncho"))), alto(rs.fieldIndex(QStringLiteral("PAlto"))),
           calculo(rs.fieldIndex(QStringLiteral("Calculo"))), ayuda(rs.fieldIndex(QStringLiteral("Ayuda"))) {}
 };
+
+struct ValorGuardado {
+    bool hay = false;
+    double nume = 0;
+    QString alfa;
+};
+
+// The stored cells of one return by (page, box).
+std::vector<ValorGuardado> leerGuardados(FicherosImpreso& f, const QString& codigo, const QString& modeloE,
+                                         const QString& periodo) {
+    std::vector<ValorGuardado> r(static_cast<std::size_t>(kMaxHojas) * kSlotsHoja);
+    db::Recordset q = f.apl->openRecordset(
+        QStringLiteral("SELECT Hoja, IndexCampo, ValorNume, ValorAlfa FROM ") +
+            f.apl->table(QStringLiteral("Liquidaciones")) +
+            QStringLiteral(" WHERE Codigo = ? AND Modelo = ? AND Tipo = ?"),
+        {codigo, modeloE, periodo}, db::RecordsetType::Snapshot);
+    for (; !q.eof(); q.moveNext()) {
+        const qint64 h = q.value(0).toInt(), c = q.value(1).toInt();
+        if (h < 1 || h > kMaxHojas || c < 0 || c > kMaxCasilla) continue;  // no cell can carry it
+        ValorGuardado& g = r[(h - 1) * kSlotsHoja + c];
+        g.hay = true;
+        g.nume = q.value(2).toDouble();
+        g.alfa = q.value(3).toString();
+    }
+    return r;
+}
+
+// The help texts of a model, by page (2 digits) + box (3 digits).
+QHash<QString, QString> leerAyudas(FicherosImpreso& f, const QString& modelo) {
+    QHash<QString, QString> r;
+    db::Recordset q = f.legal->openRecordset(QStringLiteral("SELECT Clave, Ayuda FROM ") +
+                                                 f.legal->table(QStringLiteral("Ayudas")) +
+                                                 QStringLiteral(" WHERE substr(Clave, 1, ?) = ?"),
+                                             {static_cast<int>(modelo.size()), modelo}, db::RecordsetType::Snapshot);
+    for (; !q.eof(); q.moveNext()) {
+        const QString clave = q.value(0).toString();
+        if (clave.size() == modelo.size() + 5) r.insert(clave.mid(modelo.size()), q.value(1).toString());
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -189,6 +231,16 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
         return false;
     }
 
+    // The stored cells and the model's help texts are read once: a look-up per
+    // cell would cost a query each.
+    std::vector<ValorGuardado> guardados;
+    QHash<QString, QString> textosAyuda;
+    if (!conReintento(rutina, tabla, [&] {
+            guardados = leerGuardados(f, codigo, modeloE, ctx.Periodo);
+            textosAyuda = leerAyudas(f, ctx.Modelo);
+        }))
+        return false;
+
     const IndicesPosiciones ix(rs);
     int pagina = 0, formulas = 0, ayudas = 0;
     bool guardada = false;
@@ -218,9 +270,9 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
             c.IndiceCalculo = static_cast<std::int16_t>(formulas);
             impreso.ListaCalculos[formulas++] = calculo;
         }
-        QString ayuda = RetornaAyuda(f, ctx.Modelo + QStringLiteral("%1%2")
-                                                         .arg(hoja, 2, 10, QLatin1Char('0'))
-                                                         .arg(casilla, 3, 10, QLatin1Char('0')));
+        QString ayuda = textosAyuda.value(QStringLiteral("%1%2")
+                                              .arg(hoja, 2, 10, QLatin1Char('0'))
+                                              .arg(casilla, 3, 10, QLatin1Char('0')));
         if (ayuda.trimmed().isEmpty()) {
             const QString propia = rs.value(ix.ayuda).toString();
             if (!propia.trimmed().isEmpty()) ayuda = propia;
@@ -234,11 +286,10 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
         impreso.MapaInverso[hoja - 1][slot] = static_cast<std::int16_t>(casilla);
 
         if (guardada) {
-            db::Recordset& liq = f.Liquidaciones;
-            liq.seek(QStringLiteral("="), {codigo, modeloE, ctx.Periodo, hoja, casilla});
-            if (!liq.noMatch()) {
-                c.ValorAlfa = liq[QStringLiteral("ValorAlfa")].toString();
-                c.ValorNume = liq[QStringLiteral("ValorNume")].toDouble();
+            const ValorGuardado& g = guardados[(hoja - 1) * kSlotsHoja + casilla];
+            if (g.hay) {
+                c.ValorAlfa = g.alfa;
+                c.ValorNume = g.nume;
                 return;
             }
         }
@@ -309,33 +360,19 @@ bool OpAceptar(const ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficher
                            {codigo, modeloE, ctx.Periodo});
         }))
         return abandonar();
-    db::Recordset& rs = f.Liquidaciones;
-    const int iCodigo = rs.fieldIndex(QStringLiteral("Codigo")), iModelo = rs.fieldIndex(QStringLiteral("Modelo")),
-              iTipo = rs.fieldIndex(QStringLiteral("Tipo")), iHoja = rs.fieldIndex(QStringLiteral("Hoja")),
-              iCasilla = rs.fieldIndex(QStringLiteral("IndexCampo")),
-              iTipoCampo = rs.fieldIndex(QStringLiteral("TipoCampo")),
-              iNume = rs.fieldIndex(QStringLiteral("ValorNume")), iAlfa = rs.fieldIndex(QStringLiteral("ValorAlfa"));
+    // One prepared insert, bound afresh for every cell.
+    const QString insertar = QStringLiteral("INSERT INTO ") + f.apl->table(tabla) +
+                             QStringLiteral(" (Codigo, Modelo, Tipo, Hoja, IndexCampo, TipoCampo, ValorNume, "
+                                            "ValorAlfa) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (int p = 1; p <= impreso.numHojas(); ++p) {
         const HojaImpreso& h = impreso.Hojas[p - 1];
         for (int s = 0; s < kSlotsVisitados && !h.Campos[s].vacio(); ++s) {
             const CampoImpreso& c = h.Campos[s];
             const bool ok = conReintento(rutina, tabla, [&] {
-                if (rs.editMode() != db::EditMode::None) rs.cancelUpdate();
-                rs.addNew();
-                rs.setValue(iCodigo, codigo);
-                rs.setValue(iModelo, modeloE);
-                rs.setValue(iTipo, ctx.Periodo);
-                rs.setValue(iHoja, p);
-                rs.setValue(iCasilla, static_cast<int>(impreso.MapaInverso[p - 1][s]));
-                rs.setValue(iTipoCampo, c.TipoCampo);
-                rs.setValue(iNume, c.ValorNume);
-                rs.setValue(iAlfa, c.ValorAlfa);
-                rs.update();
+                f.apl->execute(insertar, {codigo, modeloE, ctx.Periodo, p, static_cast<int>(impreso.MapaInverso[p - 1][s]),
+                                          c.TipoCampo, c.ValorNume, c.ValorAlfa});
             });
-            if (!ok) {
-                if (rs.editMode() != db::EditMode::None) rs.cancelUpdate();
-                return abandonar();
-            }
+            if (!ok) return abandonar();
         }
     }
     if (!conReintento(rutina, tabla, [&] { ws.commitTrans(); })) return abandonar();
