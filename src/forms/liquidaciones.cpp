@@ -82,32 +82,40 @@ struct ValorGuardado {
 std::vector<ValorGuardado> leerGuardados(FicherosImpreso& f, const QString& codigo, const QString& modeloE,
                                          const QString& periodo) {
     std::vector<ValorGuardado> r(static_cast<std::size_t>(kMaxHojas) * kSlotsHoja);
-    db::Recordset q = f.apl->openRecordset(
-        QStringLiteral("SELECT Hoja, IndexCampo, ValorNume, ValorAlfa FROM ") +
-            f.apl->table(QStringLiteral("Liquidaciones")) +
-            QStringLiteral(" WHERE Codigo = ? AND Modelo = ? AND Tipo = ?"),
-        {codigo, modeloE, periodo}, db::RecordsetType::Snapshot);
-    for (; !q.eof(); q.moveNext()) {
-        const qint64 h = q.value(0).toInt(), c = q.value(1).toInt();
+    db::Recordset& q = f.Liquidaciones;
+    const int iCodigo = q.fieldIndex(QStringLiteral("Codigo")), iModelo = q.fieldIndex(QStringLiteral("Modelo")),
+              iTipo = q.fieldIndex(QStringLiteral("Tipo")), iHoja = q.fieldIndex(QStringLiteral("Hoja")),
+              iCasilla = q.fieldIndex(QStringLiteral("IndexCampo")),
+              iNume = q.fieldIndex(QStringLiteral("ValorNume")), iAlfa = q.fieldIndex(QStringLiteral("ValorAlfa"));
+    q.seek(QStringLiteral(">="), {codigo, modeloE, periodo});
+    for (; !q.noMatch() && !q.eof(); q.moveNext()) {
+        if (db::compareText(q.value(iCodigo).toString(), codigo) != 0 ||
+            db::compareText(q.value(iModelo).toString(), modeloE) != 0 ||
+            db::compareText(q.value(iTipo).toString(), periodo) != 0)
+            break;
+        const qint64 h = q.value(iHoja).toInt(), c = q.value(iCasilla).toInt();
         if (h < 1 || h > kMaxHojas || c < 0 || c > kMaxCasilla) continue;  // no cell can carry it
         ValorGuardado& g = r[(h - 1) * kSlotsHoja + c];
         g.hay = true;
-        g.nume = q.value(2).toDouble();
-        g.alfa = q.value(3).toString();
+        g.nume = q.value(iNume).toDouble();
+        g.alfa = q.value(iAlfa).toString();
     }
     return r;
 }
 
-// The help texts of a model, by page (2 digits) + box (3 digits).
-QHash<QString, QString> leerAyudas(FicherosImpreso& f, const QString& modelo) {
-    QHash<QString, QString> r;
+// The help texts of a model by page x 1000 + box (the key's last five digits).
+QHash<int, QString> leerAyudas(FicherosImpreso& f, const QString& modelo) {
+    QHash<int, QString> r;
     db::Recordset q = f.legal->openRecordset(QStringLiteral("SELECT Clave, Ayuda FROM ") +
                                                  f.legal->table(QStringLiteral("Ayudas")) +
                                                  QStringLiteral(" WHERE substr(Clave, 1, ?) = ?"),
                                              {static_cast<int>(modelo.size()), modelo}, db::RecordsetType::Snapshot);
     for (; !q.eof(); q.moveNext()) {
         const QString clave = q.value(0).toString();
-        if (clave.size() == modelo.size() + 5) r.insert(clave.mid(modelo.size()), q.value(1).toString());
+        if (clave.size() != modelo.size() + 5) continue;
+        bool ok = false;
+        const int n = clave.mid(modelo.size()).toInt(&ok);
+        if (ok && clave.at(modelo.size()).isDigit()) r.insert(n, q.value(1).toString());
     }
     return r;
 }
@@ -217,15 +225,20 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
     }
 
     // Definitions.
-    db::Recordset rs;
+    // The layout's rows in (Hoja, TabCampo) order, on the definitions' own index.
+    db::Recordset& rs = f.Posiciones;
+    const int iModelo = rs.fieldIndex(QStringLiteral("Modelo")), iTipo = rs.fieldIndex(QStringLiteral("Tipo"));
+    const auto enDiseno = [&] {
+        return !rs.eof() && db::compareText(rs.value(iModelo).toString(), modeloE) == 0 &&
+               db::compareText(rs.value(iTipo).toString(), diseno) == 0;
+    };
+    bool hayFilas = false;
     if (!conReintento(rutina, tabla, [&] {
-            rs = f.legal->openRecordset(QStringLiteral("SELECT * FROM ") + f.legal->table(tabla) +
-                                            QStringLiteral(" WHERE Modelo = ? AND Tipo = ? "
-                                                           "ORDER BY Modelo, Tipo, Hoja, TabCampo"),
-                                        {modeloE, diseno}, db::RecordsetType::Snapshot);
+            rs.seek(QStringLiteral(">="), {modeloE, diseno});
+            hayFilas = !rs.noMatch() && enDiseno();
         }))
         return false;
-    if (rs.eof()) {
+    if (!hayFilas) {
         ui::cursorNormal();
         ui::informar(QStringLiteral("No hay posiciones para el modelo ") + modeloE, QStringLiteral("Información"));
         return false;
@@ -234,7 +247,7 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
     // The stored cells and the model's help texts are read once: a look-up per
     // cell would cost a query each.
     std::vector<ValorGuardado> guardados;
-    QHash<QString, QString> textosAyuda;
+    QHash<int, QString> textosAyuda;
     if (!conReintento(rutina, tabla, [&] {
             guardados = leerGuardados(f, codigo, modeloE, ctx.Periodo);
             textosAyuda = leerAyudas(f, ctx.Modelo);
@@ -256,7 +269,6 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
         if (slot < 0 || slot > kMaxCasilla) fueraDeLimites(QStringLiteral("TabCampo %1").arg(slot));
         if (casilla < 0 || casilla > kMaxCasilla) fueraDeLimites(QStringLiteral("IndexCampo %1").arg(casilla));
         CampoImpreso& c = impreso.Hojas[hoja - 1].Campos[slot];
-        c = CampoImpreso{};
         c.TipoCampo = rs.value(ix.tipo).toString();
         c.NumCar = static_cast<std::int16_t>(rs.value(ix.numCar).toInt());
         c.Accesible = rs.value(ix.accesible).toBool();
@@ -270,9 +282,7 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
             c.IndiceCalculo = static_cast<std::int16_t>(formulas);
             impreso.ListaCalculos[formulas++] = calculo;
         }
-        QString ayuda = textosAyuda.value(QStringLiteral("%1%2")
-                                              .arg(hoja, 2, 10, QLatin1Char('0'))
-                                              .arg(casilla, 3, 10, QLatin1Char('0')));
+        QString ayuda = textosAyuda.value(hoja * 1000 + casilla);
         if (ayuda.trimmed().isEmpty()) {
             const QString propia = rs.value(ix.ayuda).toString();
             if (!propia.trimmed().isEmpty()) ayuda = propia;
@@ -314,14 +324,13 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
                 c.ValorNume = texto::esNumero(t.trimmed()) ? texto::valorNumero(t.trimmed()) : 0.0;
         }
     };
-    while (!rs.eof()) {
-        if (!conReintento(rutina, tabla, paso)) {
-            rs.close();
-            return false;
-        }
+    for (;;) {
+        bool seguir = false;
+        if (!conReintento(rutina, tabla, [&] { seguir = enDiseno(); })) return false;
+        if (!seguir) break;
+        if (!conReintento(rutina, tabla, paso)) return false;
         rs.moveNext();
     }
-    rs.close();
     // Each list keeps one empty entry after its last text.
     impreso.recortar(pagina, formulas + 1, ayudas + 1);
     if (enganches.prepararFondo) enganches.prepararFondo();

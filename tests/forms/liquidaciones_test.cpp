@@ -254,6 +254,30 @@ TEST_F(ImpresoBd, DefinitionsOutsideTheLimitsAreReported) {
     EXPECT_TRUE(informes[2].contains("AbrirFicheros%()") && informes[2].contains("Posiciones"));
 }
 
+TEST_F(ImpresoBd, Model303ShowsItsPageWhileLoadingAndChecksPage4OfThePreviousQuarter) {
+    ContextoImpreso ctx = contexto("2");
+    ctx.Modelo = "303";
+    ctx.EtiquetaModelo = "T303";
+    guardar("EA01", "1", 1, 1, 0, QString(), "303E");
+    QStringList imagenes;
+    const EnganchesCarga enganches{[&](const QString& fichero) { imagenes << fichero; }, {}};
+    {
+        DialogosGuion guion;
+        InstalarDialogos instalado(guion);
+        guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
+        guion.esperarMensaje("No hay posiciones para el modelo 303E");
+        ImpresoAbierto im;
+        EXPECT_FALSE(CargarImpreso(im, ctx, f, enganches));
+    }
+    EXPECT_EQ(imagenes, QStringList({"303E201.JPG"}));
+    guardar("EA01", "1", 4, 1, 0, QString(), "303E");
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    guion.esperarMensaje("No hay posiciones para el modelo 303E");
+    ImpresoAbierto im;
+    EXPECT_FALSE(CargarImpreso(im, ctx, f, enganches));
+}
+
 TEST(PeriodoDiseno, AnnualOf349AndPreviousPeriods) {
     EXPECT_EQ(PeriodoDiseno("349", "A"), "1");
     EXPECT_EQ(PeriodoDiseno("390", "A"), "A");
