@@ -371,6 +371,9 @@ bool EntradaDatos::RegNuevo() {
     IniBotonesMnt(*this, true);
     RegPresentar(*this, r);
     mostrarCodigo();
+    // The code box is hidden now: the keyboard goes on in the first field, whether
+    // the window has the focus yet or not.
+    focoPrimerCampo();
     ui::cursorNormal();
     return true;
 }
@@ -688,7 +691,7 @@ void EntradaDatos::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
     const DefinicionCampo* d = modelo().definicion(i);
     if (tecla == Qt::Key_L && m == Qt::ControlModifier && esPicker(i)) {
         tecla = 0;
-        abrirPicker(i);
+        operacion([this, i] { abrirPicker(i); });
         return;
     }
     if (tecla == Qt::Key_Delete && d && d->tipo.letra() == QLatin1Char('L')) {
@@ -825,7 +828,7 @@ void EntradaDatos::LbMnt_MouseDown(int i, Qt::MouseButton boton) {
 void EntradaDatos::Form_KeyDown(int& tecla, Qt::KeyboardModifiers mods) {
     if (tecla == Qt::Key_U && (mods & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         tecla = 0;
-        BuscarPorCodigo();
+        operacion([this] { BuscarPorCodigo(); });
         return;
     }
     VentanaMnt::Form_KeyDown(tecla, mods);
@@ -844,11 +847,11 @@ bool EntradaDatos::eventFilter(QObject* objeto, QEvent* evento) {
     const QEvent::Type tipo = evento->type();
     if (tipo == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
         if (objeto == Im[0]) {
-            BuscarPorCodigo();
+            operacion([this] { BuscarPorCodigo(); });
             return true;
         }
         if (objeto == ImBrw) {
-            ImBrw_Click();
+            operacion([this] { ImBrw_Click(); });
             return true;
         }
         if (objeto == ImAeat) {
