@@ -51,6 +51,15 @@ QString formula(int p, int s) {
     return f;
 }
 
+struct Grande;
+
+// The year and reference databases of the return with the panel's tables open.
+struct Abiertos {
+    tesmira::db::Workspace ws;
+    FicherosImpreso f;
+    explicit Abiertos(const Grande& g);
+};
+
 struct Grande {
     QTemporaryDir dir;
     QString rutaApl, rutaLegal;
@@ -95,11 +104,9 @@ struct Grande {
         sqlite3_close(db);
 
         // The return in memory, as a load would leave it, with typed amounts.
-        tesmira::db::Workspace ws;
-        tesmira::db::Database& apl = ws.openDatabase(rutaApl, QStringLiteral("apl"));
-        tesmira::db::Database& legal = ws.openDatabase(rutaLegal, QStringLiteral("legal"), {.readOnly = true});
-        FicherosImpreso f;
-        if (!AbrirFicheros(apl, legal, f) || !CargarImpreso(impreso, ctx, f))
+        Abiertos a(*this);
+        FicherosImpreso& f = a.f;
+        if (!CargarImpreso(impreso, ctx, f))
             throw std::runtime_error("the return did not load");
         for (int p = 1; p <= hojas(); ++p)
             for (int c = 0; c < kEntradas; ++c) impreso.celda(p, c)->ValorNume = 10.25 * (c + 1) + p;
@@ -120,6 +127,12 @@ struct Grande {
     }
     int celdas() const { return hojas() * kCeldasHoja; }
 };
+
+Abiertos::Abiertos(const Grande& g) {
+    tesmira::db::Database& apl = ws.openDatabase(g.rutaApl, QStringLiteral("apl"));
+    tesmira::db::Database& legal = ws.openDatabase(g.rutaLegal, QStringLiteral("legal"), {.readOnly = true});
+    if (!AbrirFicheros(apl, legal, f)) throw std::runtime_error("tables not open");
+}
 
 Grande& grande() {
     static Grande g;
@@ -196,11 +209,8 @@ void BM_Recalcular_Crudo(benchmark::State& state) {
 
 void BM_OpAceptar_Motor(benchmark::State& state) {
     Grande& g = grande();
-    tesmira::db::Workspace ws;
-    tesmira::db::Database& apl = ws.openDatabase(g.rutaApl, QStringLiteral("apl"));
-    tesmira::db::Database& legal = ws.openDatabase(g.rutaLegal, QStringLiteral("legal"), {.readOnly = true});
-    FicherosImpreso f;
-    if (!AbrirFicheros(apl, legal, f)) throw std::runtime_error("tables not open");
+    Abiertos a(g);
+    FicherosImpreso& f = a.f;
     for (auto _ : state) {
         int cambios = 1;
         if (!OpAceptar(g.impreso, g.ctx, f, cambios)) throw std::runtime_error("not stored");
@@ -251,11 +261,8 @@ void BM_OpAceptar_Crudo(benchmark::State& state) {
 
 void BM_CargarImpreso_Motor(benchmark::State& state) {
     Grande& g = grande();
-    tesmira::db::Workspace ws;
-    tesmira::db::Database& apl = ws.openDatabase(g.rutaApl, QStringLiteral("apl"));
-    tesmira::db::Database& legal = ws.openDatabase(g.rutaLegal, QStringLiteral("legal"), {.readOnly = true});
-    FicherosImpreso f;
-    if (!AbrirFicheros(apl, legal, f)) throw std::runtime_error("tables not open");
+    Abiertos a(g);
+    FicherosImpreso& f = a.f;
     ImpresoAbierto im;
     for (auto _ : state) {
         if (!CargarImpreso(im, g.ctx, f)) throw std::runtime_error("not loaded");
