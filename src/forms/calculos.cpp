@@ -257,14 +257,15 @@ QString FormatearCampo(const CampoImpreso& campo) {
     const QString& t = campo.TipoCampo;
     QString r;
     if (t == QLatin1String("N") || t == QLatin1String("P")) {
-        if (!Moneda::desdeDouble(campo.ValorNume).aCentimos().esCero())
+        // Nothing for an amount that shows as zero.
+        if (std::fabs(campo.ValorNume) >= 0.005)
             r = texto::formatear(campo.ValorNume, QStringLiteral("#,##0.00"));
     } else if (t == QLatin1String("D")) {
         r = texto::formatear(campo.ValorNume, QStringLiteral("0.00"));
     } else if (t == QLatin1String("X")) {
         r = texto::formatear(campo.ValorNume, QStringLiteral("0.00000"));
     } else if (t == QLatin1String("n")) {
-        if (std::llround(campo.ValorNume) != 0) r = texto::formatear(campo.ValorNume, QStringLiteral("0"));
+        if (std::fabs(campo.ValorNume) >= 0.5) r = texto::formatear(campo.ValorNume, QStringLiteral("0"));
     } else if (t == QLatin1String("F")) {
         r = NormalizarFecha(campo.ValorAlfa);
     } else if (t == QLatin1String("A")) {
