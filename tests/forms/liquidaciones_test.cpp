@@ -460,6 +460,26 @@ TEST_F(ImpresoBd, AFailedSaveKeepsTheStoredReturnAndTheUnsavedFlag) {
     EXPECT_EQ(filas("EA01", "1"), antes);
 }
 
+TEST_F(ImpresoBd, AKeyTooLongForTheTableIsRefusedWhole) {
+    ImpresoAbierto im = impresoDe(1, {{1, 0, 1, "N"}, {1, 1, 2, "N"}});
+    int cambios = 1;
+    ASSERT_TRUE(OpAceptar(im, contexto("1", "S", "123456789"), f, cambios));  // ten characters fit
+    EXPECT_EQ(filas("S123456789", "1").size(), 2);
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    int informes = 0;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
+        ++informes;
+        v.reject();
+    });
+    cambios = 1;
+    EXPECT_FALSE(OpAceptar(im, contexto("1", "S", "1234567890"), f, cambios));
+    shell::ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(informes, 1);
+    EXPECT_EQ(cambios, 1);
+    EXPECT_TRUE(filas("S1234567890", "1").isEmpty());
+}
+
 // A dialog service that frees a lock held by another connection when the
 // reporter asks whether to retry.
 class LiberaAlPreguntar : public DialogosGuion {
