@@ -2,6 +2,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -10,6 +11,7 @@
 #include "listings/libro_registro.h"
 #include "listings/libro_registro_xls.h"
 #include "shell/ajustes.h"
+#include "shell/errores.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -462,6 +464,27 @@ TEST_F(LibroRegistroXlsTest, CancelarOFicheroEnUsoDejanElLibroAnterior) {
     ASSERT_TRUE(bloqueo.remove());
     ASSERT_TRUE(exportar("I").has_value());
     EXPECT_TRUE(contenido().startsWith("PK"));
+}
+
+// A workbook that cannot be put in place goes to the error reporter; nothing is
+// opened and what stood at the path is still there.
+TEST_F(LibroRegistroXlsTest, UnFalloAlGuardarVaAlInformeDeErrores) {
+    const QString ruta = QDir(carpeta.path()).filePath(nombre("E") + ".xlsx");
+    ASSERT_TRUE(QDir().mkpath(ruta + "/dentro"));
+    QStringList vistos;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
+        vistos << v.LbMsg[1]->text() << v.LbMsg[2]->text();
+        v.reject();
+    });
+    listados::LadoListado = "I";
+    guion.esperarMensaje("Se generará el fichero:");
+    listados::ListadoLibroRegistroIG_XLS(limites(), "IVA");
+    shell::ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(vistos, (QStringList{"Rutinas Impreso", "ListadoLibroRegistroIG_XLS()"}));
+    EXPECT_TRUE(escritorio.abiertos.isEmpty());
+    EXPECT_TRUE(QFileInfo(ruta + "/dentro").isDir());
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{nombre("E") + ".xlsx"});
 }
 
 TEST_F(LibroRegistroXlsTest, UnLibroSinFilasTieneSoloLaCabecera) {
