@@ -90,6 +90,8 @@ TEST_F(ListarModuloPrueba, DetalleDelCalculo) {
     ASSERT_EQ(r->exportFormats().size(), 2u);
     EXPECT_EQ(r->exportFormats()[0].key, "RptXls");
 
+    if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS"))
+        r->exportPdf(qEnvironmentVariable("TESMIRA_CAPTURAS") + "/FModEmp2.pdf");
     QTemporaryDir dir;
     const QString ruta = dir.path() + "/detalle.txt";
     r->exportTo("RptDoc", ruta);

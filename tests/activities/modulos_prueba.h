@@ -9,11 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "maintenance/mnt_prueba.h"
 #include "maintenance/modelo_campos.h"
 #include "platform/db/basedatos.h"
 #include "support/datos_prueba.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tesmira::pruebas {
 
