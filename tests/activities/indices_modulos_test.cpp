@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "activities/indices_modulos.h"
+#include "maintenance/ventana_mnt.h"
 #include "modulos_prueba.h"
 
 namespace tesmira::act {
@@ -127,6 +128,27 @@ TEST(IndicesModulos, LiteralesDeHabitantesPorEpigrafe) {
     EXPECT_EQ(taxi.habitantes[4], "De 2.001 hasta 10.000 habitantes");
     EXPECT_TRUE(AsignarOpLiterales("---").bateas);
     EXPECT_EQ(AsignarOpLiterales("---").habitantes[0], "Ninguno");
+}
+
+TEST(IndicesModulos, DatosDelContribuyenteDeSuVentanaODeSuFila) {
+    pruebas::EntornoMnt entorno;
+    pruebas::insertar(entorno.datos.gen(), "Contribuyentes",
+                      {{"Codigo", "A01"}, {"SociedadCivil", "Sí"}, {"Discapacidad", 45}});
+    pruebas::insertar(entorno.datos.gen(), "Contribuyentes", {{"Codigo", "B02"}, {"SociedadCivil", "No"}});
+    DatosContribuyente a = DatosContribuyenteIndices("A01");
+    EXPECT_TRUE(a.sociedadCivil);
+    EXPECT_EQ(a.discapacidad, 45);
+    DatosContribuyente b = DatosContribuyenteIndices("B02");
+    EXPECT_FALSE(b.sociedadCivil);
+    EXPECT_EQ(b.discapacidad, 0);
+    EXPECT_FALSE(DatosContribuyenteIndices("C03").sociedadCivil);
+    // With the taxpayer window open its fields count, typed changes included.
+    mnt::VentanaMnt entrada("EntradaDatos");
+    entrada.ponerTexto(27, "No");
+    entrada.ponerTexto(38, "33");
+    DatosContribuyente e = DatosContribuyenteIndices("A01");
+    EXPECT_FALSE(e.sociedadCivil);
+    EXPECT_EQ(e.discapacidad, 33);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "activities/ejecutar_calculo.h"
 #include "activities/modulos_calculo.h"
+#include "activities/regula_per_asa.h"
 #include "maintenance/ventana_mnt.h"
 #include "modulos_prueba.h"
 #include "support/dialogos_guion.h"
@@ -110,6 +111,30 @@ TEST(VentanaModulos, TeclearUnidadesRecalculaLaActividad) {
     if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS"))
         v.grab().save(qEnvironmentVariable("TESMIRA_CAPTURAS") + "/ModulosEmpre.png");
     EXPECT_TRUE(guion.mostrados().empty());
+    v.Descargar();
+}
+
+TEST(VentanaModulos, ElDialogoDePersonalEscribeEnLaVentana) {
+    EntornoMnt entorno;
+    LegalPrueba legal;
+    insertar(entorno.datos.apl(), "Modulos Empresariales",
+             {{"Codigo", "A01"}, {"Epigrafe", "6911"}, {"Precio1", Moneda::desdeEntero(1000)}});
+    ModulosEmpre v(legal.rs());
+    v.ponerCodigoContribuyente("A01");
+    ASSERT_TRUE(v.Cargar());
+    v.Form_Activate();
+    const int antes = v.ejecuciones;
+    DestinoVentana destino(v);
+    ASSERT_TRUE(AceptarPerAsa("1", "1,49", {"2699", "0", "0", "1800"}, destino, nullptr));
+    // The units ran the computation through the window's change handler.
+    EXPECT_EQ(v.ejecuciones, antes + 1);
+    EXPECT_EQ(caja(v, 6), "1,49");
+    EXPECT_EQ(caja(v, 27), "1.490,00");
+    EXPECT_EQ(caja(v, 36), "173,50");
+    EXPECT_EQ(caja(v, 73), "2699");
+    EXPECT_EQ(caja(v, 76), "1800");
+    EXPECT_TRUE(v.recalculo());
+    EXPECT_TRUE(v.MarcaCambios());
     v.Descargar();
 }
 
