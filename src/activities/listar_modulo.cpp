@@ -179,13 +179,7 @@ std::unique_ptr<Report> FModEmp2() {
     d.addLine(QStringLiteral("Linea1"), {0, y + kFila + 60, ancho, 0});
     d.setHeight(y + kFila + 180);
 
-    Section& pie = r->pageFooter();
-    pie.setHeight(420);
-    pie.addBox(QStringLiteral("Forma1"), {0, 60, ancho, 320});
-    pie.addLabel(QStringLiteral("Etiqueta7"), QStringLiteral("%D"), {120, 100, 1800, 250});
-    pie.addLabel(QStringLiteral("LbEmpresa"), QString(), {2400, 100, ancho - 2520, 250})
-        .setAlignment(Alignment::Right)
-        .setBold(true);
+    mnt::PonerPieComun(*r);
     return r;
 }
 
