@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "dbtools/ventanas_bd.h"
+#include "forms/ventanas_vistas.h"
 #include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
 
@@ -9,6 +11,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("zeb"));
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
+    tesmira::forms::ConectarVistasYTomaDeDatos();
+    tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::shell::Principal principal;
     principal.show();
     return app.exec();
