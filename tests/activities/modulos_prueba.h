@@ -1,6 +1,6 @@
 #pragma once
 // Support of the module-computation tests: a writable copy of the legal template
-// with rate rows of its own, and field models of the module window.
+// whose module rates are rows of its own, and field models of the module window.
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -32,6 +32,8 @@ public:
         QFile::copy(DatosPrueba::rutaLegal(), ruta_);
         QFile::setPermissions(ruta_, QFile::ReadOwner | QFile::WriteOwner);
         db::Database& legal = ws_.openDatabase(ruta_, QStringLiteral("legal"));
+        // The shipped rates give way to the fixture's own.
+        legal.execute(QStringLiteral("DELETE FROM ") + legal.table(QStringLiteral("LegalModulos")));
         db::Recordset rs = legal.openTable(QStringLiteral("LegalModulos"));
         for (const FilaLegal& f : kFilasLegales) {
             rs.addNew();
