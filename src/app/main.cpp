@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "activities/ventanas_actividades.h"
 #include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("zeb"));
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
+    tesmira::act::ConectarVentanasActividades();
     tesmira::shell::Principal principal;
     principal.show();
     return app.exec();
