@@ -50,7 +50,7 @@ Epigrafes::Epigrafes(QWidget* padre)
                                 .lbCod = false,
                                 .lbCodigo = true,
                                 .ancho = 9600,
-                                .alto = 7600}) {
+                                .alto = 6600}) {
     setWindowTitle(QStringLiteral("Epígrafes"));
     // No tabs in this window.
     for (QLabel* lb : LbMnt)

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include "activities/epigrafes.h"
+#include "activities/pickers.h"
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/consultas.h"
+#include "maintenance/formato_mnt.h"
 #include "maintenance/mnt_prueba.h"
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
@@ -244,12 +249,51 @@ TEST_F(EpigrafesPrueba, SearchAsksTheBrowseForTheWholeKeyAndSeeksIt) {
     EXPECT_EQ(v->texto(1), "PASTELERIA");
 }
 
+TEST_F(EpigrafesPrueba, EveryFieldHasItsHelpLine) {
+    shell::FicheroIniAyudas = shell::PathAplicacion + "2024/QOR24.INI";
+    epigrafe("LegalModulos", "R", "E", "6441", "PANADERIA");
+    auto v = abrir("R");
+    for (int i = 0; i <= 19; ++i)
+        EXPECT_FALSE(mnt::TextoAyuda("Epigrafes", QString::number(i)).trimmed().isEmpty()) << i;
+    v->Cmp(12)->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(v->LbAyuda->text().contains("módulo 4")) << v->LbAyuda->text().toStdString();
+}
+
 TEST_F(EpigrafesPrueba, ATagOfNoTableLeavesTheWindowEmpty) {
     auto v = abrir("X");
     EXPECT_FALSE(v->descargada());
     EXPECT_EQ(v->rs(), nullptr);
     EXPECT_FALSE(v->LbOp[3]->isEnabled());
     EXPECT_TRUE(guion.mostrados().empty());
+}
+
+// The editor and a picker as the user sees them; the pictures go to
+// TESMIRA_CAPTURAS when it is set.
+TEST_F(EpigrafesPrueba, ScreenshotsOfTheEditorAndAPicker) {
+    epigrafe("LegalModulos", "R", "E", "6441", "COMERCIO AL POR MENOR DE PAN");
+    auto v = abrir("R");
+    v->ponerTexto(2, "PERSONAL ASALARIADO");
+    v->ponerTexto(9, "1.234,567");
+    const QImage editor = v->grab().toImage();
+    act::Picker p(act::ClasePicker::Pais);
+    p.show();
+    QApplication::processEvents();
+    const QImage picker = p.grab().toImage();
+    for (const QImage* im : {&editor, &picker}) {
+        ASSERT_FALSE(im->isNull());
+        // Something is drawn: more than a handful of colours.
+        QSet<QRgb> colores;
+        for (int y = 0; y < im->height(); y += 3)
+            for (int x = 0; x < im->width(); x += 3) colores.insert(im->pixel(x, y));
+        EXPECT_GT(colores.size(), 8);
+    }
+    EXPECT_GT(p.List1->count(), 200);
+    const QString destino = qEnvironmentVariable("TESMIRA_CAPTURAS");
+    if (!destino.isEmpty()) {
+        editor.save(destino + "/epigrafes.png");
+        picker.save(destino + "/tipopais.png");
+    }
 }
 
 }  // namespace
