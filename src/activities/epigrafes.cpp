@@ -415,7 +415,7 @@ bool Epigrafes::eventFilter(QObject* objeto, QEvent* evento) {
     const QEvent::Type tipo = evento->type();
     if (objeto == Im[0] && tipo == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
-        LbMov_Click(2);
+        operacion([this] { LbMov_Click(2); });
         return true;
     }
     if ((objeto == CbReg || objeto == CbTipo) && tipo == QEvent::KeyPress) {

@@ -1,6 +1,8 @@
 #include <QApplication>
 
 #include "activities/ventanas_actividades.h"
+#include "dbtools/ventanas_bd.h"
+#include "forms/ventanas_vistas.h"
 #include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
 
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::act::ConectarVentanasActividades();
+    tesmira::forms::ConectarVistasYTomaDeDatos();
+    tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::shell::Principal principal;
     principal.show();
     return app.exec();

@@ -176,6 +176,8 @@ void RegPresentar(VentanaMnt& v, db::Recordset* rs) {
 }
 
 bool RegGrabar(VentanaMnt& v, db::Recordset* rs) {
+    // What is still being typed belongs to the row.
+    if (!v.TerminarCampo()) return false;
     if (!rs || !rs->isOpen()) return true;
     if (rs->recordCount() == 0) return true;
     // An unchanged row is not written again.
@@ -232,6 +234,14 @@ bool RegGrabar(VentanaMnt& v, db::Recordset* rs) {
             if (rs->editMode() != db::EditMode::None) rs->cancelUpdate();
             ws.rollback();
         } catch (...) {
+        }
+        if (r == shell::kErrorModificado &&
+            ui::dialogos().mensaje({QStringLiteral("Información"),
+                                    QStringLiteral("¿Volver a leer el registro? Se perderán los cambios que no ha grabado."),
+                                    ui::Icono::Pregunta, ui::Botones::SiNo, ui::Respuesta::No}) == ui::Respuesta::Si) {
+            // The layer has read the other user's version already.
+            RegPresentar(v, rs);
+            v.focoUltimoCampo();
         }
         return false;
     }
@@ -507,21 +517,24 @@ bool MntOperacion(VentanaMnt& v, int tecla, Qt::KeyboardModifiers mods) {
         default: break;
         }
         if (op >= 0) {
-            v.LbOp_Click(op);
+            v.operacion([&v, op] { v.LbOp_Click(op); });
             return true;
         }
         if (mov >= 0) {
-            v.LbMov_Click(mov);
+            v.operacion([&v, mov] { v.LbMov_Click(mov); });
             return true;
         }
     }
+    int mov = -1;
     switch (tecla) {
-    case Qt::Key_F5: v.LbMov_Click(0); return true;
-    case Qt::Key_F6: v.LbMov_Click(1); return true;
-    case Qt::Key_F7: v.LbMov_Click(3); return true;
-    case Qt::Key_F8: v.LbMov_Click(4); return true;
+    case Qt::Key_F5: mov = 0; break;
+    case Qt::Key_F6: mov = 1; break;
+    case Qt::Key_F7: mov = 3; break;
+    case Qt::Key_F8: mov = 4; break;
     default: return false;
     }
+    v.operacion([&v, mov] { v.LbMov_Click(mov); });
+    return true;
 }
 
 bool MntActivar(VentanaMnt& v, db::Recordset* rs) {
@@ -564,6 +577,7 @@ bool MntActivar(VentanaMnt& v, db::Recordset* rs) {
 
 bool SalirDelDialogo(VentanaMnt& v, db::Recordset* rs) {
     ui::cursorNormal();
+    if (!v.TerminarCampo()) return true;
     if (!tieneFilas(rs) || !v.MarcaCambios()) return false;
     const ui::Respuesta r = ui::dialogos().mensaje({QStringLiteral("Salir"), QStringLiteral("¿ Grabar antes de Salir ?"),
                                                     ui::Icono::Pregunta, ui::Botones::SiNoCancelar, ui::Respuesta::Si});

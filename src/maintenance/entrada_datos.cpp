@@ -367,6 +367,9 @@ bool EntradaDatos::RegNuevo() {
     IniBotonesMnt(*this, true);
     RegPresentar(*this, r);
     mostrarCodigo();
+    // The code box is hidden now: the keyboard goes on in the first field, whether
+    // the window has the focus yet or not.
+    focoPrimerCampo();
     ui::cursorNormal();
     return true;
 }
@@ -799,7 +802,7 @@ void EntradaDatos::LbMnt_MouseDown(int i, Qt::MouseButton boton) {
 void EntradaDatos::Form_KeyDown(int& tecla, Qt::KeyboardModifiers mods) {
     if (tecla == Qt::Key_U && (mods & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         tecla = 0;
-        BuscarPorCodigo();
+        operacion([this] { BuscarPorCodigo(); });
         return;
     }
     VentanaMnt::Form_KeyDown(tecla, mods);
@@ -818,7 +821,7 @@ bool EntradaDatos::eventFilter(QObject* objeto, QEvent* evento) {
     const QEvent::Type tipo = evento->type();
     if (tipo == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
         if (objeto == Im[0]) {
-            BuscarPorCodigo();
+            operacion([this] { BuscarPorCodigo(); });
             return true;
         }
         if (objeto == ImAeat) {

@@ -83,25 +83,24 @@ bool ModeloCampos::fechaAdmiteTexto(int indice) const {
     return nif >= 0 && indice == kCampoValidezNif;
 }
 
+ValorAGrabar ModeloCampos::valorParaGrabar(int indice) const {
+    auto it = campos_.find(indice);
+    if (it == campos_.end()) return {};
+    const Campo& c = it->second;
+    if (fechaAdmiteTexto(indice) && c.def.tipo.letra() == QLatin1Char('F')) {
+        const QString t = c.texto.trimmed();
+        if (t.isEmpty()) return {ValorAGrabar::Accion::Escribir, QVariant(), {}};
+        if (auto f = LeerFechaCampo(t))
+            return {ValorAGrabar::Accion::Escribir, texto::formatearFecha(*f, QStringLiteral("dd-mm-yyyy")), {}};
+        if (!empiezaPorDigito(texto(campoNif(ventana_)))) return {ValorAGrabar::Accion::Escribir, t, {}};
+    }
+    return CampoToFichero(c.def, c.texto, ventana_, c.crudo);
+}
+
 ResultadoGrabar ModeloCampos::valoresParaGrabar() const {
     ResultadoGrabar r;
     for (const auto& [i, c] : campos_) {
-        if (fechaAdmiteTexto(i) && c.def.tipo.letra() == QLatin1Char('F')) {
-            const QString t = c.texto.trimmed();
-            if (t.isEmpty()) {
-                r.escrituras.append({i, c.def.columna, QVariant()});
-                continue;
-            }
-            if (auto f = LeerFechaCampo(t)) {
-                r.escrituras.append({i, c.def.columna, texto::formatearFecha(*f, QStringLiteral("dd-mm-yyyy"))});
-                continue;
-            }
-            if (!empiezaPorDigito(texto(campoNif(ventana_)))) {
-                r.escrituras.append({i, c.def.columna, t});
-                continue;
-            }
-        }
-        const ValorAGrabar v = CampoToFichero(c.def, c.texto, ventana_, c.crudo);
+        const ValorAGrabar v = valorParaGrabar(i);
         if (v.accion == ValorAGrabar::Accion::Error) {
             r.escrituras.clear();
             r.campoError = i;

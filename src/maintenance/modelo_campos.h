@@ -62,6 +62,8 @@ public:
     // The values to write for the row, or the first field that does not convert
     // (the save must then stop: nothing of the row is written).
     ResultadoGrabar valoresParaGrabar() const;
+    // The value one field would write (NoEscribir for an index without a field).
+    ValorAGrabar valorParaGrabar(int indice) const;
     // Display form of a field (FormatearCampoMnt).
     void formatear(int indice, bool agrupar);
     // Empties every field.

@@ -19,7 +19,12 @@ bool fueraDeRango(const QString& textoCampo, TipoRegla tipo) {
     const QString t = textoCampo.trimmed();
     if (t.isEmpty()) return false;
     if (!texto::esNumero(t)) return true;
-    const Moneda v = texto::valorMoneda(t);
+    Moneda v;
+    try {
+        v = texto::valorMoneda(t);
+    } catch (const DesbordamientoMoneda&) {
+        return true;
+    }
     if (v.esNegativa()) return true;
     if (tipo == TipoRegla::Mayor100) return v > Moneda::desdeEntero(100);
     return v >= Moneda::desdeEntero(10);

@@ -1,6 +1,7 @@
 #include "maintenance/ventana_mnt.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include "maintenance/diccionario.h"
 #include "maintenance/formato_mnt.h"
 #include "maintenance/teclas_mnt.h"
+#include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
 #include "shell/errores.h"
 #include "shell/teclas.h"
@@ -334,7 +336,69 @@ void VentanaMnt::refrescarCampos() {
 void VentanaMnt::focoCampo(int i, bool soloVisible) {
     QWidget* w = Cmp(i);
     if (!w || !w->isEnabled() || (soloVisible && w->isHidden())) return;
+    if (w->hasFocus() && enFoco_ != i) {
+        // No focus event comes for a field that already has the focus.
+        if (const int anterior = enFoco_; anterior >= 0) {
+            enFoco_ = -1;
+            Cmp_LostFocus(anterior);
+        }
+        enFoco_ = i;
+        Cmp_GotFocus(i);
+    }
     w->setFocus(Qt::OtherFocusReason);
+}
+
+void VentanaMnt::focoPrimerCampo() {
+    QList<int> indices = modelo_.indices();
+    std::sort(indices.begin(), indices.end());
+    for (int i : indices) {
+        QWidget* w = cmp_[i];
+        if (w && !w->isHidden() && w->isEnabled()) {
+            focoCampo(i, true);
+            return;
+        }
+    }
+}
+
+void VentanaMnt::ponerMarcaCambios(bool v) {
+    modelo_.ponerMarcaCambios(v);
+    if (v) return;
+    int i = enFoco_;
+    if (i < 0)
+        if (QWidget* f = focusWidget(); f && f->hasFocus()) i = indiceDe(f);
+    if (i >= 0) valorEntrada_ = modelo_.texto(i);
+}
+
+bool VentanaMnt::TerminarCampo() {
+    const int i = enFoco_;
+    if (i < 0 || descargada_) return true;
+    enFoco_ = -1;
+    QPointer<VentanaMnt> yo(this);
+    Cmp_LostFocus(i);
+    if (!yo || descargada_) return false;
+    const ValorAGrabar valor = modelo_.valorParaGrabar(i);
+    if (valor.ok()) return true;
+    ui::informar(valor.mensaje);
+    if (yo && !descargada_) focoCampo(i);
+    return false;
+}
+
+void VentanaMnt::ReanudarCampo() {
+    if (descargada_ || enFoco_ >= 0) return;
+    QWidget* f = focusWidget();
+    if (!f || !f->hasFocus()) return;
+    const int i = indiceDe(f);
+    if (i < 0 || f->isHidden()) return;
+    enFoco_ = i;
+    Cmp_GotFocus(i);
+}
+
+bool VentanaMnt::operacion(const std::function<void()>& f) {
+    if (!TerminarCampo()) return false;
+    QPointer<VentanaMnt> yo(this);
+    f();
+    if (yo) ReanudarCampo();
+    return true;
 }
 
 void VentanaMnt::focoUltimoCampo() {
@@ -480,7 +544,9 @@ void VentanaMnt::reject() {
         QDialog::reject();
         return;
     }
-    if (!SalirDelDialogo(*this, rs())) Descargar();
+    operacion([this] {
+        if (!SalirDelDialogo(*this, rs())) Descargar();
+    });
 }
 
 void VentanaMnt::showEvent(QShowEvent* e) {
@@ -570,7 +636,8 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     for (int i = 0; i < kCarpetas; ++i) {
         if (objeto != LbMnt[i]) continue;
         if (tipo == QEvent::MouseButtonPress) {
-            LbMnt_MouseDown(i, static_cast<QMouseEvent*>(evento)->button());
+            const Qt::MouseButton boton = static_cast<QMouseEvent*>(evento)->button();
+            operacion([this, i, boton] { LbMnt_MouseDown(i, boton); });
             return true;
         }
         return false;
@@ -586,7 +653,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     for (int i = 0; i < kOperaciones; ++i) {
         if (objeto != LbOp[i] && objeto != ImOp[i]) continue;
         if (clic()) {
-            LbOp_Click(i);
+            operacion([this, i] { LbOp_Click(i); });
             return true;
         }
         return false;
@@ -594,7 +661,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     for (int i = 0; i < kNavegaciones; ++i) {
         if (objeto != LbMov[i] && objeto != ImMov[i]) continue;
         if (clic()) {
-            LbMov_Click(i);
+            operacion([this, i] { LbMov_Click(i); });
             return true;
         }
         return false;
@@ -610,7 +677,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
         if (clic()) {
             bool ok = false;
             const int campo = ImBrw->property("Tag").toString().toInt(&ok);
-            if (ok && ofrecePicker(campo)) ImBrw_Click(campo);
+            if (ok && ofrecePicker(campo)) operacion([this, campo] { ImBrw_Click(campo); });
             return true;
         }
         return false;
@@ -657,6 +724,12 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(evento);
         const Qt::KeyboardModifiers mods = k->modifiers();
+        // A field that is not shown takes no keys (the code box of the taxpayer
+        // window once its row exists): the key is dropped and the focus moves on.
+        if (static_cast<QWidget*>(objeto)->isHidden()) {
+            focoPrimerCampo();
+            return true;
+        }
         // Tab moves between fields before any field sees it, as the designed tab order does.
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
             !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -669,7 +742,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
         auto* le = qobject_cast<QLineEdit*>(objeto);
         if (!reenviando_ && tecla == Qt::Key_L && (mods & ~Qt::KeypadModifier) == Qt::ControlModifier && ImBrw &&
             ofrecePicker(i)) {
-            ImBrw_Click(i);
+            operacion([this, i] { ImBrw_Click(i); });
             return true;
         }
         if (!reenviando_) {

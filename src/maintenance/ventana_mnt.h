@@ -21,6 +21,7 @@
 // Descargar() is the Unload by program. Closing by the user (control box, Esc)
 // asks SalirDelDialogo first.
 #include <array>
+#include <functional>
 #include <optional>
 
 #include <QDialog>
@@ -135,7 +136,8 @@ public:
     void refrescarCampos();
     // MarcaCambios, the Tag of LbOp(1).
     bool MarcaCambios() const { return modelo_.marcaCambios(); }
-    void ponerMarcaCambios(bool v) { modelo_.ponerMarcaCambios(v); }
+    // Clearing it makes the focused field's text its new value at entry.
+    void ponerMarcaCambios(bool v);
     // The recalculation switch, the Tag of LbZeb: false while the program writes
     // the row into the fields.
     bool recalculo() const { return modelo_.recalculo(); }
@@ -148,8 +150,24 @@ public:
     void ponerValorEntrada(const QString& v) { valorEntrada_ = v; }
     // Focus to the last focused field ("1" when none) when it is enabled.
     void focoUltimoCampo();
-    // Focus to a field when it exists and is enabled (and visible when asked).
+    // Focus to a field when it exists and is enabled (and visible when asked); a
+    // field that already holds the focus is entered again.
     void focoCampo(int i, bool soloVisible = false);
+    // Focus to the first field, by index, that is shown and enabled.
+    void focoPrimerCampo();
+    // Finishes the edit in the focused field as leaving it would (Cmp_LostFocus:
+    // SalirCampo and the changed mark) and converts its text. False, after the
+    // field's message and with the focus back in it, when the text does not
+    // convert: the caller then stops. Every operation, navigation, tab, picker and
+    // the window's closing run it first; the framework's labels, shortcuts, exit
+    // question and save already do.
+    bool TerminarCampo();
+    // After an operation: a field that holds the focus but was finished is
+    // entered again, so that its value at entry is the one now shown.
+    void ReanudarCampo();
+    // Runs one operation of the window between TerminarCampo (nothing runs when it
+    // fails) and ReanudarCampo. False when it did not run.
+    bool operacion(const std::function<void()>& f);
 
     // ---- Window state
     QString Tag() const { return tag_; }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/error_bd.h"
+#include "platform/text/moneda.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
@@ -27,9 +28,8 @@ namespace {
 
 // Jet numbers of locks and of damage; those the database layer raises are named
 // by it, the rest are Jet's own (reserved, table or record locked, in use).
-constexpr std::array<long, 15> kBloqueos = {3000, 3006, 3008, 3009, db::err::kFileInUse, 3185, 3186, 3187,
-                                            3188, 3189, db::err::kDataChanged, db::err::kLocked, 3261,
-                                            db::err::kTableInUse, 3356};
+constexpr std::array<long, 14> kBloqueos = {3000, 3006, 3008, 3009, db::err::kFileInUse, 3185, 3186, 3187,
+                                            3188, 3189, db::err::kLocked, 3261, db::err::kTableInUse, 3356};
 constexpr std::array<long, 3> kDefectos = {db::err::kDamaged, db::err::kCannotOpen, db::err::kUnrecognisedFormat};
 
 std::function<void(PresentarError&)>& observador() {
@@ -49,6 +49,8 @@ ErrorInfo errorDe(std::exception_ptr e) {
         return {x.number(), x.description()};
     } catch (const ErrorApl& x) {
         return {x.numero(), x.descripcion()};
+    } catch (const DesbordamientoMoneda&) {
+        return {kErrorDesbordamiento, QStringLiteral("Desbordamiento")};
     } catch (const std::exception& x) {
         return {51, QString::fromUtf8(x.what())};
     } catch (...) {
@@ -59,9 +61,10 @@ ErrorInfo errorDe(std::exception_ptr e) {
 
 long ClasificarErrorJet(long numero) {
     for (long n : kBloqueos)
-        if (n == numero) return 1;
+        if (n == numero) return kClaseBloqueo;
     for (long n : kDefectos)
-        if (n == numero) return 2;
+        if (n == numero) return kClaseDefectuosa;
+    if (numero == db::err::kDataChanged) return kClaseModificado;
     return numero;
 }
 
@@ -69,7 +72,22 @@ int TratarError(const QString& modulo, const QString& rutina, const ErrorInfo& e
                 const std::optional<QString>& fichero) {
     ui::cursorNormal();
     const long clase = ClasificarErrorJet(error.numero);
-    if (clase == 1) {
+    if (clase == kClaseModificado) {
+        // Not a lock: a retry only succeeds because the layer reads the row again,
+        // and it then writes over the other user's change, so it is not the default.
+        const QString nombre = (fichero && !fichero->isEmpty()) ? *fichero : QStringLiteral("Fichero");
+        ui::Mensaje m;
+        m.titulo = QStringLiteral("Información");
+        m.texto = QStringLiteral("Otro usuario ha modificado este registro de ") + nombre +
+                  QStringLiteral(" después de que usted lo leyera.\n\n"
+                                 "Reintentar: se vuelve a leer el registro y se graba con sus datos.\n"
+                                 "Cancelar: no se graba.");
+        m.icono = ui::Icono::Pregunta;
+        m.botones = ui::Botones::ReintentarCancelar;
+        m.porDefecto = ui::Respuesta::Cancelar;
+        return ui::dialogos().mensaje(m) == ui::Respuesta::Reintentar ? kErrorReintentar : kErrorModificado;
+    }
+    if (clase == kClaseBloqueo) {
         const QString nombre = (fichero && !fichero->isEmpty()) ? *fichero : QStringLiteral("Fichero");
         ui::Mensaje m;
         m.titulo = QStringLiteral("Información");
@@ -80,7 +98,7 @@ int TratarError(const QString& modulo, const QString& rutina, const ErrorInfo& e
         return ui::dialogos().mensaje(m) == ui::Respuesta::Reintentar ? kErrorReintentar
                                                                       : kErrorBloqueoCancelado;
     }
-    if (clase == 2) {
+    if (clase == kClaseDefectuosa) {
         // An empty argument stays empty; only a missing one becomes "Fichero".
         const QString nombre = fichero ? *fichero : QStringLiteral("Fichero");
         ui::Mensaje m;

@@ -19,11 +19,16 @@ namespace tesmira::shell {
 inline constexpr int kErrorOtro = 0;         // error window shown and closed
 inline constexpr int kErrorBloqueoCancelado = 1;
 inline constexpr int kErrorDefectuosa = 2;
+// The row was changed by another user and the user did not retry: the caller may
+// offer to read it again.
+inline constexpr int kErrorModificado = 3;
 inline constexpr int kErrorReintentar = 99;
 // What the retry helper answers when the step ran to the end.
 inline constexpr int kHecho = -1;
 
 // Error numbers the shell raises itself (those of the database layer keep theirs).
+// Overflow of an amount (DesbordamientoMoneda), with the number the computations test for.
+inline constexpr long kErrorDesbordamiento = 6;
 inline constexpr long kErrFicheroNoEncontrado = 53;
 inline constexpr long kErrPermisoDenegado = 70;
 inline constexpr long kErrAccesoRuta = 75;
@@ -50,7 +55,13 @@ private:
 // Number and description of a caught exception (database layer, ErrorApl, others).
 ErrorInfo errorDe(std::exception_ptr e);
 
-// 1 = locked or in use, 2 = damaged or not a database, otherwise the number itself.
+// Classes of ClasificarErrorJet besides the number itself.
+inline constexpr long kClaseBloqueo = 1;
+inline constexpr long kClaseDefectuosa = 2;
+inline constexpr long kClaseModificado = 3;  // 3197, changed by another user
+
+// 1 = locked or in use, 2 = damaged or not a database, 3 = changed by another user
+// since it was read, otherwise the number itself.
 long ClasificarErrorJet(long numero);
 
 // Reports one failure. `modulo` is the module title or window name, `rutina` the

@@ -35,6 +35,12 @@ class EpigrafesPrueba : public ::testing::Test {
 protected:
     void SetUp() override {
         shell::PathAplicacion = hogar.programa();
+        {
+            // Fixture rows only: the private copy's shipped rates go.
+            db::Workspace ws;
+            db::Database& d = ws.openDatabase(shell::RutaBdLegal(), "vaciar");
+            for (const char* t : {"LegalModulos", "LegalIVA", "IGIC"}) d.execute("DELETE FROM " + d.table(t));
+        }
         // The shared read-only connection of the program, open all along.
         compartida.openDatabase(shell::RutaBdLegal(), "legal", {.readOnly = true});
     }
@@ -221,6 +227,9 @@ TEST_F(EpigrafesPrueba, APriceIsStoredExactlyAndTheSharedConnectionSeesTheSave) 
     EXPECT_EQ(leer(compartida.database("legal"), "LegalModulos", "Precio1", "Epigrafe = ?", {"6441"}).toMoneda(),
               Moneda::desdeDiezmilesimas(12345670));
     clic(v->LbMov[0]);
+    // Read back, and shown at rest in its display form.
+    v->Cmp(1)->setFocus();
+    QApplication::processEvents();
     EXPECT_EQ(v->texto(9), "1.234,567");
 
     clic(v->LbOp[3]);

@@ -35,15 +35,17 @@ void contribuyente(db::Database& gen, const QString& codigo, const QString& nif,
 }
 
 // The reference database of the tests is read-only; the legal kinds read a
-// writable copy attached as "ley".
+// writable copy attached as "ley", its rate tables emptied of the shipped rows
+// so that each test sees only the headings it adds.
 db::Database& legalEscribible(DatosPrueba& datos) {
+    if (datos.ws().hasDatabase(QStringLiteral("ley"))) return datos.ws().database(QStringLiteral("ley"));
     const QString ruta = datos.carpeta() + QStringLiteral("LEY.MDB");
-    if (!datos.ws().hasDatabase(QStringLiteral("ley"))) {
-        QFile::copy(DatosPrueba::rutaLegal(), ruta);
-        QFile(ruta).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return datos.ws().hasDatabase(QStringLiteral("ley")) ? datos.ws().database(QStringLiteral("ley"))
-                                                         : datos.ws().openDatabase(ruta, QStringLiteral("ley"));
+    QFile::copy(DatosPrueba::rutaLegal(), ruta);
+    QFile(ruta).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    db::Database& ley = datos.ws().openDatabase(ruta, QStringLiteral("ley"));
+    for (const char* tabla : {"LegalIVA", "LegalModulos", "IGIC"})
+        ley.execute(QStringLiteral("DELETE FROM ") + ley.table(QString::fromLatin1(tabla)));
+    return ley;
 }
 
 void epigrafe(db::Database& legal, const QString& tabla, const QString& registro, const QString& tipo,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/error_bd.h"
+#include "platform/text/moneda.h"
 #include "shell/ajustes.h"
 #include "shell/correo.h"
 #include "shell/hogar_temporal.h"
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tabla, ClasesDeError,
     ::testing::Values(CasoClase{3000, 1}, CasoClase{3006, 1}, CasoClase{3008, 1}, CasoClase{3009, 1},
                       CasoClase{3045, 1}, CasoClase{3185, 1}, CasoClase{3186, 1}, CasoClase{3187, 1},
-                      CasoClase{3188, 1}, CasoClase{3189, 1}, CasoClase{3197, 1}, CasoClase{3260, 1},
+                      CasoClase{3188, 1}, CasoClase{3189, 1}, CasoClase{3197, 3}, CasoClase{3260, 1},
                       CasoClase{3261, 1}, CasoClase{3262, 1}, CasoClase{3356, 1},
                       CasoClase{3049, 2}, CasoClase{3051, 2}, CasoClase{3343, 2},
                       // neighbours of the ranges are other errors
@@ -51,6 +52,7 @@ TEST(ClasesDeError, CoincidenConLasDeLaCapaDeDatos) {
         const tesmira::db::DbError e(n, "x");
         EXPECT_EQ(ClasificarErrorJet(n) == 1, e.isLocked()) << n;
         EXPECT_EQ(ClasificarErrorJet(n) == 2, e.isDamaged()) << n;
+        EXPECT_EQ(ClasificarErrorJet(n) == 3, e.isChanged()) << n;
     }
 }
 
@@ -86,6 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBloqueo{QString("Movimientos"), "Movimientos bloqueado(a) en estos momentos.", Respuesta::Cancelar, 1},
         CasoBloqueo{std::nullopt, "Fichero bloqueado(a) en estos momentos.", Respuesta::Reintentar, 99},
         CasoBloqueo{QString(""), "Fichero bloqueado(a) en estos momentos.", Respuesta::Cancelar, 1}));
+
+// Changed by another user is no lock: its own question, retry not the default,
+// and a cancel the caller can tell from a refused lock.
+TEST(TratarError, CambiadoPorOtroUsuarioTieneSuPreguntaYSuResultado) {
+    const std::pair<Respuesta, int> casos[] = {{Respuesta::Reintentar, kErrorReintentar},
+                                               {Respuesta::Cancelar, kErrorModificado}};
+    for (const auto& [respuesta, resultado] : casos) {
+        DialogosGuion guion;
+        InstalarDialogos instalado(guion);
+        guion.esperarMensaje("Otro usuario ha modificado este registro de Contribuyentes", respuesta);
+        EXPECT_EQ(TratarError("Rutinas de Mantenimiento", "RegGrabar%()", {3197, "cambiado"},
+                              QString("Contribuyentes")),
+                  resultado);
+        ASSERT_EQ(guion.mostrados().size(), 1u);
+        const auto& d = guion.mostrados()[0];
+        EXPECT_FALSE(d.texto.contains("bloqueado"));
+        EXPECT_EQ(d.titulo, "Información");
+        EXPECT_EQ(d.botones, Botones::ReintentarCancelar);
+        EXPECT_EQ(d.porDefecto, Respuesta::Cancelar);
+    }
+    EXPECT_NE(kErrorModificado, kErrorBloqueoCancelado);
+}
 
 TEST(TratarError, DefectuosaAvisaConLaRutinaComoTituloYDevuelve2) {
     DialogosGuion guion;
@@ -235,3 +259,9 @@ TEST(Reintentando, ReintentarRepiteElPasoYCancelarDevuelveUno) {
 }
 
 }  // namespace
+
+TEST(ErrorDe, UnImporteDesbordadoLlevaElNumeroDeDesbordamiento) {
+    const ErrorInfo e = errorDe(std::make_exception_ptr(tesmira::DesbordamientoMoneda()));
+    EXPECT_EQ(e.numero, kErrorDesbordamiento);
+    EXPECT_EQ(ClasificarErrorJet(e.numero), kErrorDesbordamiento);  // neither a lock nor damage
+}

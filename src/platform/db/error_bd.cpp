@@ -22,12 +22,14 @@ DbError::DbError(long numero, const QString& descripcion, const QString& objeto,
 bool DbError::isLocked() const {
     switch (numero_) {
         case 3000: case 3006: case 3008: case 3009: case 3045: case 3185: case 3186: case 3187:
-        case 3188: case 3189: case 3197: case 3260: case 3261: case 3262: case 3356:
+        case 3188: case 3189: case 3260: case 3261: case 3262: case 3356:
             return true;
         default:
             return false;
     }
 }
+
+bool DbError::isChanged() const { return numero_ == err::kDataChanged; }
 
 bool DbError::isDamaged() const {
     return numero_ == 3049 || numero_ == 3051 || numero_ == 3343;

@@ -104,6 +104,9 @@ public:
     // The reporter's classes: the "locked" and "damaged" numbers above.
     bool isLocked() const;
     bool isDamaged() const;
+    // Another user changed the row after this recordset read it (3197): no lock,
+    // so waiting does not help; only reading the row again does.
+    bool isChanged() const;
 
 private:
     long numero_;

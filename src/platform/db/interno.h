@@ -269,6 +269,9 @@ protected:
     virtual void afterDelete() {}
     virtual std::int64_t currentRowid() { return 0; }
     virtual void materialize() {}
+    // Forgets the copy of the current row, so that the next read or Edit takes the
+    // row as it now stands in the database.
+    virtual void rereadCurrent() {}
     LockEdits lockEdits = LockEdits::Optimistic;
 };
 

@@ -81,7 +81,13 @@ void RecordsetImpl::edit() {
     for (size_t i = 0; i < fields.size(); ++i) orig[i] = current(static_cast<int>(i));
     if (lockEdits == LockEdits::Pessimistic) {
         TableWriter w(ws.get(), baseTable());
-        w.checkUnchanged(currentRowid(), baseColumns(), orig);
+        try {
+            w.checkUnchanged(currentRowid(), baseColumns(), orig);
+        } catch (const DbError& e) {
+            // Another user changed the row: a retry must start from their version.
+            if (e.number() == err::kDataChanged) rereadCurrent();
+            throw;
+        }
     }
     buf = orig;
     dirty.assign(fields.size(), 0);
@@ -109,7 +115,13 @@ void RecordsetImpl::update() {
         afterInsert(rowid);
     } else {
         std::int64_t rowid = currentRowid();
-        w.update(rowid, map, orig, buf, dirty);
+        try {
+            w.update(rowid, map, orig, buf, dirty);
+        } catch (const DbError& e) {
+            // The copy this edit started from is stale: the next Edit reads the row again.
+            if (e.number() == err::kDataChanged) rereadCurrent();
+            throw;
+        }
         mode = EditMode::None;
         lastMod = {rowid, true};
         afterUpdate();
@@ -425,6 +437,15 @@ protected:
         cuentaValida_ = false;
     }
     void afterInsert(std::int64_t) override { cuentaValida_ = false; }
+    void rereadCurrent() override {
+        if (pos_ != Pos::Fila) return;
+        std::vector<Value> fila;
+        TableWriter w(ws.get(), t_);
+        if (!w.read(rid_, fila)) return;
+        liberar();
+        vals_ = std::move(fila);
+        tengo_ = true;
+    }
     void afterDelete() override {
         if (!tengo_ && vivo_) copiarFila();
         soltar();
@@ -883,6 +904,7 @@ protected:
         fila_ = buf;
         cargada_ = true;
     }
+    void rereadCurrent() override { cargada_ = false; }
     void afterDelete() override {
         auto& ids = claves_->ids;
         ids.erase(ids.begin() + cur_);

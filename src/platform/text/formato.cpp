@@ -295,8 +295,9 @@ Moneda valorMoneda(const QString& texto) {
     if (!leerNumero(texto, l)) return Moneda();
     QString plano = (l.negativo ? "-" : "") + (l.entero.isEmpty() ? QStringLiteral("0") : l.entero);
     if (!l.fraccion.isEmpty()) plano += '.' + l.fraccion;
-    // Beyond the range of the type (about 9e14) the text is not an amount.
-    return Moneda::desdeTexto(plano).value_or(Moneda());
+    // The scan leaves a well-formed number, so a refusal means out of range.
+    if (auto m = Moneda::desdeTexto(plano)) return *m;
+    throw DesbordamientoMoneda();
 }
 
 double valorNumero(const QString& texto) {

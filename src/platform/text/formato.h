@@ -32,7 +32,7 @@ QString nombreMes(int mes);
 // The one meaning of "the value of a text" for typed amounts: empty or blank → 0,
 // an optional leading sign, '.' grouping dots ignored, ',' decimal comma; anything
 // after the number is ignored. Rounded to four decimals; a text beyond the range of
-// Moneda reads 0.
+// Moneda raises DesbordamientoMoneda (it is never read as 0).
 Moneda valorMoneda(const QString& texto);
 // Same reading as a double, at full precision (rates, coefficients).
 double valorNumero(const QString& texto);

@@ -6,7 +6,17 @@
 
 namespace tesmira {
 
-std::int64_t dividirRedondeando(__int128 a, __int128 b) {
+namespace detalle {
+void desbordamiento() { throw DesbordamientoMoneda(); }
+}  // namespace detalle
+
+namespace {
+std::int64_t acotado(__int128 v) {
+    if (v > static_cast<__int128>(INT64_MAX) || v < -static_cast<__int128>(INT64_MAX)) detalle::desbordamiento();
+    return static_cast<std::int64_t>(v);
+}
+
+__int128 cocienteRedondeado(__int128 a, __int128 b) {
     if (b == 0) throw std::domain_error("división por cero");
     bool negativo = (a < 0) != (b < 0);
     __int128 ua = a < 0 ? -a : a;
@@ -14,18 +24,23 @@ std::int64_t dividirRedondeando(__int128 a, __int128 b) {
     __int128 q = ua / ub;
     __int128 r = ua % ub;
     if (r * 2 >= ub) ++q;
-    return static_cast<std::int64_t>(negativo ? -q : q);
+    return negativo ? -q : q;
 }
+}  // namespace
+
+std::int64_t dividirRedondeando(__int128 a, __int128 b) { return acotado(cocienteRedondeado(a, b)); }
 
 Moneda Moneda::desdeDouble(double d) {
-    if (!std::isfinite(d)) return Moneda();
+    if (!std::isfinite(d) || std::fabs(d) >= 1e15) detalle::desbordamiento();
     // Shortest round-trip text keeps 2.345 as "2.345", so rounding acts on the
     // decimal the user saw rather than on the binary approximation.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", d);
     auto m = desdeTexto(QString::fromLatin1(buf));
     if (m) return *m;
-    return desdeDiezmilesimas(static_cast<std::int64_t>(std::llround(d * kEscala)));
+    // Only reached near the limit of the range, where the text form may not fit.
+    const long double r = static_cast<long double>(d) * kEscala;
+    return desdeDiezmilesimas(acotado(static_cast<__int128>(r < 0 ? -std::floor(-r + 0.5L) : std::floor(r + 0.5L))));
 }
 
 std::optional<Moneda> Moneda::desdeTexto(const QString& textoIn) {
@@ -39,7 +54,9 @@ std::optional<Moneda> Moneda::desdeTexto(const QString& textoIn) {
     for (; i < t.size() && t[i].isDigit(); ++i) {
         entero = entero * 10 + t[i].digitValue();
         ++digitosEnteros;
-        if (digitosEnteros > 14) return std::nullopt;
+        // Past 20 significant digits the value is out of range anyway, and the
+        // accumulator must not overflow.
+        if (entero > static_cast<__int128>(1e20)) return std::nullopt;
     }
     __int128 frac = 0;
     int digitosFrac = 0;
@@ -76,11 +93,14 @@ std::optional<Moneda> Moneda::desdeTexto(const QString& textoIn) {
     if (exponente != 0) {
         // Rare path (only from %g output): rescale exactly with rounding.
         if (exponente > 0) {
-            for (int k = 0; k < exponente; ++k) v *= 10;
+            for (int k = 0; k < exponente; ++k) {
+                v *= 10;
+                if (v > static_cast<__int128>(INT64_MAX)) return std::nullopt;
+            }
         } else {
             __int128 div = 1;
             for (int k = 0; k < -exponente; ++k) div *= 10;
-            v = dividirRedondeando(v, div);
+            v = cocienteRedondeado(v, div);
         }
     }
     if (v > static_cast<__int128>(INT64_MAX)) return std::nullopt;
@@ -119,8 +139,10 @@ Moneda Moneda::por(double factor) const {
     auto f = desdeDouble(factor);
     // Keep the factor's full precision when it has more than four decimals.
     if (Moneda::desdeDiezmilesimas(f.v_).aDouble() == factor) return *this * f;
+    if (!std::isfinite(factor)) detalle::desbordamiento();
     long double r = static_cast<long double>(v_) * factor;
-    return desdeDiezmilesimas(static_cast<std::int64_t>(r < 0 ? -std::floor(-r + 0.5L) : std::floor(r + 0.5L)));
+    if (std::fabs(r) >= 9.2e18L) detalle::desbordamiento();
+    return desdeDiezmilesimas(acotado(static_cast<__int128>(r < 0 ? -std::floor(-r + 0.5L) : std::floor(r + 0.5L))));
 }
 
 }  // namespace tesmira

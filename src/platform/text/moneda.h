@@ -4,10 +4,37 @@
 #include <cstdint>
 #include <compare>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <QString>
 
 namespace tesmira {
+
+// A result outside the range of the type (about ±9,2e14). Raised instead of
+// wrapping, so a computation stops rather than store a wrong amount.
+class DesbordamientoMoneda : public std::overflow_error {
+public:
+    DesbordamientoMoneda() : std::overflow_error("Desbordamiento") {}
+};
+
+namespace detalle {
+[[noreturn]] void desbordamiento();
+constexpr std::int64_t sumar(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r)) desbordamiento();
+    return r;
+}
+constexpr std::int64_t restar(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    if (__builtin_sub_overflow(a, b, &r)) desbordamiento();
+    return r;
+}
+constexpr std::int64_t multiplicar(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    if (__builtin_mul_overflow(a, b, &r)) desbordamiento();
+    return r;
+}
+}  // namespace detalle
 
 class Moneda {
 public:
@@ -15,13 +42,18 @@ public:
 
     constexpr Moneda() = default;
     static constexpr Moneda desdeDiezmilesimas(std::int64_t v) { Moneda m; m.v_ = v; return m; }
-    static constexpr Moneda desdeEntero(std::int64_t unidades) { return desdeDiezmilesimas(unidades * kEscala); }
-    static constexpr Moneda desdeCentimos(std::int64_t c) { return desdeDiezmilesimas(c * 100); }
+    static constexpr Moneda desdeEntero(std::int64_t unidades) {
+        return desdeDiezmilesimas(detalle::multiplicar(unidades, kEscala));
+    }
+    static constexpr Moneda desdeCentimos(std::int64_t c) { return desdeDiezmilesimas(detalle::multiplicar(c, 100)); }
+    static constexpr Moneda maximo() { return desdeDiezmilesimas(INT64_MAX); }
+    static constexpr Moneda minimo() { return desdeDiezmilesimas(-INT64_MAX); }
     // Nearest value to d, halves away from zero (d is taken at its shortest decimal form,
-    // so 2.345 is 2.3450, not 2.34499999...).
+    // so 2.345 is 2.3450, not 2.34499999...). Not finite or out of range: DesbordamientoMoneda.
     static Moneda desdeDouble(double d);
     // Plain decimal text: optional sign, digits, optional '.' or ',' and decimals
-    // (more than four decimals are rounded). No grouping. nullopt when not a number.
+    // (more than four decimals are rounded). No grouping. nullopt when not a number
+    // or beyond the range of the type.
     static std::optional<Moneda> desdeTexto(const QString& texto);
 
     constexpr std::int64_t diezmilesimas() const { return v_; }
@@ -36,17 +68,18 @@ public:
 
     constexpr bool esCero() const { return v_ == 0; }
     constexpr bool esNegativa() const { return v_ < 0; }
-    Moneda abs() const { return desdeDiezmilesimas(v_ < 0 ? -v_ : v_); }
+    Moneda abs() const { return v_ < 0 ? -*this : *this; }
 
-    constexpr Moneda operator-() const { return desdeDiezmilesimas(-v_); }
-    constexpr Moneda operator+(Moneda o) const { return desdeDiezmilesimas(v_ + o.v_); }
-    constexpr Moneda operator-(Moneda o) const { return desdeDiezmilesimas(v_ - o.v_); }
-    Moneda& operator+=(Moneda o) { v_ += o.v_; return *this; }
-    Moneda& operator-=(Moneda o) { v_ -= o.v_; return *this; }
+    // Every operation raises DesbordamientoMoneda when its result leaves the range.
+    constexpr Moneda operator-() const { return desdeDiezmilesimas(detalle::restar(0, v_)); }
+    constexpr Moneda operator+(Moneda o) const { return desdeDiezmilesimas(detalle::sumar(v_, o.v_)); }
+    constexpr Moneda operator-(Moneda o) const { return desdeDiezmilesimas(detalle::restar(v_, o.v_)); }
+    Moneda& operator+=(Moneda o) { return *this = *this + o; }
+    Moneda& operator-=(Moneda o) { return *this = *this - o; }
     // Product and quotient of two amounts, rounded to four decimals.
     Moneda operator*(Moneda o) const;
     Moneda operator/(Moneda o) const;  // throws std::domain_error on division by zero
-    Moneda operator*(std::int64_t n) const { return desdeDiezmilesimas(v_ * n); }
+    Moneda operator*(std::int64_t n) const { return desdeDiezmilesimas(detalle::multiplicar(v_, n)); }
     // Product with a rate or factor given as double (percentages, coefficients).
     Moneda por(double factor) const;
 
@@ -56,7 +89,8 @@ private:
     std::int64_t v_ = 0;
 };
 
-// Integer division of a by b rounded half away from zero (b != 0).
+// Integer division of a by b rounded half away from zero (b != 0); a quotient
+// beyond int64 raises DesbordamientoMoneda.
 std::int64_t dividirRedondeando(__int128 a, __int128 b);
 
 }  // namespace tesmira

@@ -1,4 +1,6 @@
 // Table-type recordsets: Seek, navigation in index order, counters, editing.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -373,7 +375,8 @@ TEST_F(TablaPrueba, RowChangedByAnotherConnectionIsNotOverwritten) {
         FAIL();
     } catch (const DbError& e) {
         EXPECT_EQ(e.number(), err::kDataChanged);
-        EXPECT_TRUE(e.isLocked());
+        EXPECT_TRUE(e.isChanged());
+        EXPECT_FALSE(e.isLocked());  // no lock: waiting would not help
     }
     Recordset q = ws_.openRecordset("SELECT Importe FROM " + db().table("Personas"));
     EXPECT_EQ(q["Importe"].toMoneda(), Moneda::desdeEntero(7));
@@ -391,6 +394,63 @@ TEST_F(TablaPrueba, RowChangedByAnotherConnectionIsNotOverwritten) {
     } catch (const DbError& e) {
         EXPECT_EQ(e.number(), err::kRecordDeleted);
     }
+}
+
+TEST_F(TablaPrueba, ARetryAfterAnotherUsersChangeStartsFromTheirVersion) {
+    alta("A", "a");
+    struct Caso {
+        const char* tipo;
+        std::function<Recordset()> abrir;
+    };
+    const Caso casos[] = {
+        {"table", [&] {
+             Recordset r = db().openTable("Personas", "Principal");
+             r.seek("=", {"A"});
+             return r;
+         }},
+        {"dynaset", [&] {
+             return ws_.openRecordset("SELECT * FROM " + db().table("Personas") + " WHERE Codigo = ?", {"A"},
+                                      RecordsetType::Dynaset);
+         }},
+    };
+    int vuelta = 0;
+    for (const Caso& c : casos) {
+        ++vuelta;
+        Recordset rs = c.abrir();
+        ASSERT_FALSE(rs.eof()) << c.tipo;
+        (void)rs["Nombre"];  // the row as shown
+        const QString suyo = QStringLiteral("otro %1").arg(vuelta);
+        {
+            Workspace otro;
+            Database& d = otro.openDatabase(ruta_, "p");
+            d.execute("UPDATE " + d.table("Personas") + " SET Nombre = ? WHERE Codigo = 'A'", {suyo});
+        }
+        rs.edit();
+        rs.setValue("Importe", Moneda::desdeEntero(vuelta * 10));
+        EXPECT_THROW(rs.update(), DbError) << c.tipo;
+        rs.cancelUpdate();
+        // The row now reads as the other user left it, and a second attempt is written.
+        EXPECT_EQ(rs["Nombre"].toString(), suyo) << c.tipo;
+        rs.edit();
+        rs.setValue("Importe", Moneda::desdeEntero(vuelta * 10));
+        EXPECT_NO_THROW(rs.update()) << c.tipo;
+        Recordset q = ws_.openRecordset("SELECT Nombre, Importe FROM " + db().table("Personas"));
+        EXPECT_EQ(q["Nombre"].toString(), suyo) << c.tipo;
+        EXPECT_EQ(q["Importe"].toMoneda(), Moneda::desdeEntero(vuelta * 10)) << c.tipo;
+    }
+
+    // Pessimistic locking finds the change at Edit; the next Edit starts from it.
+    Recordset p = db().openTable("Personas", "Principal", LockEdits::Pessimistic);
+    p.seek("=", {"A"});
+    (void)p["Nombre"];
+    {
+        Workspace otro;
+        Database& d = otro.openDatabase(ruta_, "p");
+        d.execute("UPDATE " + d.table("Personas") + " SET Nombre = 'ultimo'");
+    }
+    EXPECT_THROW(p.edit(), DbError);
+    EXPECT_NO_THROW(p.edit());
+    EXPECT_EQ(p["Nombre"].toString(), "ultimo");
 }
 
 TEST_F(TablaPrueba, NestedTransactionsRollBackOnlyTheInnerWork) {

@@ -105,6 +105,14 @@ TEST(Formato, LecturaIndulgenteDeImportes) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(valorMoneda(QString::fromLatin1(c.texto)).diezmilesimas(), c.diezmilesimas) << c.texto;
+    // The largest amount with four decimals formats rounded to cents; that text reads back.
+    const Moneda mayor = *Moneda::desdeTexto("99999999999999.9999");
+    EXPECT_EQ(formatearImporte(mayor), "100.000.000.000.000,00");
+    EXPECT_EQ(valorMoneda(formatearImporte(mayor)), Moneda::desdeEntero(100000000000000));
+    EXPECT_EQ(valorMoneda(formatearImporte(Moneda::maximo())).diezmilesimas(), 9223372036854775800);
+    // Beyond the range a text is refused, never read as 0.
+    EXPECT_THROW(valorMoneda("1.000.000.000.000.000"), tesmira::DesbordamientoMoneda);
+    EXPECT_THROW(valorMoneda("-922.337.203.685.478"), tesmira::DesbordamientoMoneda);
     EXPECT_DOUBLE_EQ(valorNumero("1.234,56789"), 1234.56789);
     EXPECT_DOUBLE_EQ(valorNumero("-0,5"), -0.5);
     EXPECT_DOUBLE_EQ(valorNumero(""), 0.0);

@@ -1,5 +1,9 @@
 #include "platform/text/moneda.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using tesmira::Moneda;
@@ -32,4 +36,54 @@ TEST(Moneda, TextoDecimal) {
     EXPECT_FALSE(Moneda::desdeTexto("1.234,50").has_value());
     EXPECT_FALSE(Moneda::desdeTexto("").has_value());
     EXPECT_FALSE(Moneda::desdeTexto("abc").has_value());
+}
+
+TEST(Moneda, FueraDeRangoSeNotificaYNuncaDaLaVuelta) {
+    using tesmira::DesbordamientoMoneda;
+    const Moneda max = Moneda::maximo();
+    const Moneda uno = Moneda::desdeEntero(1);
+    EXPECT_THROW(max + uno, DesbordamientoMoneda);
+    EXPECT_THROW(Moneda::minimo() - uno, DesbordamientoMoneda);
+    EXPECT_THROW(-Moneda::desdeDiezmilesimas(INT64_MIN), DesbordamientoMoneda);
+    Moneda acumulado = max;
+    EXPECT_THROW(acumulado += uno, DesbordamientoMoneda);
+    EXPECT_EQ(acumulado, max);  // the failed sum leaves the operand as it was
+    EXPECT_THROW(acumulado -= -uno, DesbordamientoMoneda);
+    // 10^8 x 10^8 = 10^16 units: a plain int64 product of ten-thousandths wraps.
+    const Moneda cien_millones = Moneda::desdeEntero(100000000);
+    EXPECT_THROW(cien_millones * cien_millones, DesbordamientoMoneda);
+    EXPECT_THROW(cien_millones * std::int64_t{100000000}, DesbordamientoMoneda);
+    EXPECT_THROW(max / Moneda::desdeTexto("0.5").value(), DesbordamientoMoneda);
+    EXPECT_THROW(cien_millones.por(1e8), DesbordamientoMoneda);
+    EXPECT_THROW(uno.por(std::numeric_limits<double>::infinity()), DesbordamientoMoneda);
+    EXPECT_THROW(Moneda::desdeDouble(1e16), DesbordamientoMoneda);
+    EXPECT_THROW(Moneda::desdeDouble(std::nan("")), DesbordamientoMoneda);
+    EXPECT_THROW(Moneda::desdeEntero(INT64_MAX / 1000), DesbordamientoMoneda);
+    // Right at the edge nothing is raised.
+    EXPECT_EQ((max - uno + uno), max);
+    EXPECT_EQ(Moneda::desdeDouble(922337203685477.0).diezmilesimas(), 9223372036854770000);
+    EXPECT_EQ((Moneda::desdeEntero(30000000) * Moneda::desdeEntero(30000000)).diezmilesimas(),
+              9000000000000000000);
+}
+
+TEST(Moneda, TextoHastaElLimiteDelTipo) {
+    struct Caso { const char* texto; std::optional<std::int64_t> diezmilesimas; };
+    const Caso casos[] = {
+        {"100000000000000", 1000000000000000000},           // 15 digits, as a rounded maximum prints
+        {"922337203685477.5807", INT64_MAX},
+        {"-922337203685477.5807", -INT64_MAX},
+        {"922337203685477.5808", std::nullopt},
+        {"1000000000000000", std::nullopt},
+        {"99999999999999999999999999999", std::nullopt},     // would overflow a 128-bit accumulator
+        {"0000000000000000000000000001", 10000},
+        {"1e30", std::nullopt},
+        {"0", 0},
+    };
+    for (const auto& c : casos) {
+        auto m = Moneda::desdeTexto(QString::fromLatin1(c.texto));
+        ASSERT_EQ(m.has_value(), c.diezmilesimas.has_value()) << c.texto;
+        if (m) {
+            EXPECT_EQ(m->diezmilesimas(), *c.diezmilesimas) << c.texto;
+        }
+    }
 }

@@ -1,0 +1,22 @@
+#include "dbtools/ventanas_bd.h"
+
+#include <QApplication>
+
+#include "dbtools/analizar_bd.h"
+#include "dbtools/buscar.h"
+#include "shell/opciones.h"
+
+namespace tesmira::dbtools {
+
+void ConectarVentanasUtilidadesBD() {
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::Buscar), [](const shell::PeticionVentana&) {
+        Buscar ventana(QApplication::activeWindow());
+        ventana.exec();
+    });
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::AnalizarBD), [](const shell::PeticionVentana&) {
+        AnalizarBD ventana(QApplication::activeWindow());
+        ventana.exec();
+    });
+}
+
+}  // namespace tesmira::dbtools
