@@ -307,7 +307,6 @@ bool Epigrafes::RegNuevo(const QString& codigo) {
     RegPresentar2();
     mnt::IniCampos(*this, true);
     mnt::IniBotonesMnt(*this, true);
-    mnt::TituloConRegistros(*this, r);
     if (LbCodigo) {
         LbCodigo->setText(codigo);
         LbCodigo->show();

@@ -288,6 +288,13 @@ TEST_F(PickersPrueba, HeadingsMissingThisYearAreCopiedFromThePreviousYear) {
     EXPECT_TRUE(guion.mostrados().empty());
 }
 
+TEST_F(PickersPrueba, FileNamesAreFoundWhateverTheirCase) {
+    ASSERT_TRUE(QFile::rename(anio() + "EPIGRAFE.TAB", anio() + "epigrafe.tab"));
+    EXPECT_EQ(textos(act::CargarEpigrafes("2")), QStringList{"011  Doctores y Licenciados"});
+    EXPECT_TRUE(guion.mostrados().empty());
+    EXPECT_FALSE(QFile::exists(anio() + "EPIGRAFE.TAB"));  // found, so nothing was copied
+}
+
 TEST_F(PickersPrueba, EscWritesNothingAndLeavesNoAnswer) {
     for (const char* nombre : {"TipoMUNI", "TipoADMON"}) {
         mnt::VentanaMnt llamada("Llamada", camposLlamada());
