@@ -175,11 +175,12 @@ void BM_Crudo(benchmark::State& state) {
     sqlite3* a = abrir(d.apl);
     const char* si = "Sí";
     QString sql = QStringLiteral(
-        "SELECT TipoActividad, NumeroActividad, ClaseMov, TipoIG, RegimenIva, Fecha, ImporteFactura, Retencion, "
+        "SELECT TipoActividad, NumeroActividad, ClaseMov, TipoIG, RegimenIva, CAST(substr(Fecha, 6, 2) AS INTEGER), "
+        "ImporteFactura, Retencion, "
         "NifClienteProveedor, ContadorClienteProveedor, C3471, Metalico");
     for (int n = 1; n <= 5; ++n)
         sql += QStringLiteral(", BaseImponible%1, CuotaIva%1, CuotaEquivalencia%1, IvaDeducible%1, IRPF%1").arg(n);
-    sql += QStringLiteral(" FROM Movimientos WHERE Codigo = ? ORDER BY Fecha, Contador");
+    sql += QStringLiteral(" FROM Movimientos WHERE Codigo = ? ORDER BY Fecha COLLATE BINARY, Contador");
     QString reset, cols;
     for (const char* c : {"VolumenCompras", "VolumenVentas", "ArrendadoIngresos", "ArrendadoGastos"}) {
         reset += QStringLiteral("%1 = 0, %1").arg(c) + QStringLiteral("1T = 0, %1").arg(c) +
@@ -196,12 +197,7 @@ void BM_Crudo(benchmark::State& state) {
         texto(s, 1, QStringLiteral("A1"));
         sqlite3_stmt* nif = preparar(a, "SELECT Contador FROM ClientesProveedores WHERE Codigo = 'A1' AND Nif = ?");
         while (sqlite3_step(s) == SQLITE_ROW) {
-            const int mes = sqlite3_column_type(s, 5) == SQLITE_NULL
-                                ? 0
-                                : QDate::fromString(QString::fromUtf8(reinterpret_cast<const char*>(
-                                                        sqlite3_column_text(s, 5))).left(10),
-                                                    Qt::ISODate)
-                                      .month();
+            const int mes = sqlite3_column_int(s, 5);
             const int q = mes >= 1 && mes <= 9 ? (mes + 2) / 3 : 4;
             const Moneda bruto = leerImporte(s, 6) + leerImporte(s, 7);
             const bool ingreso = es(s, 3, "I");

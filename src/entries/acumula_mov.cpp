@@ -23,15 +23,18 @@ const QString kRutina = QStringLiteral("Rutina de Acumulación Movimientos");
 Moneda cent(Moneda m) { return shell::RedondearImporte(m); }
 QString texto(const db::Value& v) { return v.isNull() ? QString() : v.toString(); }
 
-// A movement as the totals read it.
+// A movement as the totals read it; the "Sí"/"No" flags come as bits.
 struct MovAcum {
-    QString tipoActividad, tipoIG, regimen, clase, nif, c3471, metalico;
+    QString tipoActividad, tipoIG, regimen, clase, nif;
     qint64 numeroActividad = 0, contadorCli = 0;
     int mes = 0;  // 0 without a date
     Moneda importe, retencion;
     Moneda base[5], cuota[5], equivalencia[5];
-    QString irpf[5], deducible[5];
+    unsigned irpf = 0, deducible = 0;  // bit n-1: line n is "Sí"
+    bool c347No = false, metalicoNo = false, exento1 = false;
 
+    bool irpfLinea(int n) const { return irpf & (1u << n); }
+    bool deducibleLinea(int n) const { return deducible & (1u << n); }
     Moneda bruto() const { return importe + retencion; }
     Moneda sumaBases() const { return base[0] + base[1] + base[2] + base[3] + base[4]; }
     int trimestre() const { return TrimestreMes(mes); }
@@ -39,19 +42,33 @@ struct MovAcum {
 
 // The columns the engine reads, in the order of the reading query.
 enum Col {
-    cTipoActividad, cNumeroActividad, cClase, cTipoIG, cRegimen, cFecha, cImporte, cRetencion, cNif, cContadorCli,
-    cC3471, cMetalico, cLineas
+    cTipoActividad, cNumeroActividad, cClase, cTipoIG, cRegimen, cMes, cImporte, cRetencion, cNif, cContadorCli,
+    cC347No, cMetalicoNo, cIrpf, cDeducible, cExento1, cLineas
 };
-constexpr int kPorLinea = 5;  // base, quota, surcharge, deductible, income-tax flag
+constexpr int kPorLinea = 3;  // base, quota, surcharge
+
+// A flag column compared as stored ("sí" is not "Sí"); Null is not the value.
+QString es(const QString& columna, const char* valor) {
+    return QStringLiteral("coalesce(%1 = '%2' COLLATE BINARY, 0)").arg(columna, QString::fromUtf8(valor));
+}
+QString mascara(const char* columna, const char* valor) {
+    QStringList partes;
+    for (int n = 1; n <= 5; ++n)
+        partes << QStringLiteral("(%1 << %2)").arg(es(QString::fromLatin1(columna) + QString::number(n), valor)).arg(n - 1);
+    return partes.join(QStringLiteral(" | "));
+}
 
 QString sqlMovimientos(const db::Database& apl) {
     QString s = QStringLiteral(
-        "SELECT TipoActividad, NumeroActividad, ClaseMov, TipoIG, RegimenIva, Fecha, ImporteFactura, Retencion, "
-        "NifClienteProveedor, ContadorClienteProveedor, C3471, Metalico");
-    for (int n = 1; n <= 5; ++n)
-        s += QStringLiteral(", BaseImponible%1, CuotaIva%1, CuotaEquivalencia%1, IvaDeducible%1, IRPF%1").arg(n);
+        "SELECT TipoActividad, NumeroActividad, ClaseMov, TipoIG, RegimenIva, CAST(substr(Fecha, 6, 2) AS INTEGER), "
+        "ImporteFactura, Retencion, NifClienteProveedor, ContadorClienteProveedor, ");
+    s += es(QStringLiteral("C3471"), "No") + QStringLiteral(", ") + es(QStringLiteral("Metalico"), "No") +
+         QStringLiteral(", ") + mascara("IRPF", "Sí") + QStringLiteral(", ") + mascara("IvaDeducible", "Sí") +
+         QStringLiteral(", ") + es(QStringLiteral("IvaDeducible1"), "Ex");
+    for (int n = 1; n <= 5; ++n) s += QStringLiteral(", BaseImponible%1, CuotaIva%1, CuotaEquivalencia%1").arg(n);
     return s + QStringLiteral(" FROM ") + apl.table(QStringLiteral("Movimientos")) +
-           QStringLiteral(" WHERE Codigo = ? ORDER BY Fecha, Contador");
+           // ISO dates sort as bytes; the text collation would only slow the sort.
+           QStringLiteral(" WHERE Codigo = ? ORDER BY Fecha COLLATE BINARY, Contador");
 }
 
 void leer(const db::Recordset& rs, MovAcum& m) {
@@ -60,30 +77,28 @@ void leer(const db::Recordset& rs, MovAcum& m) {
     m.clase = texto(rs.value(cClase));
     m.tipoIG = texto(rs.value(cTipoIG));
     m.regimen = texto(rs.value(cRegimen));
-    const db::Value f = rs.value(cFecha);
-    m.mes = f.isNull() ? 0 : f.toDate().month();
+    m.mes = static_cast<int>(rs.value(cMes).toInt());
     m.importe = rs.value(cImporte).toMoneda();
     m.retencion = rs.value(cRetencion).toMoneda();
     m.nif = texto(rs.value(cNif));
     m.contadorCli = rs.value(cContadorCli).toInt();
-    m.c3471 = texto(rs.value(cC3471));
-    m.metalico = texto(rs.value(cMetalico));
+    m.c347No = rs.value(cC347No).toInt() != 0;
+    m.metalicoNo = rs.value(cMetalicoNo).toInt() != 0;
+    m.irpf = static_cast<unsigned>(rs.value(cIrpf).toInt());
+    m.deducible = static_cast<unsigned>(rs.value(cDeducible).toInt());
+    m.exento1 = rs.value(cExento1).toInt() != 0;
     for (int n = 0; n < 5; ++n) {
         const int b = cLineas + n * kPorLinea;
         m.base[n] = rs.value(b).toMoneda();
         m.cuota[n] = rs.value(b + 1).toMoneda();
         m.equivalencia[n] = rs.value(b + 2).toMoneda();
-        m.deducible[n] = texto(rs.value(b + 3));
-        m.irpf[n] = texto(rs.value(b + 4));
     }
 }
 
 // ---- Activity quarter sums
 
 void sumarActividad(const MovAcum& m, AcumTrimestresMov& acum) {
-    bool alguna = false;
-    for (const QString& f : m.irpf) alguna = alguna || f == kSi;
-    if (!alguna) return;
+    if (m.irpf == 0) return;
     AcumTrimestre& t = acum[m.trimestre()];
     if (m.tipoIG == QLatin1String("I")) {
         if (m.regimen == QLatin1String("R") || m.regimen == QLatin1String("A")) {
@@ -92,20 +107,20 @@ void sumarActividad(const MovAcum& m, AcumTrimestresMov& acum) {
             t.retencion += m.retencion;
         } else {
             for (int n = 0; n < 5; ++n)
-                if (m.irpf[n] == kSi) {
+                if (m.irpfLinea(n)) {
                     t.ingresos += m.base[n];
                     acum[0].ingresosAnio += m.base[n];
                 }
-            if (m.irpf[0] == kSi) t.retencion += m.retencion;
+            if (m.irpfLinea(0)) t.retencion += m.retencion;
         }
         return;
     }
     if ((m.regimen == QLatin1String("E") || m.regimen == QLatin1String("R") || m.regimen == QLatin1String("A")) &&
-        m.deducible[0] != QLatin1String("Ex")) {
+        !m.exento1) {
         t.gastos += m.bruto();
     } else {
         for (int n = 0; n < 5; ++n)
-            if (m.irpf[n] == kSi) t.gastos += m.base[n];
+            if (m.irpfLinea(n)) t.gastos += m.base[n];
     }
 }
 
@@ -208,7 +223,7 @@ bool esGastoSimplificado(const MovAcum& m) {
 void sumarIva311(const MovAcum& m, Iva311& iva) {
     const int p = (m.mes >= 1 && m.mes <= 8) ? 0 : 1;
     for (int n = 0; n < 5; ++n)
-        if (m.deducible[n] == kSi) {
+        if (m.deducibleLinea(n)) {
             const Moneda c = m.cuota[n] + m.equivalencia[n];
             iva.total += c;
             iva.periodo[p] += c;
@@ -279,7 +294,7 @@ public:
 
     void sumar(const MovAcum& m) {
         if (m.nif.trimmed().isEmpty()) return;
-        if (m.c3471 == kNo && m.clase != QLatin1String("A")) return;
+        if (m.c347No && m.clase != QLatin1String("A")) return;
         const qint64 clave = m.contadorCli != 0 ? m.contadorCli : claveDeNif(m.nif);
         Contraparte& c = hueco(clave);
         c.Nif = m.nif;
@@ -289,7 +304,7 @@ public:
             p[q] += v;
         };
         if (m.tipoIG == QLatin1String("I")) {
-            if (m.metalico != kNo) c.ImporteMetalico += m.bruto();
+            if (!m.metalicoNo) c.ImporteMetalico += m.bruto();
             anadir(m.clase == QLatin1String("A") ? c.ArrendadoIngresos : c.VolumenVentas, m.bruto());
             return;
         }
@@ -319,21 +334,22 @@ public:
     }
 
     void escribir() {
+        const QString sql = sqlEscritura();
         db::Recordset perceptores;
+        db::Params v;
         for (Contraparte& c : huecos_) {
             if (c.clave == 0) continue;  // counterpart not found: gathered, never written
-            qint64 clave = c.clave;
-            if (ExisteNifMov(ctx_.Codigo, c.Nif, clientes_, clave, QStringLiteral("N"), QString())) {
-                clientes_.edit();
-                escribirPeriodos(QStringLiteral("VolumenCompras"), c.VolumenCompras);
-                escribirPeriodos(QStringLiteral("VolumenVentas"), c.VolumenVentas);
-                escribirPeriodos(QStringLiteral("ArrendadoIngresos"), c.ArrendadoIngresos);
-                escribirPeriodos(QStringLiteral("ArrendadoGastos"), c.ArrendadoGastos);
-                clientes_.setValue(QStringLiteral("ArrendadoAlquiler"), c.ArrendadoAlquiler);
-                clientes_.setValue(QStringLiteral("ArrendadoRetencion"), c.ArrendadoRetencion);
-                clientes_.setValue(QStringLiteral("ImporteMetalico"), c.ImporteMetalico);
-                clientes_.update();
-            }
+            c.Nif = c.Nif.toUpper();
+            // One bound statement per counterpart; a row deleted meanwhile changes nothing.
+            v.clear();
+            for (const Periodos* p : {&c.VolumenCompras, &c.VolumenVentas, &c.ArrendadoIngresos, &c.ArrendadoGastos})
+                for (const Moneda& m : *p) v.emplace_back(m);
+            v.emplace_back(c.ArrendadoAlquiler);
+            v.emplace_back(c.ArrendadoRetencion);
+            v.emplace_back(c.ImporteMetalico);
+            v.emplace_back(ctx_.Codigo);
+            v.emplace_back(static_cast<long long>(c.clave));
+            ctx_.apl->execute(sql, v);
             if (c.Percepcion.esCero() && c.RetencionPerceptor <= Moneda()) continue;
             if (!perceptores.isOpen())
                 perceptores = ctx_.apl->openTable(QStringLiteral("Perceptores190"), QStringLiteral("CódigoNif"));
@@ -385,9 +401,18 @@ private:
         return porClave_.emplace(clave, std::move(d)).first->second;
     }
 
-    void escribirPeriodos(const QString& nombre, const Periodos& p) {
-        clientes_.setValue(nombre, p[0]);
-        for (int q = 1; q <= 4; ++q) clientes_.setValue(nombre + QString::number(q) + QLatin1Char('T'), p[q]);
+    // The 23 columns in the order escribir() binds them.
+    QString sqlEscritura() const {
+        QString s;
+        for (const char* c : {"VolumenCompras", "VolumenVentas", "ArrendadoIngresos", "ArrendadoGastos"}) {
+            const QString n = QString::fromLatin1(c);
+            s += n + QStringLiteral(" = ?, ");
+            for (int q = 1; q <= 4; ++q) s += n + QString::number(q) + QStringLiteral("T = ?, ");
+        }
+        return QStringLiteral("UPDATE ") + ctx_.apl->table(QStringLiteral("ClientesProveedores")) +
+               QStringLiteral(" SET ") + s +
+               QStringLiteral("ArrendadoAlquiler = ?, ArrendadoRetencion = ?, ImporteMetalico = ? "
+                              "WHERE Codigo = ? AND Contador = ?");
     }
 
     void escribirPerceptor(db::Recordset& rs, const Contraparte& c) {
