@@ -5,6 +5,7 @@
 
 #include "activities/directa_calculo.h"
 #include "maintenance/modelo_campos.h"
+#include "campos_prueba.h"
 #include "maintenance/mnt_prueba.h"
 
 
@@ -18,12 +19,6 @@ mnt::ModeloCampos directa(const Campos& entradas) {
     mnt::ModeloCampos c(QStringLiteral("Directa"));
     for (const auto& [i, t] : entradas) c.ponerTexto(i, QString::fromUtf8(t));
     return c;
-}
-
-std::map<int, QString> todos(const mnt::ModeloCampos& c) {
-    std::map<int, QString> t;
-    for (int i : c.indices()) t[i] = c.texto(i);
-    return t;
 }
 
 struct Caso {
@@ -72,10 +67,10 @@ TEST(CalActEmp, UnTrimestre) {
 
 TEST(CalActEmp, IndiceFueraDeLosTrimestresNoHaceNada) {
     mnt::ModeloCampos c = directa({{8, "5"}, {9, "30000"}, {12, "30000"}});
-    const auto antes = todos(c);
+    const auto antes = pruebas::textosDe(c);
     CalActEmp(c, 8);
     CalActEmp(c, 13);
-    EXPECT_EQ(todos(c), antes);
+    EXPECT_EQ(pruebas::textosDe(c), antes);
 }
 
 Campos cuatroTrimestresIguales() {
@@ -96,9 +91,9 @@ TEST(CalActEmp, ElTopeAnualSeRepartePorOrden) {
         EXPECT_EQ(c.texto(33 + q), pago[q]) << "trimestre " << q + 1;
     }
     // A second run starts from what the first one left and changes nothing.
-    const auto primera = todos(c);
+    const auto primera = pruebas::textosDe(c);
     ASSERT_TRUE(RecalcularDirecta(c, 30));
-    EXPECT_EQ(todos(c), primera);
+    EXPECT_EQ(pruebas::textosDe(c), primera);
 }
 
 TEST(CalActEmp, DeduccionesAntiguasNoDejanUnaDeduccionNegativa) {
@@ -145,9 +140,9 @@ TEST(CalActAgr, PagoDelDosPorCiento) {
 TEST(RecalcularDirecta, SoloLosCamposQueIntervienen) {
     for (int campo : {0, 1, 4, 17, 21, 25, 33, 41, 49, 53, 56}) {
         mnt::ModeloCampos c = directa(cuatroTrimestresIguales());
-        const auto antes = todos(c);
+        const auto antes = pruebas::textosDe(c);
         EXPECT_FALSE(RecalcularDirecta(c, campo)) << "campo " << campo;
-        EXPECT_EQ(todos(c), antes) << "campo " << campo;
+        EXPECT_EQ(pruebas::textosDe(c), antes) << "campo " << campo;
     }
     for (int campo : {8, 9, 12, 13, 16, 29, 32}) {
         mnt::ModeloCampos c = directa(cuatroTrimestresIguales());

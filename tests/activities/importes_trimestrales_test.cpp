@@ -5,17 +5,12 @@
 
 #include "activities/destino_campos.h"
 #include "activities/importes_trimestrales.h"
+#include "campos_prueba.h"
 #include "maintenance/mnt_prueba.h"
 #include "maintenance/modelo_campos.h"
 
 namespace tesmira::act {
 namespace {
-
-std::map<int, QString> todos(const mnt::ModeloCampos& c) {
-    std::map<int, QString> t;
-    for (int i : c.indices()) t[i] = c.texto(i);
-    return t;
-}
 
 // A counterpart with sales of 900 whose quarters add up to 1.000 (stale), and
 // purchases of 40 in the first quarter.
@@ -135,13 +130,13 @@ TEST(ImportesTrimestrales, UnTotalAntiguoSeMantieneHastaSalirDeUnCampoDeSuFila) 
 
 TEST(ImportesTrimestrales, SalirNoEscribeNada) {
     mnt::ModeloCampos clipro = contraparte();
-    const auto antes = todos(clipro);
+    const auto antes = pruebas::textosDe(clipro);
     DestinoModelo destino(clipro);
     mnt::ModeloCampos d(QStringLiteral("ImportesTrimestrales"));
     TotalesDesglose totales = AbrirDesglose(d, destino);
     teclear(d, 4, "999", CamposHabilitadosDesglose(16), totales);
     // "&Salir" closes the dialog without GrabarRegistro.
-    EXPECT_EQ(todos(clipro), antes);
+    EXPECT_EQ(pruebas::textosDe(clipro), antes);
     EXPECT_FALSE(clipro.marcaCambios());
 }
 
