@@ -8,7 +8,8 @@ function(tesmira_library target folder)
        "${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp"
        "${CMAKE_SOURCE_DIR}/src/${folder}/*.h"
        "${CMAKE_SOURCE_DIR}/src/${folder}/*.qrc")
-  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
+  # Programs and build tools (tools/) are targets of their own.
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$|/tools/")
   set(_has_cpp OFF)
   foreach(f IN LISTS _src)
     if(f MATCHES "\\.cpp$")
@@ -36,9 +37,11 @@ function(tesmira_test name folder)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE tesmira_testsupport ${ARG_DEPS})
+  set(_env "QT_QPA_PLATFORM=offscreen" "TESMIRA_PROGRAMA=${TESMIRA_PROGRAMA_DIR}" "TESMIRA_SOURCE=${CMAKE_SOURCE_DIR}"
+      ${TESMIRA_TEST_ENV})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESMIRA_PROGRAMA=${TESMIRA_PROGRAMA_DIR};TESMIRA_SOURCE=${CMAKE_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "${_env}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -18,3 +18,18 @@ foreach(_par IN ITEMS "GEN24.schema=_GEN24.MDB" "QOR24.schema=_QOR24.MDB" "LEGAL
 endforeach()
 add_custom_target(plantillas_bd DEPENDS ${_plantillas})
 add_dependencies(programa plantillas_bd)
+
+# The collation as an extension the sqlite3 shell loads (".load <folder>/cotejo"),
+# built from the layer's own comparison and placed in the program folder.
+add_library(cotejo MODULE "${CMAKE_SOURCE_DIR}/src/platform/db/tools/cotejo_sqlite.cpp"
+                          "${CMAKE_SOURCE_DIR}/src/platform/db/cotejo.cpp" "${CMAKE_SOURCE_DIR}/src/platform/db/cotejo.h")
+target_include_directories(cotejo PRIVATE "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(cotejo PRIVATE Qt6::Core SQLite::SQLite3)
+set_target_properties(cotejo PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${TESMIRA_PROGRAMA_DIR}"
+                                        CXX_VISIBILITY_PRESET hidden AUTOMOC OFF)
+if(TESMIRA_SANITIZE)
+  # Loaded into programs built without the sanitizers' runtime.
+  target_compile_options(cotejo PRIVATE -fno-sanitize=all)
+  target_link_options(cotejo PRIVATE -fno-sanitize=all)
+endif()
+add_dependencies(programa cotejo)

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test; then builds the tests
+# again under AddressSanitizer and UBSan (into build-asan/) and runs them there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TESMIRA_BUILD_DIR:-$root/build}"
+asan="${TESMIRA_ASAN_BUILD_DIR:-$root/build-asan}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-cd "$build"
-ctest --output-on-failure --parallel "${TESMIRA_JOBS:-$(nproc)}" --timeout 600
+jobs="${TESMIRA_JOBS:-$(nproc)}"
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+TESMIRA_BUILD_DIR="$asan" "$root/scripts/build.sh" -DTESMIRA_SANITIZE=ON
+(cd "$asan" && ctest --output-on-failure --parallel "$jobs" --timeout 900)

@@ -1,5 +1,7 @@
 #include "shell/actualizacion.h"
 
+#include <unistd.h>
+
 #include <memory>
 
 #include <openssl/evp.h>
@@ -15,11 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolButton>
 
 #include "platform/net/red.h"
+#include "platform/system/carpetas.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
@@ -148,7 +150,10 @@ bool VerificarFirma(const QByteArray& datos, const QByteArray& firma, const QByt
                             static_cast<size_t>(datos.size())) == 1;
 }
 
-bool ComprobarFirmaActualizacion(const QString& fichero) {
+namespace {
+
+// The check on bytes already read: what is verified is what is used afterwards.
+bool comprobarFirma(const std::optional<QByteArray>& datos, const QString& fichero) {
     const QString rutaClave = LeerIni(FicheroIni, ini::kActualizaciones, ini::kClaveActualizaciones).trimmed();
     const auto clave = rutaClave.isEmpty() ? std::nullopt : leerBytes(rutaClave);
     if (!clave || clave->isEmpty()) {
@@ -156,7 +161,6 @@ bool ComprobarFirmaActualizacion(const QString& fichero) {
                                          "comprueban las actualizaciones."));
         return false;
     }
-    const auto datos = leerBytes(fichero);
     const auto firma = leerBytes(fichero + QString::fromLatin1(kExtensionFirma));
     if (!datos || !firma || !VerificarFirma(*datos, *firma, *clave)) {
         informarNoEjecuta(QStringLiteral("La firma del fichero de actualización no es válida o "
@@ -166,6 +170,10 @@ bool ComprobarFirmaActualizacion(const QString& fichero) {
     }
     return true;
 }
+
+}  // namespace
+
+bool ComprobarFirmaActualizacion(const QString& fichero) { return comprobarFirma(leerBytes(fichero), fichero); }
 
 void ActualizarAutomatica() {
     auto& e = entornoActualizacion();
@@ -249,8 +257,10 @@ void ActualizarManual() {
 }
 
 void ActualizarVersion(const QString& programa) {
-    const auto digest = sha256DeFichero(programa);
-    pendiente() = {programa, digest.value_or(QByteArray())};
+    // Only a program restored from a checked file keeps its digest; any other
+    // is refused at the shut-down.
+    if (pendiente().programa != programa)
+        pendiente() = {programa, QByteArray()};
     // The program the update starts again when it has finished: this one.
     GrabarIni(FicheroIni, ini::kActualizaciones, ini::kEjecutarEXE, QCoreApplication::applicationFilePath());
     auto& e = entornoActualizacion();
@@ -273,22 +283,24 @@ bool EjecutarActualizacionPendiente(const QString& programa) {
     return e.ejecutar && e.ejecutar(programa, {});
 }
 
-bool RestaurarActualizacion(const QString& fichero) {
-    const auto texto = leerBytes(fichero);
-    if (!texto)
-        return false;
-    QByteArray limpio = *texto;
+std::optional<ProgramaRestaurado> RestaurarActualizacion(const QByteArray& texto, const QString& nombre) {
+    QByteArray limpio = texto;
     limpio.replace('\r', QByteArray()).replace('\n', QByteArray());
     const auto programa = QByteArray::fromBase64Encoding(limpio, QByteArray::AbortOnBase64DecodingErrors);
     if (!programa || programa.decoded.isEmpty())
-        return false;
-    QSaveFile salida(fichero + QStringLiteral(".exe"));
-    if (!salida.open(QIODevice::WriteOnly))
-        return false;
-    if (salida.write(programa.decoded) != programa.decoded.size() || !salida.commit())
-        return false;
-    return QFile::setPermissions(fichero + QStringLiteral(".exe"),
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return std::nullopt;
+    std::unique_ptr<QFile> salida = sistema::crearFicheroTemporal(nombre);
+    if (!salida)
+        return std::nullopt;
+    const bool escrito = salida->write(programa.decoded) == programa.decoded.size() && salida->flush() &&
+                         ::fsync(salida->handle()) == 0;
+    salida->close();
+    if (!escrito || !salida->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        salida->remove();
+        return std::nullopt;
+    }
+    return ProgramaRestaurado{salida->fileName(),
+                              QCryptographicHash::hash(programa.decoded, QCryptographicHash::Sha256)};
 }
 
 // ---- BuscarUpdate -----------------------------------------------------------------
@@ -402,17 +414,18 @@ bool BuscarUpdate::AceptarActualizacion() {
         ui::informar(QStringLiteral("No existe el fichero de actualización o el nombre es incorrecto."));
         return false;
     }
-    if (!ComprobarFirmaActualizacion(texto))
+    // Read once: the bytes whose signature holds are the ones restored.
+    const auto datos = leerBytes(texto);
+    if (!comprobarFirma(datos, texto))
         return false;
-    const QString programa = texto + QStringLiteral(".exe");
-    if (QFileInfo::exists(programa))
-        QFile::remove(programa);
-    if (!RestaurarActualizacion(texto)) {
+    const auto programa = RestaurarActualizacion(*datos, QFileInfo(texto).fileName() + QStringLiteral(".exe"));
+    if (!programa) {
         ui::informar(QStringLiteral("No se ha podido restaurar el programa de actualización."));
         return false;
     }
-    GrabarIni(FicheroIni, ini::kGeneral, QStringLiteral("PathActualizacion") + codigo_, programa);
-    ponerValorRetorno(programa);
+    pendiente() = {programa->ruta, programa->sha256};
+    GrabarIni(FicheroIni, ini::kGeneral, QStringLiteral("PathActualizacion") + codigo_, texto + QStringLiteral(".exe"));
+    ponerValorRetorno(programa->ruta);
     accept();
     return true;
 }

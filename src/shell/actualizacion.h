@@ -8,6 +8,7 @@
 // added: RSA or ECDSA over SHA-256) verifies against the public key (PEM) the
 // settings name. Downloads go over HTTPS only.
 #include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QDialog>
@@ -65,16 +66,22 @@ void restablecerEntornoActualizacion();
 
 void ActualizarAutomatica();
 void ActualizarManual();
-// Records the pending update program and closes the program.
+// Records the pending update program and closes the program. Only the program
+// the manual update window restored keeps the digest it was checked with.
 void ActualizarVersion(const QString& programa);
 // The shut-down's start of the pending update: only the program recorded by
 // ActualizarVersion, unchanged since its signature was checked. False (and the
 // user told) when it is refused or could not start; false without a word for "".
 bool EjecutarActualizacionPendiente(const QString& programa);
 
-// The update file (program bytes in Base64 text) turned back into the program,
-// written to `fichero` + ".exe" (0700). False when it is not a valid update file.
-bool RestaurarActualizacion(const QString& fichero);
+// The update file's text (program bytes in Base64) turned back into the
+// program, written as a new file `nombre` (0700) of the private temporary
+// folder. Nothing when it is not a valid update file or cannot be written.
+struct ProgramaRestaurado {
+    QString ruta;
+    QByteArray sha256;  // of the bytes written
+};
+std::optional<ProgramaRestaurado> RestaurarActualizacion(const QByteArray& texto, const QString& nombre);
 
 // The manual update window: answers the restored program's path in ValorRetorno.
 class BuscarUpdate : public QDialog {

@@ -1,5 +1,8 @@
 #include "shell/ajustes.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <QCoreApplication>
@@ -7,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QUuid>
+#include <QRegularExpression>
 
 #include "platform/db/error_bd.h"
 #include "platform/db/mantenimiento.h"
@@ -45,35 +48,57 @@ QString rutaIni(const QString& fichero) {
 
 QString tituloPrograma() { return QStringLiteral("Tesmira ") + Ejercicio4(); }
 
+// The work file of a copy into `destino`: one fixed name per target, so that
+// what a copy cut short left is found (and removed) at the next start.
+QString ficheroTrabajo(const QString& destino) { return destino + QStringLiteral(".creando"); }
+
+// What a killed copy into `destino` may have left: the work file, the backup's
+// own work file and journals, and the random names earlier versions used.
+void quitarRestos(const QString& destino) {
+    const QString trabajo = ficheroTrabajo(destino);
+    for (const char* resto : {"", "-journal", ".copiando", ".copiando-journal"})
+        QFile::remove(trabajo + QLatin1String(resto));
+    const QFileInfo fi(destino);
+    const QRegularExpression antiguo(QStringLiteral("^") + QRegularExpression::escape(fi.fileName()) +
+                                     QStringLiteral("\\.[0-9a-f]{8}\\.tmp(\\.copiando)?(-journal)?$"));
+    QDir carpeta(fi.absolutePath());
+    for (const QString& nombre : carpeta.entryList(QDir::Files | QDir::Hidden))
+        if (antiguo.match(nombre).hasMatch()) carpeta.remove(nombre);
+}
+
+// The work file goes to the database's name; rename() refuses an existing
+// target, so a database is never overwritten. The folder is synced so that the
+// new name survives a power cut.
+void ponerEnSuSitio(const QString& trabajo, const QString& destino) {
+    if (!QFile::rename(trabajo, destino)) {
+        QFile::remove(trabajo);
+        throw ErrorApl(kErrAccesoRuta, QStringLiteral("No se ha podido crear ") + destino);
+    }
+    sistema::sincronizarCarpetaDe(destino);
+}
+
 // Copies a database file to a name that must not exist yet: through a work file
 // beside the target, so that a failed copy never leaves a half file under the
 // database's name, and 0600 like every database.
 void copiarBaseDatos(const QString& origen, const QString& destino) {
     if (!QFileInfo::exists(origen))
         throw ErrorApl(kErrFicheroNoEncontrado, QStringLiteral("No se encuentra el fichero ") + origen);
-    const QString trabajo = destino + QStringLiteral(".") +
-                            QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + QStringLiteral(".tmp");
-    QFile fuente(origen);
-    if (!fuente.copy(trabajo)) {
-        const long numero = fuente.error() == QFileDevice::PermissionsError ? kErrPermisoDenegado : kErrAccesoRuta;
-        QFile::remove(trabajo);
-        throw ErrorApl(numero, QStringLiteral("No se ha podido copiar ") + origen + QStringLiteral(": ") +
-                                   fuente.errorString());
+    const QString trabajo = ficheroTrabajo(destino);
+    QFile::remove(trabajo);
+    QString error;
+    if (!sistema::copiarFichero(origen, trabajo, &error)) {
+        const long numero = errno == EACCES || errno == EPERM ? kErrPermisoDenegado : kErrAccesoRuta;
+        throw ErrorApl(numero, QStringLiteral("No se ha podido copiar ") + origen + QStringLiteral(": ") + error);
     }
-    QFile::setPermissions(trabajo, QFile::ReadOwner | QFile::WriteOwner);
-    // rename() refuses an existing target, so a database is never overwritten.
-    if (!QFile::rename(trabajo, destino)) {
-        QFile::remove(trabajo);
-        throw ErrorApl(kErrAccesoRuta, QStringLiteral("No se ha podido crear ") + destino);
-    }
+    ponerEnSuSitio(trabajo, destino);
 }
 
 // Last year's general database may be open in last year's program: a byte copy
 // could catch it half-written. SQLite's backup gives a consistent copy or a lock
 // error, and the copy then goes to its name as above, never over a file.
 void copiarBaseDatosEnUso(const QString& origen, const QString& destino) {
-    const QString trabajo = destino + QStringLiteral(".") +
-                            QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + QStringLiteral(".tmp");
+    const QString trabajo = ficheroTrabajo(destino);
+    QFile::remove(trabajo);
     try {
         db::backupDatabase(origen, trabajo);
     } catch (const db::DbError& e) {
@@ -82,10 +107,7 @@ void copiarBaseDatosEnUso(const QString& origen, const QString& destino) {
             throw ErrorApl(kErrPermisoDenegado, QStringLiteral("El fichero ") + origen + QStringLiteral(" está en uso."));
         throw;
     }
-    if (!QFile::rename(trabajo, destino)) {
-        QFile::remove(trabajo);
-        throw ErrorApl(kErrAccesoRuta, QStringLiteral("No se ha podido crear ") + destino);
-    }
+    ponerEnSuSitio(trabajo, destino);
 }
 
 }  // namespace
@@ -100,7 +122,18 @@ QString LeerIniLargo(const QString& fichero, const QString& seccion, const QStri
 }
 
 bool GrabarIni(const QString& fichero, const QString& seccion, const QString& clave, const QString& valor) {
-    return sistema::PrivateProfile(rutaIni(fichero)).write(seccion, clave, valor);
+    const QString ruta = rutaIni(fichero);
+    const bool hecho = sistema::PrivateProfile(ruta).write(seccion, clave, valor);
+    // The program's own settings folder holds the support credentials: only its
+    // owner may list it. A folder the user named elsewhere is left as it is.
+    if (hecho && QFileInfo(ruta).absolutePath() + QLatin1Char('/') == sistema::carpetaWindows()) {
+        const QByteArray carpeta = QFile::encodeName(sistema::carpetaWindows());
+        struct stat st {};
+        if (::lstat(carpeta.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 077) != 0)
+            ::chmod(carpeta.constData(), 0700);
+    }
+    return hecho;
 }
 
 QString LeerPasswordBD() { return LeerIni(FicheroIni, ini::kGeneral, ini::kPasswordBD); }
@@ -139,6 +172,9 @@ bool CrearPathDatos(const QString& carpetaDada) {
         if (!QFileInfo(carpeta).isDir() && !CrearDirectorio(carpeta)) return false;
 
         const QString general = carpeta + FicheroBdGen;
+        const QString ejercicio = carpeta + IdAplicacion + QStringLiteral(".MDB");
+        quitarRestos(general);
+        quitarRestos(ejercicio);
         if (!QFileInfo::exists(general)) {
             const QString anterior = carpeta + QStringLiteral("GEN") + EjercicioAnterior2() + QStringLiteral(".MDB");
             const QString plantilla = FicheroPrograma(Ejercicio4() + QStringLiteral("/_") + FicheroBdGen);
@@ -148,7 +184,6 @@ bool CrearPathDatos(const QString& carpetaDada) {
             else
                 copiarBaseDatosEnUso(anterior, general);  // the taxpayers carry over into the new year
         }
-        const QString ejercicio = carpeta + IdAplicacion + QStringLiteral(".MDB");
         if (!QFileInfo::exists(ejercicio))
             copiarBaseDatos(FicheroPrograma(Ejercicio4() + QStringLiteral("/_") + IdAplicacion + QStringLiteral(".MDB")),
                             ejercicio);

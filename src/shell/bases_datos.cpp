@@ -69,6 +69,19 @@ QString RutaBdTemp() {
     return carpeta.isEmpty() ? QString() : carpeta + QStringLiteral("ZebTemp.MDB");
 }
 
+namespace {
+
+// A data file without a single table (one left empty by a crash, say) is no
+// database of the program: damaged, so that the repair is offered.
+db::Database& conCatalogo(db::Database& bd) {
+    if (bd.tableDefs().empty())
+        throw db::DbError(db::err::kDamaged, db::descripcionError(db::err::kDamaged) + QStringLiteral(" (no tiene tablas)"),
+                          bd.path());
+    return bd;
+}
+
+}  // namespace
+
 int AbrirBDs() {
     CerrarBDs();
     const QString rutina = QStringLiteral("AbrirBDs%()");
@@ -80,9 +93,9 @@ int AbrirBDs() {
     conexiones.ConTmp = RutaBdTemp();
 
     espacio = std::make_unique<db::Workspace>();
-    int r = paso(RutaBdGen(), [] { DbGen = &espacio->openDatabase(RutaBdGen(), QStringLiteral("gen")); });
+    int r = paso(RutaBdGen(), [] { DbGen = &conCatalogo(espacio->openDatabase(RutaBdGen(), QStringLiteral("gen"))); });
     if (r != kHecho) return r;
-    r = paso(RutaBdApl(), [] { DbApl = &espacio->openDatabase(RutaBdApl(), QStringLiteral("apl")); });
+    r = paso(RutaBdApl(), [] { DbApl = &conCatalogo(espacio->openDatabase(RutaBdApl(), QStringLiteral("apl"))); });
     if (r != kHecho) return r;
     r = paso(RutaBdLegal(), [] {
         db::OpenOptions soloLectura;

@@ -132,6 +132,20 @@ TEST(CalculoModulos, ElIncentivoTecleadoSeConservaHastaQueCambianLasUnidades) {
     EXPECT_EQ(estado.RdtoNetoModulos, "1750,00");
 }
 
+TEST(CalculoModulos, ConLasTarifasQueSeDistribuyenElTaxiNoTieneExceso) {
+    db::Workspace ws;
+    db::Database& legal = ws.openDatabase(pruebas::DatosPrueba::rutaLegal(), QStringLiteral("legal"), db::OpenOptions{true});
+    db::Recordset rs = legal.openTable(QStringLiteral("LegalModulos"), QStringLiteral("Principal"));
+    mnt::ModeloCampos c(QStringLiteral("ModulosEmpre"));
+    poner(c, {{0, "7212"}, {7, "1"}, {8, "100"}, {20, "1.346,27"}, {21, "7.656,89"}, {22, "45,08"}});
+    EstadoModulos estado;
+    calcularComoVentana(c, estado, rs);
+    EXPECT_EQ(c.texto(34), "12.164,89");
+    EXPECT_EQ(c.texto(40), "0");
+    EXPECT_TRUE(estado.ExcesoEpigrafe.esCero());
+    EXPECT_EQ(estado.RdtoNetoModulos, "12164,89");
+}
+
 TEST(CalculoModulos, LosRendimientosVaciosPasanACeroYElPrevioLosSuma) {
     mnt::ModeloCampos c(QStringLiteral("ModulosEmpre"));
     poner(c, {{8, "2,5"}, {22, "1.234,56"}, {31, "7,00"}});

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 
 #include "activities/ejecutar_calculo.h"
 #include "activities/modulos_calculo.h"
 #include "activities/regula_per_asa.h"
+#include "activities/listar_modulo.h"
+#include "platform/report/preview.h"
 #include "maintenance/ventana_mnt.h"
 #include "modulos_prueba.h"
 #include "support/dialogos_guion.h"
@@ -135,6 +139,47 @@ TEST(VentanaModulos, ElDialogoDePersonalEscribeEnLaVentana) {
     EXPECT_EQ(caja(v, 76), "1800");
     EXPECT_TRUE(v.recalculo());
     EXPECT_TRUE(v.MarcaCambios());
+    v.Descargar();
+}
+
+TEST(VentanaModulos, ListarMuestraLaFilaActualDeLaVentana) {
+    EntornoMnt entorno;
+    LegalPrueba legal;
+    insertar(entorno.datos.apl(), "Modulos Empresariales",
+             {{"Codigo", "A01"}, {"Epigrafe", "6911"}, {"Descripcion", "OTRA"}});
+    insertar(entorno.datos.apl(), "Modulos Empresariales",
+             {{"Codigo", "A01"}, {"Epigrafe", "6912"}, {"Descripcion", "RESTAURANTES"},
+              {"Unidad1", Moneda::desdeEntero(2)}, {"Precio1", Moneda::desdeEntero(1000)},
+              {"Rendimiento1", Moneda::desdeEntero(2000)}, {"RendimientoPrevio", Moneda::desdeEntero(2000)}});
+    ModulosEmpre v(legal.rs());
+    v.ponerCodigoContribuyente("A01");
+    ASSERT_TRUE(v.Cargar());
+    v.Form_Activate();
+    v.LbMov_Click(4);  // the last row
+    ASSERT_EQ(v.texto(0), "6912");
+    v.LbCod->setText("A01 - RUIZ SOLA EVA");
+    QString titulo;
+    QStringList epigrafe, codigo, neto;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<report::PreviewWindow*>(QApplication::activeModalWidget());
+        if (!w) return;
+        titulo = w->windowTitle();
+        for (const auto& p : w->document().pages)
+            for (const report::TextItem* t : p.texts()) {
+                if (t->control == "txtEpigrafe") epigrafe << t->text;
+                if (t->control == "LbCodigo") codigo << t->text;
+                if (t->control == "LbRdtoNetoMod") neto << t->text;
+            }
+        if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS"))
+            w->grab().save(qEnvironmentVariable("TESMIRA_CAPTURAS") + "/VistaFModEmp2.png");
+        w->close();
+    });
+    ListarModulo(v, v.estado, legal.rs());
+    EXPECT_TRUE(titulo.contains("Detalle del Cálculo")) << titulo.toStdString();
+    EXPECT_EQ(epigrafe, QStringList{"6912"});
+    EXPECT_EQ(codigo, QStringList{"Código  A01 - RUIZ SOLA EVA"});
+    // 2.000 − 250 over the threshold of 500: 1.250 × 1,3 + 500.
+    EXPECT_EQ(neto, QStringList{"2.125,00"});
     v.Descargar();
 }
 

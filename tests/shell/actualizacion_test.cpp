@@ -1,10 +1,15 @@
 #include "shell/actualizacion.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLineEdit>
 #include <QFile>
@@ -256,13 +261,14 @@ TEST_F(ActualizacionTest, UnFicheroManualSinFirmaSeRechaza) {
     guion.esperarMensaje("La firma del fichero de actualización no es válida");
     EXPECT_FALSE(d.AceptarActualizacion());
     EXPECT_FALSE(QFile::exists(ficheroZeb(hogar) + ".exe"));
+    EXPECT_FALSE(QFile::exists(DirectorioTemporal() + "ZebQOR.Zeb.exe"));
 }
 
 TEST_F(ActualizacionTest, UnFicheroManualFirmadoSeRestauraYSeProponeLaProximaVez) {
     const QByteArray zeb = kPrograma.toBase64();
     escribir(ficheroZeb(hogar), zeb);
     escribir(ficheroZeb(hogar) + ".sig", claves.firmar(zeb));
-    escribir(ficheroZeb(hogar) + ".exe", "restaurado antes");
+    escribir(DirectorioTemporal() + "ZebQOR.Zeb.exe", "restaurado antes");
     {
         BuscarUpdate d;
         d.show();
@@ -272,11 +278,14 @@ TEST_F(ActualizacionTest, UnFicheroManualFirmadoSeRestauraYSeProponeLaProximaVez
         EXPECT_TRUE(d.AceptarActualizacion());
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
-    const QString programa = ficheroZeb(hogar) + ".exe";
+    // Restored into the private temporary folder, never beside the update file.
+    const QString programa = DirectorioTemporal() + "ZebQOR.Zeb.exe";
     EXPECT_EQ(leer(programa), kPrograma);
     EXPECT_TRUE(QFileInfo(programa).isExecutable());
+    EXPECT_EQ(QFileInfo(programa).permissions() & 0x0077, 0);  // nothing for group or others
+    EXPECT_FALSE(QFile::exists(ficheroZeb(hogar) + ".exe"));
     EXPECT_EQ(ValorRetorno().toString(), programa);
-    EXPECT_EQ(LeerIni(FicheroIni, "General", "PathActualizacionQOR"), programa);
+    EXPECT_EQ(LeerIni(FicheroIni, "General", "PathActualizacionQOR"), ficheroZeb(hogar) + ".exe");
 
     BuscarUpdate otra;
     otra.show();
@@ -284,12 +293,18 @@ TEST_F(ActualizacionTest, UnFicheroManualFirmadoSeRestauraYSeProponeLaProximaVez
 }
 
 TEST_F(ActualizacionTest, LaActualizacionPendienteSoloArrancaSinCambios) {
-    const QString programa = hogar.raiz() + "ZebQOR.Zeb.exe";
-    escribir(programa, kPrograma);
+    const QByteArray zeb = kPrograma.toBase64();
+    escribir(ficheroZeb(hogar), zeb);
+    escribir(ficheroZeb(hogar) + ".sig", claves.firmar(zeb));
+    BuscarUpdate d;
+    d.Cmp0->setText(ficheroZeb(hogar));
+    ASSERT_TRUE(d.AceptarActualizacion());
+    const QString programa = ValorRetorno().toString();
     ActualizarVersion(programa);
     EXPECT_EQ(cierres, QStringList{programa});
     EXPECT_FALSE(LeerIni(FicheroIni, "Actualizaciones", "EjecutarEXE").isEmpty());
 
+    // Swapped between the check and the shut-down.
     escribir(programa, kPrograma + "rm -rf ~\n");
     guion.esperarMensaje("ha cambiado desde que se comprobó su firma");
     EXPECT_FALSE(EjecutarActualizacionPendiente(programa));
@@ -297,6 +312,61 @@ TEST_F(ActualizacionTest, LaActualizacionPendienteSoloArrancaSinCambios) {
     // Nothing recorded, nothing started.
     EXPECT_FALSE(EjecutarActualizacionPendiente(""));
     EXPECT_TRUE(ejecutados.isEmpty());
+    // A program that never went through the check is no pending update.
+    const QString otro = hogar.raiz() + "otro.exe";
+    escribir(otro, kPrograma);
+    ActualizarVersion(otro);
+    guion.esperarMensaje("ha cambiado desde que se comprobó su firma");
+    EXPECT_FALSE(EjecutarActualizacionPendiente(otro));
+    EXPECT_TRUE(ejecutados.isEmpty());
+}
+
+TEST_F(ActualizacionTest, UnFicheroCambiadoDuranteLaComprobacionNoSeAcepta) {
+    // Another process keeps putting an unsigned update file in place of the
+    // signed one while the window checks and restores it.
+    const QByteArray zeb = kPrograma.toBase64();
+    const QByteArray malo = (kPrograma + "rm -rf ~\n").toBase64();
+    escribir(ficheroZeb(hogar), zeb);
+    escribir(ficheroZeb(hogar) + ".sig", claves.firmar(zeb));
+    escribir(ficheroZeb(hogar) + ".bueno", zeb);
+    escribir(ficheroZeb(hogar) + ".malo", malo);
+    std::atomic<bool> parar{false};
+    std::thread cambiador([&] {
+        const QByteArray bueno = QFile::encodeName(ficheroZeb(hogar) + ".bueno");
+        const QByteArray falso = QFile::encodeName(ficheroZeb(hogar) + ".malo");
+        const QByteArray destino = QFile::encodeName(ficheroZeb(hogar));
+        const QByteArray copia = destino + ".tmp";
+        for (bool b = false; !parar; b = !b) {
+            // An atomic swap: a link of one version renamed over the file.
+            ::link(b ? bueno.constData() : falso.constData(), copia.constData());
+            ::rename(copia.constData(), destino.constData());
+        }
+    });
+    int aceptadas = 0;
+    for (int i = 0; i < 60; ++i) {
+        BuscarUpdate d;
+        d.Cmp0->setText(ficheroZeb(hogar));
+        if (guion.pendientes() == 0)
+            guion.esperarMensaje("La firma del fichero de actualización no es válida");
+        if (!d.AceptarActualizacion())
+            continue;
+        ++aceptadas;
+        const QString programa = ValorRetorno().toString();
+        ASSERT_EQ(leer(programa), kPrograma) << "vuelta " << i;
+        ActualizarVersion(programa);
+        ASSERT_TRUE(EjecutarActualizacionPendiente(programa)) << "vuelta " << i;
+    }
+    parar = true;
+    cambiador.join();
+    // The unsigned version itself, once more, with the refusal still queued.
+    escribir(ficheroZeb(hogar), malo);
+    if (guion.pendientes() == 0)
+        guion.esperarMensaje("La firma del fichero de actualización no es válida");
+    BuscarUpdate ultima;
+    ultima.Cmp0->setText(ficheroZeb(hogar));
+    EXPECT_FALSE(ultima.AceptarActualizacion());
+    EXPECT_GT(aceptadas, 0);
+    EXPECT_EQ(ejecutados.size(), aceptadas);
 }
 
 TEST_F(ActualizacionTest, DeFicheroManualFirmadoAProgramaEnMarchaAlCerrar) {
@@ -317,17 +387,27 @@ TEST_F(ActualizacionTest, DeFicheroManualFirmadoAProgramaEnMarchaAlCerrar) {
     ASSERT_EQ(cierres, QStringList{programa});
 
     ASSERT_TRUE(EjecutarActualizacionPendiente(programa));
-    const QString hecho = hogar.raiz() + "descargas/hecho.txt";
+    const QString hecho = DirectorioTemporal() + "hecho.txt";
     for (int i = 0; i < 200 && QFileInfo(hecho).size() == 0; ++i)
         QThread::msleep(25);
     EXPECT_EQ(leer(hecho), "actualizado\n");
 }
 
 TEST_F(ActualizacionTest, RestaurarRechazaLoQueNoEsUnFicheroDeActualizacion) {
-    escribir(ficheroZeb(hogar), "esto no es base64 ***");
-    EXPECT_FALSE(RestaurarActualizacion(ficheroZeb(hogar)));
-    EXPECT_FALSE(QFile::exists(ficheroZeb(hogar) + ".exe"));
-    escribir(ficheroZeb(hogar), "IyEvYmluL3No\r\nCmVjaG8K\r\n");
-    ASSERT_TRUE(RestaurarActualizacion(ficheroZeb(hogar)));
-    EXPECT_EQ(leer(ficheroZeb(hogar) + ".exe"), "#!/bin/sh\necho\n");
+    const QString destino = DirectorioTemporal() + "Zeb.exe";
+    EXPECT_FALSE(RestaurarActualizacion("esto no es base64 ***", "Zeb.exe"));
+    EXPECT_FALSE(QFile::exists(destino));
+    const auto r = RestaurarActualizacion("IyEvYmluL3No\r\nCmVjaG8K\r\n", "Zeb.exe");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ruta, destino);
+    EXPECT_EQ(leer(destino), "#!/bin/sh\necho\n");
+    EXPECT_EQ(r->sha256, QCryptographicHash::hash("#!/bin/sh\necho\n", QCryptographicHash::Sha256));
+    // A planted link under that name is replaced, never written through.
+    const QString victima = hogar.raiz() + "victima.txt";
+    escribir(victima, "intacto");
+    QFile::remove(destino);
+    ASSERT_TRUE(QFile::link(victima, destino));
+    ASSERT_TRUE(RestaurarActualizacion("IyEvYmluL3No\r\nCmVjaG8K\r\n", "Zeb.exe"));
+    EXPECT_EQ(leer(victima), "intacto");
+    EXPECT_FALSE(QFileInfo(destino).isSymLink());
 }

@@ -1,5 +1,9 @@
 #include "shell/ajustes.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "platform/db/mantenimiento.h"
 #include "shell/errores.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
@@ -69,6 +74,41 @@ TEST(Ini, GrabarRecortaYLeerDevuelveElValorEnteroDelFicheroDeWindows) {
     EXPECT_EQ(LeerIni(FicheroIni, "General", "PathInternet"), largo);
     EXPECT_EQ(LeerIniLargo(FicheroIni, "General", "PathInternet"), largo);
     EXPECT_EQ(LeerIni(FicheroIni, "General", "NoExiste"), "");
+}
+
+TEST(Ini, ElFicheroDeAjustesYSuCarpetaSoloSonDelUsuario) {
+    // Made by the program, left open by an older version, or by hand with a
+    // loose umask: after a write, only the owner reads them.
+    for (bool previos : {false, true}) {
+        SCOPED_TRACE(previos);
+        HogarTemporal hogar;
+        const QString ini = hogar.carpetaIni() + "ZEB.INI";
+        if (previos) {
+            escribir(ini, "[Soporte]\r\nUsuarioFtp=soporte\r\n");
+            ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            ASSERT_TRUE(QFile::setPermissions(hogar.carpetaIni(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                      QFile::ReadOther | QFile::ExeOther));
+        }
+        ASSERT_TRUE(GrabarIni(FicheroIni, "Soporte", "ClaveFtp", "secreta"));
+        EXPECT_EQ(QFileInfo(ini).permissions() & kOtros, 0);
+        EXPECT_TRUE(QFileInfo(ini).permissions() & QFile::ReadOwner);
+        EXPECT_EQ(QFileInfo(hogar.carpetaIni()).permissions() & kOtros, 0);
+        EXPECT_EQ(LeerIni(FicheroIni, "Soporte", "ClaveFtp"), "secreta");
+        if (previos) {
+            EXPECT_EQ(LeerIni(FicheroIni, "Soporte", "UsuarioFtp"), "soporte");
+        }
+    }
+}
+
+TEST(Ini, UnaCarpetaAjenaAlProgramaConservaSusPermisos) {
+    HogarTemporal hogar;
+    const QString carpeta = hogar.raiz() + "compartida/";
+    QDir().mkpath(carpeta);
+    const auto abierta = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(carpeta, abierta));
+    ASSERT_TRUE(GrabarIni(carpeta + "OTRO.INI", "General", "Clave", "valor"));
+    EXPECT_EQ(QFileInfo(carpeta + "OTRO.INI").permissions() & kOtros, 0);
+    EXPECT_TRUE(QFileInfo(carpeta).permissions() & QFile::ReadOther);
 }
 
 TEST(Carpetas, DevuelvenLasDelHogarConBarraFinal) {
@@ -232,6 +272,52 @@ TEST_F(PrepararDatos, UnaPlantillaQueFaltaSeInformaYNoSeGrabaElAjuste) {
     EXPECT_EQ(rutina, "CrearPathDatos%()");
     EXPECT_FALSE(QFileInfo::exists(datos + "QOR24.MDB"));
     EXPECT_EQ(LeerIni(FicheroIni, "General", "PathDatos"), "");
+}
+
+TEST(CrearPathDatos, UnaCreacionInterrumpidaNoDejaFicherosDeTrabajo) {
+    // A child process makes the data folder over and over (last year's general
+    // database through the backup, this year's from the template) and is
+    // killed at some point of it; then the program starts normally.
+    HogarTemporal hogar;
+    PathAplicacion = hogar.programa();
+    const QString datos = hogar.raiz() + "Datos/";
+    QDir().mkpath(datos);
+    ASSERT_TRUE(QFile::copy(PathAplicacion + "2024/_GEN24.MDB", datos + "GEN23.MDB"));
+    // Left by an earlier version of the program.
+    escribir(datos + "QOR24.MDB.3fa2b9c1.tmp", "resto");
+    escribir(datos + "GEN24.MDB.0b1c2d3e.tmp.copiando", "resto");
+    escribir(datos + "Notas.tmp", "del usuario");
+    auto trabajo = [&] {
+        QStringList r;
+        for (const QString& f : QDir(datos).entryList(QDir::Files | QDir::Hidden))
+            if (f != "GEN23.MDB" && f != "GEN24.MDB" && f != "QOR24.MDB" && f != "Notas.tmp") r << f;
+        return r;
+    };
+    int interrumpidas = 0;
+    for (int vuelta = 0; vuelta < 40 && interrumpidas < 3; ++vuelta) {
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            for (;;) {
+                CrearPathDatos(datos);
+                QFile::remove(datos + "GEN24.MDB");
+                QFile::remove(datos + "QOR24.MDB");
+            }
+        }
+        ::usleep(20000 + 7000 * (vuelta % 5));
+        ::kill(hijo, SIGKILL);
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        if (vuelta > 0 && !trabajo().isEmpty()) ++interrumpidas;  // the planted ones go at the first start
+        QFile::remove(datos + "GEN24.MDB");
+        QFile::remove(datos + "QOR24.MDB");
+        ASSERT_TRUE(CrearPathDatos(datos));
+        EXPECT_EQ(trabajo(), QStringList()) << "vuelta " << vuelta;
+        for (const char* f : {"GEN24.MDB", "QOR24.MDB"})
+            EXPECT_TRUE(tesmira::db::integrityCheck(datos + f).ok) << f;
+    }
+    EXPECT_GT(interrumpidas, 0);  // some kill did land in the middle of a copy
+    EXPECT_EQ(leer(datos + "Notas.tmp"), "del usuario");
 }
 
 TEST(MostrarAyuda, SinManualAvisaConLaRutaYDevuelveCero) {

@@ -197,13 +197,17 @@ INSTANTIATE_TEST_SUITE_P(Tabla, CarpetaAusente,
                                            CasoCarpetaAusente{"PorDefecto", Respuesta::Cancelar, "*"}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
-TEST_F(ArranqueTest, UnaBaseDefectuosaOfreceRepararYVuelveAAbrir) {
+// What is left of the general database: bytes that are no database, or an
+// empty file (no tables at all, as a cut-short copy leaves it).
+class BaseDefectuosa : public ArranqueTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BaseDefectuosa, OfreceRepararYVuelveAAbrir) {
     prepararDatos(datos);
     const QByteArray buena = contenido(datos + "GEN24.MDB");
     {
         QFile f(datos + "GEN24.MDB");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(8192, 'x'));
+        f.write(QByteArray(GetParam(), 'x'));
     }
     ajustes(datos);
     bool cerradasAlReparar = false;
@@ -221,6 +225,9 @@ TEST_F(ArranqueTest, UnaBaseDefectuosaOfreceRepararYVuelveAAbrir) {
     EXPECT_TRUE(cerradasAlReparar);
     EXPECT_NE(DbGen, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Contenido, BaseDefectuosa, ::testing::Values(8192, 0),
+                         [](const auto& info) { return info.param ? std::string("Basura") : std::string("Vacia"); });
 
 TEST_F(ArranqueTest, SinRepararNiOtraCarpetaSeCierraSinPregunta) {
     prepararDatos(datos);

@@ -209,7 +209,8 @@ TEST_F(ReformatearTest, AnadirUnCampoQueYaExisteNoHaceNada) {
     AñadirUnCampo(*DbApl, "Socios", "Codigo", int(FieldType::Text), 9);
     EXPECT_EQ(campos(*DbApl, "Socios"), antes);
     AñadirUnCampo(*DbApl, "Socios", "Notas2", int(FieldType::Memo), 0);
-    const auto* memo = DbApl->tableDef("Socios").field("Notas2");
+    const TableDef socios = DbApl->tableDef("Socios");  // field() points into it
+    const auto* memo = socios.field("Notas2");
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(memo->type, FieldType::Memo);
     EXPECT_TRUE(memo->allowZeroLength);

@@ -1,6 +1,8 @@
 #include "platform/certs/pkcs12.h"
 
+#include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +23,19 @@ namespace {
 // Files exported by older systems protect their certificates with algorithms that
 // OpenSSL keeps in its legacy provider; loading a provider by hand stops the
 // default one from loading by itself, so both are loaded.
+// They are let go at exit, before OpenSSL's own clean-up, which does not
+// release providers loaded by hand.
 void cargarProveedores() {
     static std::once_flag hecho;
+    static OSSL_PROVIDER* proveedores[2] = {};
     std::call_once(hecho, [] {
-        OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER_load(nullptr, "legacy");
+        proveedores[0] = OSSL_PROVIDER_load(nullptr, "default");
+        proveedores[1] = OSSL_PROVIDER_load(nullptr, "legacy");
         ERR_clear_error();
+        std::atexit([] {
+            for (OSSL_PROVIDER*& p : proveedores)
+                if (p) OSSL_PROVIDER_unload(std::exchange(p, nullptr));
+        });
     });
 }
 

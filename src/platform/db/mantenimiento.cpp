@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include <QUrl>
 
 #include "platform/db/interno.h"
+#include "platform/system/carpetas.h"
 
 namespace tesmira::db {
 
@@ -75,15 +78,8 @@ void noAbiertaAqui(const QString& ruta) {
     if (rutaAbiertaEnProceso(QFileInfo(ruta).canonicalFilePath())) throwError(err::kFileInUse, ruta);
 }
 
-void sincronizar(const QString& ruta) {
-    int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-void sincronizarCarpeta(const QString& ruta) { sincronizar(QFileInfo(ruta).absolutePath()); }
+void sincronizar(const QString& ruta) { sistema::sincronizarFichero(ruta); }
+void sincronizarCarpeta(const QString& ruta) { sistema::sincronizarCarpetaDe(ruta); }
 
 void renombrar(const QString& de, const QString& a) {
     if (std::rename(QFile::encodeName(de).constData(), QFile::encodeName(a).constData()) != 0)
@@ -296,6 +292,106 @@ std::int64_t copiarTabla(sqlite3* de, sqlite3* a, const QString& tabla, bool& da
     return copiadas;
 }
 
+// What the recovery's connections may do. The schema text comes from a damaged
+// file and may hold anything: each statement is checked by SQLite itself as it
+// is prepared, and only the expected ones pass.
+struct Guardia {
+    int crear = 0;      // the CREATE action allowed now (SQLITE_CREATE_TABLE ...), 0 none
+    QByteArray nombre;  // the only object it may create
+    QByteArray pragma;  // the only pragma that may be written now
+};
+
+int autorizar(void* p, int accion, const char* a1, const char* a2, const char* base, const char* interior) {
+    const Guardia& g = *static_cast<const Guardia*>(p);
+    const bool principal = base == nullptr || std::strcmp(base, "main") == 0;
+    // Nothing runs on behalf of a trigger or view of the damaged file.
+    if (interior != nullptr) return SQLITE_DENY;
+    switch (accion) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_TRANSACTION:
+            return SQLITE_OK;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+            return principal ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_PRAGMA: {
+            if (!a1) return SQLITE_DENY;
+            if (std::strcmp(a1, "table_info") == 0) return SQLITE_OK;  // its argument is the table
+            if (a2 != nullptr) return !g.pragma.isEmpty() && g.pragma == a1 && principal ? SQLITE_OK : SQLITE_DENY;
+            return std::strcmp(a1, "application_id") == 0 || std::strcmp(a1, "user_version") == 0 ? SQLITE_OK
+                                                                                                    : SQLITE_DENY;
+        }
+        case SQLITE_REINDEX:  // the filling of the index being created
+            return g.crear == SQLITE_CREATE_INDEX && a1 && g.nombre == a1 && principal ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_CREATE_INDEX:
+            // The index SQLite makes itself for a table's UNIQUE or PRIMARY KEY.
+            if (g.crear == SQLITE_CREATE_TABLE && a1 && a2 && g.nombre == a2 &&
+                std::strncmp(a1, "sqlite_autoindex_", 17) == 0 && principal)
+                return SQLITE_OK;
+            [[fallthrough]];
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+            return accion == g.crear && a1 && g.nombre == a1 && principal ? SQLITE_OK : SQLITE_DENY;
+        default:
+            return SQLITE_DENY;  // ATTACH, DETACH, DELETE, DROP, ALTER, temporary objects ...
+    }
+}
+
+// Puts the connection under `g` for the rest of its life; the schema's own
+// expressions are not trusted either.
+void vigilar(sqlite3* db, Guardia& g) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_set_authorizer(db, autorizar, &g);
+}
+
+// True when only blanks, semicolons and comments follow.
+bool sinMasSentencias(const char* p) {
+    while (*p) {
+        if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n') ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* fin = std::strstr(p + 2, "*/");
+            if (!fin) return true;  // an open comment runs to the end
+            p = fin + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the schema's CREATE of one object: exactly one statement, creating that
+// object and nothing else.
+void crearObjeto(sqlite3* db, Guardia& g, int accion, const QString& nombre, const QString& sql) {
+    const QByteArray texto = utf8(sql);
+    sqlite3_stmt* s = nullptr;
+    const char* resto = nullptr;
+    g.crear = accion;
+    g.nombre = utf8(nombre);
+    const int rc = sqlite3_prepare_v2(db, texto.constData(), static_cast<int>(texto.size()), &s, &resto);
+    g.crear = 0;
+    g.nombre.clear();
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> sentencia(s, &sqlite3_finalize);
+    if (rc != SQLITE_OK) throwSqlite(db, rc, nombre);
+    if (!s || !sinMasSentencias(resto))
+        throwError(err::kDamaged, nombre, QStringLiteral("(la definición de %1 no es una sola sentencia)").arg(nombre));
+    const int paso = sqlite3_step(s);
+    if (paso != SQLITE_DONE) throwSqlite(db, paso, nombre);
+}
+
+int accionDe(const QString& tipo) {
+    if (tipo == QLatin1String("table")) return SQLITE_CREATE_TABLE;
+    if (tipo == QLatin1String("index")) return SQLITE_CREATE_INDEX;
+    if (tipo == QLatin1String("trigger")) return SQLITE_CREATE_TRIGGER;
+    if (tipo == QLatin1String("view")) return SQLITE_CREATE_VIEW;
+    return 0;
+}
+
 }  // namespace
 
 RecoveryResult recoverDatabase(const QString& origen, const QString& destino) {
@@ -307,8 +403,11 @@ RecoveryResult recoverDatabase(const QString& origen, const QString& destino) {
     if (fd < 0) throwError(err::kCannotOpen, destino);
     ::close(fd);
     try {
+        Guardia guardiaDe, guardiaA;  // outlive the connections they watch
         Conexion de(origen, false);
         Conexion a(destino, false);
+        vigilar(de.get(), guardiaDe);
+        vigilar(a.get(), guardiaA);
         std::vector<std::vector<Value>> esquema;
         try {
             esquema = filas(de.get(), QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE sql IS NOT NULL "
@@ -323,7 +422,14 @@ RecoveryResult recoverDatabase(const QString& origen, const QString& destino) {
         for (auto& f : esquema) {
             const QString tipo = f[0].toString(), nombre = f[1].toString();
             if (tipo != QLatin1String("table") || nombre.startsWith(QLatin1String("sqlite_"))) continue;
-            execSql(a.get(), f[2].toString(), nombre);
+            try {
+                crearObjeto(a.get(), guardiaA, SQLITE_CREATE_TABLE, nombre, f[2].toString());
+            } catch (const DbError& e) {
+                // Its rows cannot come across without a sound definition.
+                r.messages << QStringLiteral("table %1: %2").arg(nombre, e.description());
+                r.damagedTables << nombre;
+                continue;
+            }
             tablas << nombre;
         }
         for (const QString& t : tablas) {
@@ -331,15 +437,21 @@ RecoveryResult recoverDatabase(const QString& origen, const QString& destino) {
             r.rowsRecovered += copiarTabla(de.get(), a.get(), t, danada);
             if (danada) r.damagedTables << t;
         }
-        for (auto& f : esquema) {
-            const QString tipo = f[0].toString(), nombre = f[1].toString();
-            if (tipo == QLatin1String("table")) continue;
-            try {
-                execSql(a.get(), f[2].toString(), nombre);
-            } catch (const DbError& e) {
-                r.messages << QStringLiteral("%1 %2: %3").arg(tipo, nombre, e.description());
+        // Indexes now; triggers and views last, when no statement of ours follows
+        // that could set them off.
+        auto crearLosDe = [&](bool disparadores) {
+            for (auto& f : esquema) {
+                const QString tipo = f[0].toString(), nombre = f[1].toString();
+                if (tipo == QLatin1String("table")) continue;
+                if ((tipo == QLatin1String("index")) == disparadores) continue;
+                try {
+                    crearObjeto(a.get(), guardiaA, accionDe(tipo), nombre, f[2].toString());
+                } catch (const DbError& e) {
+                    r.messages << QStringLiteral("%1 %2: %3").arg(tipo, nombre, e.description());
+                }
             }
-        }
+        };
+        crearLosDe(false);
         // Counters stay above every number the rows hold.
         if (tablas.contains(QStringLiteral("_tesmira_counters"))) {
             for (auto& c : filas(a.get(), QStringLiteral("SELECT tbl, field FROM \"_tesmira_counters\""))) {
@@ -354,12 +466,15 @@ RecoveryResult recoverDatabase(const QString& origen, const QString& destino) {
                 }
             }
         }
+        crearLosDe(true);
         for (const char* p : {"application_id", "user_version"}) {
             try {
                 auto v = filas(de.get(), QStringLiteral("PRAGMA %1").arg(QLatin1String(p)))[0][0].toInt();
+                guardiaA.pragma = p;
                 execSql(a.get(), QStringLiteral("PRAGMA %1 = %2").arg(QLatin1String(p)).arg(v));
             } catch (const DbError&) {
             }
+            guardiaA.pragma.clear();
         }
         execSql(a.get(), "COMMIT", destino);
     } catch (...) {

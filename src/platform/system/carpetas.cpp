@@ -1,8 +1,11 @@
 #include "platform/system/carpetas.h"
 
-#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +88,68 @@ bool crearCarpeta(const QString& ruta) {
         if (errno != EEXIST) return false;
         struct stat st {};
         if (::stat(nativa.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
+void sincronizarFichero(const QString& ruta) {
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void sincronizarCarpetaDe(const QString& ruta) { sincronizarFichero(QFileInfo(ruta).absolutePath()); }
+
+bool copiarFichero(const QString& origen, const QString& destino, QString* error) {
+    auto fallo = [&](const QString& que) {
+        if (error) *error = que + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+    const int de = ::open(QFile::encodeName(origen).constData(), O_RDONLY | O_CLOEXEC);
+    if (de < 0) return fallo(origen);
+    const int a = ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (a < 0) {
+        const int e = errno;
+        ::close(de);
+        errno = e;
+        return fallo(destino);
+    }
+    bool bien = true;
+    QString donde = destino;
+    char bloque[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(de, bloque, sizeof bloque);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            bien = false;
+            donde = origen;
+            break;
+        }
+        for (ssize_t hecho = 0; hecho < n;) {
+            const ssize_t w = ::write(a, bloque + hecho, static_cast<size_t>(n - hecho));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                bien = false;
+                break;
+            }
+            hecho += w;
+        }
+        if (!bien) break;
+    }
+    if (bien && ::fsync(a) != 0) bien = false;
+    int e = errno;
+    ::close(de);
+    if (::close(a) != 0 && bien) {
+        bien = false;
+        e = errno;
+    }
+    if (!bien) {
+        ::unlink(QFile::encodeName(destino).constData());
+        errno = e;
+        return fallo(donde);
     }
     return true;
 }

@@ -27,6 +27,16 @@ std::unique_ptr<QFile> crearFicheroTemporal(const QString& nombre);
 // case (an exact match is preferred). The full path found, or "" when nothing matches.
 QString buscarSinDistinguirMayusculas(const QString& carpeta, const QString& relativo);
 
+// fsync of a file, and of the folder holding `ruta` (what makes a rename into it last
+// through a power cut).
+void sincronizarFichero(const QString& ruta);
+void sincronizarCarpetaDe(const QString& ruta);
+
+// Copies `origen` into the new file `destino`, created exclusively and 0600 (an
+// existing `destino` is refused), and fsyncs it. False with `*error` set on failure;
+// a partial `destino` is removed.
+bool copiarFichero(const QString& origen, const QString& destino, QString* error = nullptr);
+
 // Creates every missing level of the path, new levels 0700. True when the whole path
 // is a folder at the end (levels that existed already count as done).
 bool crearCarpeta(const QString& ruta);

@@ -1,5 +1,7 @@
 #include "platform/system/perfil.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +144,8 @@ bool PrivateProfile::write(const QString& seccionIn, const QString& claveIn, con
     if (!QFileInfo(carpeta).isDir() && !crearCarpeta(carpeta)) return false;
     QSaveFile f(ruta_);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    // Settings files hold passwords: the owner's alone, whatever they were.
+    if (::fchmod(f.handle(), 0600) != 0) { f.cancelWriting(); return false; }
     const QByteArray bytes = texto::aWindows1252(salida);
     if (f.write(bytes) != bytes.size()) { f.cancelWriting(); return false; }
     return f.commit();

@@ -21,7 +21,7 @@ public:
     // key goes at the end of its section, a missing section at the end of the file; every
     // other byte of the file stays as it was. New lines end in CR LF. The file is replaced
     // atomically (temporary file in the same folder, then rename); its folder is created
-    // when missing. False, with the file untouched, when it cannot be written or when the
+    // when missing. The file is written 0600. False, with the file untouched, when it cannot be written or when the
     // value cannot be stored faithfully: a line break in it, a character outside
     // Windows-1252, a section with ']' or a key with '=' or that is empty.
     bool write(const QString& seccion, const QString& clave, const QString& valor);

@@ -162,6 +162,76 @@ TEST_F(Mantenimiento, DamagedFileIsReportedAndRecoveredRowByRow) {
     EXPECT_FALSE(repairDatabase(ruta_).wasDamaged);
 }
 
+TEST_F(Mantenimiento, ARepairRunsNothingButTheCreateOfEachObject) {
+    // Another file the planted schema aims at, in another folder.
+    QTemporaryDir otra;
+    const QString victima = otra.path() + "/VICTIMA.MDB";
+    const QString nueva = otra.path() + "/NUEVA.MDB";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(victima).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE v (x TEXT); INSERT INTO v VALUES ('intacto');", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QFile fv(victima);
+    ASSERT_TRUE(fv.open(QIODevice::ReadOnly));
+    const QByteArray bytesVictima = fv.readAll();
+    fv.close();
+    // A damaged file whose schema text carries statements after each CREATE.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta_).constData(), &db), SQLITE_OK);
+        registerCollation(db);
+        const QByteArray preparar =
+            "CREATE TABLE Mala (a TEXT); INSERT INTO Mala VALUES ('m');"
+            "CREATE TABLE Buena (b TEXT); INSERT INTO Buena VALUES ('b1'), ('b2');"
+            "CREATE INDEX IxBuena ON Buena (b);"
+            // Would empty Datos if it were in place when the counters are mended.
+            "CREATE TRIGGER Vaciar AFTER UPDATE ON _tesmira_counters BEGIN DELETE FROM Datos; END;"
+            "PRAGMA writable_schema = ON;"
+            "UPDATE sqlite_schema SET sql = 'CREATE TABLE Mala (a TEXT); ATTACH ''" + QFile::encodeName(victima) +
+            "'' AS v; DELETE FROM v.v; CREATE TABLE v.t (x)' WHERE name = 'Mala';"
+            "UPDATE sqlite_schema SET sql = 'CREATE INDEX IxBuena ON Buena (b) /* */; ATTACH ''" + QFile::encodeName(nueva) +
+            "'' AS w; CREATE TABLE w.t (x)' WHERE name = 'IxBuena';";
+        char* msg = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, preparar.constData(), nullptr, nullptr, &msg), SQLITE_OK) << msg;
+        sqlite3_close(db);
+    }
+    const int perdidas = danarPagina();
+    ASSERT_GT(perdidas, 0);
+
+    RepairResult r = repairDatabase(ruta_);
+    ASSERT_TRUE(r.wasDamaged);
+    // Nothing outside the file under repair changed.
+    ASSERT_TRUE(fv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fv.readAll(), bytesVictima);
+    EXPECT_EQ(QDir(otra.path()).entryList(QDir::Files), QStringList{"VICTIMA.MDB"});
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"DATOS.MDB", "DATOS.MDB.dañada"}));
+    // The objects with a second statement were refused and said so.
+    EXPECT_TRUE(r.recovery.damagedTables.contains("Mala"));
+    EXPECT_TRUE(r.recovery.messages.join('\n').contains("Mala"));
+    EXPECT_TRUE(r.recovery.messages.join('\n').contains("IxBuena"));
+    // The sound rows came across, untouched by the trigger.
+    EXPECT_TRUE(integrityCheck(ruta_).ok);
+    EXPECT_EQ(static_cast<int>(ids().size()), kFilas - perdidas);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(ruta_).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    registerCollation(db);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(b, ',') FROM (SELECT b FROM Buena ORDER BY b)", -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "b1,b2");
+    sqlite3_finalize(s);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name IN ('Mala', 'IxBuena')", -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 TEST_F(Mantenimiento, BackupIsAConsistentPrivateCopy) {
     const QString copia = dir_.path() + "/COPIA.ZEB";
     {
