@@ -7,7 +7,10 @@
 //
 // CalculaCuotas and CalculaHoras raise on an amount too large for its type: the
 // change handlers run them through EjecutarCalculo with the window's name and
-// kRutinaCalculaCuotas, or with an empty name and kRutinaCalculaHoras.
+// kRutinaCalculaCuotas, or with an empty name and kRutinaCalculaHoras. Regula
+// runs CalculaCuotas for fields 13 to 24 once the opening is over; RegulaIGIC
+// runs CalculaHoras for fields 0 to 12 always and CalculaCuotas for 13 to 22 once
+// the opening is over.
 #include <array>
 
 #include <QList>

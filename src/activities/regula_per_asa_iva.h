@@ -29,7 +29,7 @@ using HorasPerAsaIva = std::array<QString, 7>;
 // counts at most one person; spouse and children count half when the owner is a
 // full person and the salaried units are below 1,01; a disability of the
 // taxpayer above 32 counts the owner at 0,75. nullopt when the agreement hours
-// read 0.
+// read 0. The disability is the taxpayer's, as DatosContribuyenteIndices reads it.
 std::optional<Moneda> RegularizacionPerAsa(const HorasPerAsaIva& horas, long long discapacidad);
 
 // The VAT window's fields of each dialog field, and the units' target: field 12
