@@ -303,7 +303,7 @@ const FilaDiccionario kIva[] = {
 };
 const std::size_t kIvaN = std::size(kIva);
 
-// IGIC regime activities (IGIC). Cmp 72 stays unbound.
+// IGIC regime activities (IGIC).
 const FilaDiccionario kIgic[] = {
     {1, 0, "TipoActividad", "LA1  ", "TIPOACTI", "****04"},
     {0, 1, "Epigrafe", "A05  ", nullptr, nullptr},
@@ -377,6 +377,7 @@ const FilaDiccionario kIgic[] = {
     {0, 69, "CuotaDevengadaLoterias", "D1102", nullptr, nullptr},
     {0, 70, "Por1Devengada", "D1102", nullptr, nullptr},
     {0, 71, "Resultado", "D1102", nullptr, nullptr},
+    {0, 72, "CuotaOtrosPaises", "D1102", nullptr, nullptr},
     {0, 73, "ActividadPrincipal", "LA2  ", "SINO", "****02"},
     {0, 74, "HayRegularizacion", "n02  ", nullptr, nullptr},
 };

@@ -343,9 +343,9 @@ TEST(ModeloCampos, ValidezDelNifSeMuestraTalCualParaUnNifConLetra) {
 
 TEST(ModeloCampos, EstadoDeLaVentanaYCamposSinDefinir) {
     ModeloCampos m(QStringLiteral("IGIC"));
-    EXPECT_FALSE(m.tieneCampo(72));
-    m.ponerTexto(72, QStringLiteral("x"));
-    EXPECT_EQ(m.texto(72), QString());
+    EXPECT_FALSE(m.tieneCampo(75));
+    m.ponerTexto(75, QStringLiteral("x"));
+    EXPECT_EQ(m.texto(75), QString());
     EXPECT_FALSE(m.marcaCambios());
     EXPECT_TRUE(m.recalculo());
     m.ponerMarcaCambios(true);

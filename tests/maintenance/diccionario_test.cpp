@@ -40,7 +40,7 @@ const Ventana kVentanas[] = {
     {"ModulosEmpre", 105, "0-104"},
     {"RegulaModulos", 12, "13-20,23-25,27"},
     {"IVA", 118, "0-117"},
-    {"IGIC", 74, "0-71,73,74"},
+    {"IGIC", 75, "0-74"},
     {"Regula", 13, "13-25"},
     {"RegulaIGIC", 23, "0-22"},
     {"Epigrafes", 20, "0-19"},
@@ -65,7 +65,7 @@ TEST(DefineCamposMnt, CamposEIndicesDeCadaVentana) {
         EXPECT_EQ(indicesDe(campos), rangos(v.indices));
         total += static_cast<int>(campos.size());
     }
-    EXPECT_EQ(total, 943);
+    EXPECT_EQ(total, 944);
     EXPECT_EQ(VentanasDiccionario().size(), 17);
 }
 
@@ -177,6 +177,7 @@ TEST(DefineCamposMnt, ColumnasDeCamposConocidos) {
         {"EntradaDatos", 0, "Codigo", "A09  "},       {"EntradaDatos", 42, "FechaValidezNIF", "F10  "},
         {"ModulosEmpre", 41, "IndicePequeñaDimension", "D0102"}, {"ModulosEmpre", 68, "IndiceEspeciaRegularizado", "D0102"},
         {"IGIC", 42, "Precio1", "D1003"},            {"IGIC", 74, "HayRegularizacion", "n02  "},
+        {"IGIC", 72, "CuotaOtrosPaises", "D1102"},
         {"IVA", 9, "IndiceAgricola", "B0105"},       {"Directa", 12, "IngresoTrimestre4", "D1102"},
         {"Agrarias", 14, "Tipo2Trimestre4", "D1102"}, {"BInversion", 29, "ImporteSetiembre", "D1102"},
         {"BInversion", 12, "Años", "D0202"},         {"Socios", 32, "PorcentajeParticipacion4T", "D0202"},
