@@ -4,6 +4,7 @@
 
 #include "listings/entorno_qor.h"
 #include "listings/limites_mov.h"
+#include "listings/listados_generales.h"
 #include "maintenance/consultas.h"
 #include "platform/report/report.h"
 #include "platform/ui/cursor_espera.h"
@@ -383,6 +384,7 @@ void ListadoLibroRegistro() {
 }
 
 void ConectarListados() {
+    ConectarListadosGenerales();
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoLibroRegistro),
                            [](const shell::PeticionVentana&) { ListadoLibroRegistro(); });
 }
