@@ -119,7 +119,7 @@ std::unique_ptr<Report> CrearRptResumenIVA() {
                           {"Código postal", "LbCodigoPostal", 200, 1920, 700},
                           {"Población", "LbPoblacion", 2600, 1920, 3000},
                           {"Provincia", "LbProvincia", 6600, 1920, 2000},
-                          {"Actividad", "LbRegimen", 8900, 1500, 1700}};
+                          {"Actividad", "LbRegimen", 8000, 1500, 1600}};
     for (const Dato& d : datos) {
         const QString titulo = QString::fromUtf8(d.titulo);
         const int ancho = titulo.size() * 95 + 100;
