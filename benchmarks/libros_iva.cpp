@@ -7,12 +7,14 @@
 // TESMIRA_SMOKE=1 keeps the data small.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "listings/entorno_qor.h"
 #include "listings/libro_registro.h"
+#include "listings/libro_registro_xls.h"
 #include "listings/libros_iva.h"
 #include "platform/db/basedatos.h"
 #include "platform/report/layout.h"
@@ -205,5 +207,111 @@ void BM_DisposicionLibro(benchmark::State& st) {
 BENCHMARK(BM_DisposicionLibro)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The issued-invoices workbook of the quarter from the scratch rows of a
+// workbook run to the closed file (A to AG), beside a bare libxlsxwriter loop
+// writing the same cells with the same formats.
+struct LibroExcel {
+    QString id;
+    std::size_t filas = 0;
+    LibroExcel() {
+        Entorno& e = entorno();
+        shell::DbApl = e.apl;
+        db::Recordset q = listados::ConsultaLibroIva(*e.apl, Entorno::segundoTrimestre(), QStringLiteral("I"));
+        id = listados::IdEjecucion();
+        const auto f = listados::FilasLibroIva(q, QStringLiteral("I"), true, id);
+        q.close();
+        listados::CrearLibroRegistro(*e.temp);
+        listados::EscribirLibroRegistro(*e.temp, f);
+        filas = f.size();
+    }
+};
+
+LibroExcel& libroExcel() {
+    static LibroExcel l;
+    return l;
+}
+
+void BM_LibroExcelEmitidas(benchmark::State& st) {
+    Entorno& e = entorno();
+    LibroExcel& l = libroExcel();
+    const listados::ResultadoLimites limites({QStringLiteral("A1"), QStringLiteral("D"), QStringLiteral("3")});
+    for (auto _ : st) {
+        listados::ExportacionExcel excel;
+        excel.LibroExcel = std::make_unique<office::LibroXlsx>(e.dir.path() + QStringLiteral("/libro.xlsx"), e.dir.path());
+        listados::ListadoLibroRegistroIG_XLS_CeldasE(excel, limites, QStringLiteral("EXPEDIDAS_INGRESOS"));
+        if (!excel.LibroExcel->cerrar()) st.SkipWithError("cerrar");
+    }
+    st.counters["filas"] = static_cast<double>(l.filas);
+}
+BENCHMARK(BM_LibroExcelEmitidas)->Unit(benchmark::kMillisecond);
+
+void BM_LibroExcelBucleCrudo(benchmark::State& st) {
+    Entorno& e = entorno();
+    LibroExcel& l = libroExcel();
+    const QByteArray ruta = (e.dir.path() + QStringLiteral("/crudo.xlsx")).toLocal8Bit();
+    for (auto _ : st) {
+        lxw_workbook* wb = workbook_new(ruta.constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "EXPEDIDAS_INGRESOS");
+        auto fmt = [&](const char* numero, uint8_t alineacion) {
+            lxw_format* f = workbook_add_format(wb);
+            format_set_font_name(f, "Arial");
+            format_set_font_size(f, 8);
+            format_set_num_format(f, numero);
+            format_set_align(f, alineacion);
+            return f;
+        };
+        lxw_format* texto = fmt("@", LXW_ALIGN_CENTER);
+        lxw_format* cero = fmt("0", LXW_ALIGN_CENTER);
+        lxw_format* importe = fmt("#,##0.00;-#,##0.00;0.00", LXW_ALIGN_RIGHT);
+        lxw_format* fecha = fmt("dd/mm/yyyy", LXW_ALIGN_CENTER);
+        lxw_format* tipo = fmt("0.00", LXW_ALIGN_RIGHT);
+        lxw_format* vacio = fmt("0.00;-0.00;#", LXW_ALIGN_RIGHT);
+        lxw_format* fila = fmt("General", LXW_ALIGN_NONE);
+        db::Recordset rs = e.temp->openRecordset(QStringLiteral("SELECT * FROM LibroRegistro WHERE Id = ? ORDER BY Contador"),
+                                                 {l.id}, db::RecordsetType::Snapshot);
+        const int cFecha = rs.fieldIndex(QStringLiteral("FechaFactura")), cSerie = rs.fieldIndex(QStringLiteral("SerieFactura")),
+                  cNum = rs.fieldIndex(QStringLiteral("NumeroFactura")), cNif = rs.fieldIndex(QStringLiteral("NifClienteProveedor")),
+                  cNom = rs.fieldIndex(QStringLiteral("NombreClienteProveedor")), cPais = rs.fieldIndex(QStringLiteral("CodigoPais")),
+                  cImp = rs.fieldIndex(QStringLiteral("ImporteFactura")), cBase = rs.fieldIndex(QStringLiteral("BaseImponible")),
+                  cPor = rs.fieldIndex(QStringLiteral("PorcentajeIva")), cCuota = rs.fieldIndex(QStringLiteral("CuotaIva")),
+                  cPeq = rs.fieldIndex(QStringLiteral("PorcentajeEquiva")), cCeq = rs.fieldIndex(QStringLiteral("CuotaEquivalencia"));
+        lxw_row_t r = 2;
+        for (; !rs.eof(); rs.moveNext(), ++r) {
+            worksheet_set_row(ws, r, LXW_DEF_ROW_HEIGHT, fila);
+            const QDate d = rs.value(cFecha).toDate();
+            lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+            auto str = [&](lxw_col_t c, const QString& v, lxw_format* f) { worksheet_write_string(ws, r, c, v.toUtf8().constData(), f); };
+            auto num = [&](lxw_col_t c, double v, lxw_format* f) { worksheet_write_number(ws, r, c, v, f); };
+            str(0, QString::number(d.year()), texto);
+            str(1, QStringLiteral("2T"), texto);
+            str(2, QStringLiteral("A"), cero);
+            num(3, 1, cero);
+            num(4, 6519, cero);
+            str(5, QStringLiteral("F1"), texto);
+            str(6, QStringLiteral("I01"), texto);
+            num(7, rs.value(cBase).toMoneda().aDouble(), importe);
+            worksheet_write_datetime(ws, r, 8, &dt, fecha);
+            str(10, rs.value(cSerie).toString(), texto);
+            str(11, rs.value(cNum).toString(), texto);
+            str(14, rs.value(cPais).toString(), texto);
+            str(15, rs.value(cNif).toString(), texto);
+            str(16, rs.value(cNom).toString(), texto);
+            str(17, QStringLiteral("01"), texto);
+            num(20, rs.value(cImp).toMoneda().aDouble(), importe);
+            num(21, rs.value(cBase).toMoneda().aDouble(), importe);
+            num(22, rs.value(cPor).toMoneda().aDouble(), tipo);
+            num(23, rs.value(cCuota).toMoneda().aDouble(), importe);
+            num(24, rs.value(cPeq).toMoneda().aDouble(), vacio);
+            num(25, rs.value(cCeq).toMoneda().aDouble(), importe);
+            num(30, 0, vacio);
+            num(31, 0, importe);
+        }
+        rs.close();
+        if (workbook_close(wb) != LXW_NO_ERROR) st.SkipWithError("workbook_close");
+    }
+    st.counters["filas"] = static_cast<double>(l.filas);
+}
+BENCHMARK(BM_LibroExcelBucleCrudo)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return tesmira::bench::ejecutar(argc, argv); }

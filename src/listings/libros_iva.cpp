@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "listings/entorno_qor.h"
+#include "listings/libro_registro_xls.h"
 #include "listings/limites_mov.h"
 #include "listings/listados_generales.h"
 #include "maintenance/consultas.h"
@@ -20,7 +21,7 @@ namespace {
 const QString kRutina = QStringLiteral("ListadoLibroRegistro()");
 
 EscritorLibroXls& escritorXls() {
-    static EscritorLibroXls f;
+    static EscritorLibroXls f = ListadoLibroRegistroIG_XLS;
     return f;
 }
 
@@ -312,7 +313,9 @@ void TextosRptLibroRegistro(report::Report& r, const QString& lado, const QStrin
     cab.control(QStringLiteral("LbAct")).setCaption(l.epigrafe + QStringLiteral(" - ") + l.actividad);
 }
 
-void ponerListadoLibroRegistroIG_XLS(EscritorLibroXls escritor) { escritorXls() = std::move(escritor); }
+void ponerListadoLibroRegistroIG_XLS(EscritorLibroXls escritor) {
+    escritorXls() = escritor ? std::move(escritor) : EscritorLibroXls(ListadoLibroRegistroIG_XLS);
+}
 
 void ListadoLibroRegistro() {
     for (;;) {

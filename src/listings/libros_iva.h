@@ -35,8 +35,8 @@ QString TituloLibroIva(const QString& lado);  // "Facturas Emitidas" / "Facturas
 // The whole listing: limits, rows, report or workbook.
 void ListadoLibroRegistro();
 
-// The workbook writer of the books, (limits, "IVA" or "IRPF"); while none is
-// registered a ticked Excel box lists on the report.
+// The workbook writer of the books, (limits, "IVA" or "IRPF"): the book
+// workbook export unless a test put another (nullptr puts it back).
 using EscritorLibroXls = std::function<void(const ResultadoLimites&, const QString&)>;
 void ponerListadoLibroRegistroIG_XLS(EscritorLibroXls escritor);
 

@@ -1,5 +1,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -7,6 +10,7 @@
 #include <QTest>
 
 #include "entorno_listados.h"
+#include "fixtures/services/xlsx_leido.h"
 #include "listings/libros_iva.h"
 #include "listings/limites_mov.h"
 #include "maintenance/brw_mnt.h"
@@ -321,5 +325,54 @@ TEST_F(LibrosIvaTest, ConElEscritorDeLibrosLaCasillaExcelLeEntregaLasFilas) {
     EXPECT_EQ(filasLibro[1][0], "600.00");
 }
 
+// Stands for the desktop: when the workbook is handed over, takes what the run
+// left in the scratch table and what the workbook holds.
+class LectorLibro : public QObject {
+    Q_OBJECT
+public:
+    LectorLibro() { QDesktopServices::setUrlHandler("file", this, "abrir"); }
+    ~LectorLibro() override { QDesktopServices::unsetUrlHandler("file"); }
+    QStringList abiertos;
+    std::vector<QStringList> registro, hoja;
+public slots:
+    void abrir(const QUrl& url) {
+        abiertos << url.toLocalFile();
+        db::Recordset rs = shell::DbTemp->openRecordset(
+            "SELECT SerieFactura, NumeroFactura, NifClienteProveedor, BaseImponible, CuotaIva, ImporteFactura "
+            "FROM LibroRegistro ORDER BY Contador");
+        auto cifra = [](const QString& t) { return QString::number(t.toDouble(), 'f', 2); };
+        for (; !rs.eof(); rs.moveNext())
+            registro.push_back({rs[0].toString(), rs[1].toString(), rs[2].toString(), cifra(rs[3].toString()),
+                                cifra(rs[4].toString()), cifra(rs[5].toString())});
+        const auto x = leerXlsx(url.toLocalFile());
+        if (!x) return;
+        for (int f = 3; x->existe("A" + QString::number(f)); ++f) {
+            const QString n = QString::number(f);
+            hoja.push_back({x->valor("K" + n), x->valor("L" + n), x->valor("P" + n), cifra(x->valor("V" + n)),
+                            cifra(x->valor("X" + n)), cifra(x->valor("U" + n))});
+        }
+    }
+};
+
+TEST_F(LibrosIvaTest, ConLaCasillaExcelLaOpcionDejaElLibroEnLaCarpetaDeInternet) {
+    listados::ConectarListados();
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", carpeta.path());
+    LectorLibro lector;
+    alAparecer<listados::LimitesMov>([](listados::LimitesMov& d) {
+        d.ChExcel->setChecked(true);
+        rellenarLimites(d, "0101", "3103");
+    });
+    guion.esperarMensaje("Se generará el fichero:  202412345678ZEGARCIALOPEZANA");
+    shell::M_LibrosOficiales(35);
+    EXPECT_EQ(guion.pendientes(), 0);
+    EXPECT_EQ(lector.abiertos, QStringList{carpeta.path() + "/202412345678ZEGARCIALOPEZANA.xlsx"});
+    ASSERT_EQ(lector.registro.size(), 10u);
+    EXPECT_EQ(lector.hoja, lector.registro);
+}
+
 }  // namespace
 }  // namespace tesmira::pruebas
+
+#include "libros_iva_test.moc"
