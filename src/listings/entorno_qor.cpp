@@ -1,5 +1,6 @@
 #include "listings/entorno_qor.h"
 
+#include "platform/db/cotejo.h"
 #include "platform/db/error_bd.h"
 #include "shell/bases_datos.h"
 
@@ -52,6 +53,19 @@ std::shared_ptr<report::RecordsetSource> EntornoQor::Contribuyentes(const QStrin
                                 "'Devolución' ELSE '' END AS vIvaTrimestre4 FROM ") +
                      d.table(QStringLiteral("Contribuyentes")) + QStringLiteral(" WHERE Codigo = ?"),
                  {pCod});
+}
+
+std::shared_ptr<report::RecordsetSource> EntornoQor::Contribuyentes(const QString& desde, const QString& hasta) {
+    db::Database& d = base(shell::DbGen);
+    // BETWEEN wants its bounds in order; the range is taken in either.
+    const bool descendente = db::compareText(desde, hasta) > 0;
+    return abrir(Comando::Contribuyentes, &d,
+                 QStringLiteral("SELECT *, ifnull(Apellido1, '') || ' ' || ifnull(Apellido2, '') || ' ' || "
+                                "ifnull(Nombre, '') AS vNom FROM ") +
+                     d.table(QStringLiteral("Contribuyentes")) +
+                     QStringLiteral(" WHERE Codigo BETWEEN ? AND ? AND Apl1 = 1 ORDER BY Apellido1") +
+                     (descendente ? QStringLiteral(" DESC") : QString()),
+                 {descendente ? hasta : desde, descendente ? desde : hasta});
 }
 
 std::shared_ptr<report::RecordsetSource> EntornoQor::BienesInversion(const QString& pCodigo) {

@@ -33,6 +33,10 @@ public:
     std::shared_ptr<report::RecordsetSource> ListadosAux(const QString& pCodigo);
     // The taxpayer's row with every column and vIvaTrimestre4 (its display text).
     std::shared_ptr<report::RecordsetSource> Contribuyentes(const QString& pCod);
+    // The taxpayers of this application (Apl1 = 1) whose codes lie between the
+    // two limits, in either order, with vNom (surnames and name), ordered by
+    // Apellido1, descending when `desde` compares above `hasta`.
+    std::shared_ptr<report::RecordsetSource> Contribuyentes(const QString& desde, const QString& hasta);
     // The taxpayer's investment goods.
     std::shared_ptr<report::RecordsetSource> BienesInversion(const QString& pCodigo);
     // The taxpayer's customers and suppliers that pass `condicion` (fixed SQL over

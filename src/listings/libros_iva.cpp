@@ -5,6 +5,7 @@
 #include "listings/entorno_qor.h"
 #include "listings/libro_registro_xls.h"
 #include "listings/limites_mov.h"
+#include "listings/listados_generales.h"
 #include "maintenance/consultas.h"
 #include "platform/report/report.h"
 #include "platform/ui/cursor_espera.h"
@@ -386,6 +387,7 @@ void ListadoLibroRegistro() {
 }
 
 void ConectarListados() {
+    ConectarListadosGenerales();
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoLibroRegistro),
                            [](const shell::PeticionVentana&) { ListadoLibroRegistro(); });
 }

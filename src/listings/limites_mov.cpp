@@ -199,12 +199,22 @@ void LimitesMov::Op_Click(int i) {
     focoCampo(CampoActivo());
 }
 
+QString NombreLimites(const db::Recordset& rs) {
+    QString nombre = rs[QStringLiteral("Apellido1")].toString() + QLatin1Char(' ') +
+                     rs[QStringLiteral("Apellido2")].toString();
+    const QString propio = rs[QStringLiteral("Nombre")].toString();
+    if (!propio.trimmed().isEmpty()) nombre += QStringLiteral(", ") + propio;
+    return nombre;
+}
+
+bool CaracterCodigo(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == u'Ç' || c == u'Ñ' || c == u'ç' || c == u'ñ' ||
+           c == QLatin1Char('-');
+}
+
 void LimitesMov::Cmp_KeyPress(int i, QChar& c) {
-    if (i != 0) return;
-    const bool vale = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                      (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == u'Ç' || c == u'Ñ' || c == u'ç' ||
-                      c == u'ñ' || c == QLatin1Char('-');
-    if (!vale) c = QChar();
+    if (i == 0 && !CaracterCodigo(c)) c = QChar();
 }
 
 void LimitesMov::Cmp_LostFocus(int i) {
@@ -246,12 +256,7 @@ void LimitesMov::confirmarCodigo() {
             return;
         }
         LlegirConcep(codigo);
-        const db::Recordset& rs = *mnt::basesDatosMnt().rsContribuyentes;
-        QString nombre = rs[QStringLiteral("Apellido1")].toString() + QLatin1Char(' ') +
-                         rs[QStringLiteral("Apellido2")].toString();
-        const QString propio = rs[QStringLiteral("Nombre")].toString();
-        if (!propio.trimmed().isEmpty()) nombre += QStringLiteral(", ") + propio;
-        ponerTexto(6, nombre);
+        ponerTexto(6, NombreLimites(*mnt::basesDatosMnt().rsContribuyentes));
     } catch (...) {
         shell::TratarError(objectName(), QStringLiteral("Cmp_KeyDown"), shell::errorDe(std::current_exception()));
         return;

@@ -75,6 +75,12 @@ private:
 // its limits (nullopt when left); LadoListado then holds the side chosen.
 std::optional<LimitesMovimientos> PedirLimitesMov(const QString& tag);
 
+// The taxpayer's name as the limits dialogs show it: surnames, then ", " and
+// the name when it is not blank.
+QString NombreLimites(const db::Recordset& rs);
+// The characters a taxpayer code box takes.
+bool CaracterCodigo(QChar c);
+
 // The day and month typed in a date box as Enter leaves it ("3103" → "31/03";
 // blank → `enBlanco`); "" when it is not a day of the fiscal year.
 QString NormalizarDiaMes(const QString& texto, const QString& enBlanco);

@@ -87,8 +87,9 @@ void MostrarInformeListado(report::Report& informe, const QString& titulo, bool 
     } alSalir{liberar};
     if (report::Control* c = informe.pageHeader().findControl(QStringLiteral("LbEjer")))
         c->setCaption(QStringLiteral("Ejercicio ") + QString::number(kEjercicio));
-    if (report::Control* c = informe.pageHeader().findControl(QStringLiteral("LbEmpresa")))
-        c->setCaption(shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
+    for (report::Section* s : {&informe.pageHeader(), &informe.pageFooter()})
+        if (report::Control* c = s->findControl(QStringLiteral("LbEmpresa")))
+            c->setCaption(shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
                                      QString::fromLatin1(shell::ini::kNombreEmpresa)));
     informe.setCaption(titulo);
     informe.setTag(titulo);
