@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "activities/ventanas_actividades.h"
 #include "dbtools/ventanas_bd.h"
 #include "forms/ventanas_vistas.h"
 #include "maintenance/entrada_datos.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("zeb"));
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
+    tesmira::act::ConectarVentanasActividades();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::shell::Principal principal;
