@@ -3,6 +3,7 @@
 #include "activities/ventanas_actividades.h"
 #include "dbtools/ventanas_bd.h"
 #include "forms/ventanas_vistas.h"
+#include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     tesmira::act::ConectarVentanasActividades();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
+    tesmira::listados::ConectarListados();
     tesmira::shell::Principal principal;
     principal.show();
     return app.exec();
