@@ -6,8 +6,12 @@
 //     ConectarVentanasActividades();
 namespace tesmira::act {
 
-// The look-up pickers into the maintenance window registry, and the heading
-// rate tables editor behind "Mantenimiento de Epígrafes".
+// The look-up pickers into the maintenance window registry, the business
+// modules window with its dialogs, and the heading rate tables editor behind
+// "Mantenimiento de Epígrafes".
 void ConectarVentanasActividades();
+// The business modules window (tab 1), its "Datos previos" dialog, the unit
+// dialogs and the regularisation, by name.
+void ConectarVentanasModulos();
 
 }  // namespace tesmira::act

@@ -57,6 +57,7 @@ public:
         rs_ = legal.openTable(QStringLiteral("LegalModulos"), QStringLiteral("Principal"));
     }
     db::Recordset& rs() { return rs_; }
+    db::Database& bd() { return ws_.database(QStringLiteral("legal")); }
 
 private:
     QTemporaryDir dir_;
