@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "dbtools/ventanas_bd.h"
+#include "forms/impresos_pan.h"
 #include "forms/ventanas_vistas.h"
 #include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::forms::ConectarVistasYTomaDeDatos();
+    tesmira::forms::ConectarImpresosPan();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::shell::Principal principal;
     principal.show();
