@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "eventos_prueba.h"
 #include "forms/calculos.h"
@@ -25,6 +26,8 @@
 #include "forms/reglas_panel.h"
 #include "impreso_prueba.h"
 #include "maintenance/mnt_prueba.h"
+#include "maintenance/seleccion.h"
+#include "shell/opciones.h"
 #include "platform/db/fuente_esquema.h"
 #include "platform/system/procesos.h"
 #include "platform/ui/twips.h"
@@ -667,6 +670,77 @@ TEST_F(PanelPrueba, AnUnconnectedPrintDialogDoesNothing) {
     pan.ctx.Modelo = "999";
     pan.OpImprimir();
     EXPECT_TRUE(guion.mostrados().empty());
+}
+
+// ---- From the main window ----------------------------------------------------------------
+
+TEST_F(PanelPrueba, TheMainWindowsOptionOpensA303ThatIsTypedIntoSavedAndReopened) {
+    dibujarImagen(carpeta2024() + "303E101.JPG");
+    ConectarImpresosPan();
+    shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
+    QImage captura;
+    QString visto;
+    int paso = 0;
+    // Each round: the code dialog is answered, then the panel is worked on.
+    auto ronda = [&](const std::function<void(ImpresosPan&)>& trabajo) {
+        bool hecho = false;
+        QTimer t;
+        t.setInterval(5);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
+                EXPECT_EQ(s->Modelo, "303");
+                s->Cmp[0]->setText("A01");
+                s->Cmp[1]->setText("1");
+                s->Aceptar();
+            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
+                hecho = true;
+                trabajo(*pan);
+            }
+        });
+        t.start();
+        shell::EjecutarOpcion(26);
+        EXPECT_TRUE(hecho);
+        ++paso;
+    };
+    ronda([&](ImpresosPan& pan) {
+        EXPECT_EQ(pan.windowTitle(), "Modelo 303 - Trimestre 1, hoja 1");
+        EXPECT_EQ(pan.LbCod->text(), "Código  A01");
+        EXPECT_EQ(pan.PcMsg->text(), "Base imponible");
+        escribir(caja(pan), "1500");
+        tecla(caja(pan), Qt::Key_Return);
+        escribir(caja(pan), "Primera");
+        pan.MGrabar->trigger();
+        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+        pan.MSalir->trigger();
+    });
+    ronda([&](ImpresosPan& pan) {
+        visto = caja(pan)->text();
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 3).ValorNume, 3000);
+        EXPECT_EQ(celda(pan, 1, 2).ValorAlfa, "Primera");
+        captura = pan.grab().toImage();
+        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+        pan.close();
+    });
+    EXPECT_EQ(paso, 2);
+    EXPECT_EQ(visto, "1500,00");
+    EXPECT_EQ(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "303E", "1"}), 3);
+    ASSERT_FALSE(captura.isNull());
+    EXPECT_GT(captura.width(), 700);
+    const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
+                                                                        : programa.path();
+    QDir().mkpath(carpeta);
+    EXPECT_TRUE(captura.save(carpeta + "/ImpresosPan_303.png"));
+    // The stored amount is on the picture in blue.
+    int azules = 0;
+    for (int y = 0; y < captura.height(); ++y)
+        for (int x = 0; x < captura.width(); ++x) {
+            const QColor c = captura.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100) ++azules;
+        }
+    EXPECT_GT(azules, 10);
+    shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan));
+    shell::restablecerEntornoOpciones();
 }
 
 }  // namespace
