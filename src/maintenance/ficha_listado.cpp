@@ -379,13 +379,7 @@ std::unique_ptr<Report> crearInforme(const Diseno& d) {
     det.addLine(QStringLiteral("Linea1"), {0, c.y + 60, ancho, 0}).setBorderColor(Qt::gray);
     det.setHeight(c.y + 180);
 
-    Section& pie = r->pageFooter();
-    pie.setHeight(420);
-    pie.addBox(QStringLiteral("Forma1"), {0, 60, ancho, 320});
-    pie.addLabel(QStringLiteral("Etiqueta7"), QStringLiteral("%D"), {120, 100, 1800, 250});
-    pie.addLabel(QStringLiteral("LbEmpresa"), QString(), {2400, 100, ancho - 2520, 250})
-        .setAlignment(Alignment::Right)
-        .setBold(true);
+    PonerPieComun(*r);
     return r;
 }
 
@@ -467,6 +461,17 @@ void aplicar(Report& r, const QString& seccion, std::initializer_list<const char
 }  // namespace
 
 bool SeccionConInforme(int seccion) { return disenoDe(seccion) != nullptr; }
+
+void PonerPieComun(Report& r) {
+    const int ancho = r.paperTwips().width() - r.margins().left() - r.margins().right();
+    Section& pie = r.pageFooter();
+    pie.setHeight(420);
+    pie.addBox(QStringLiteral("Forma1"), {0, 60, ancho, 320});
+    pie.addLabel(QStringLiteral("Etiqueta7"), QStringLiteral("%D"), {120, 100, 1800, 250});
+    pie.addLabel(QStringLiteral("LbEmpresa"), QString(), {2400, 100, ancho - 2520, 250})
+        .setAlignment(Alignment::Right)
+        .setBold(true);
+}
 
 void FormatearInforme(Report& r) {
     using namespace tesmira::shell;

@@ -46,6 +46,9 @@ void ListarSubFicha(int seccion, const QString& codigo, const QString& titulo, b
 void FormatearInforme(report::Report& informe);
 // Size and place of the report's preview window (twips).
 void AjustarVentanaInforme(report::Report& informe, int offsetArriba, int offsetIzquierda, bool ancho);
+// The page footer every listing shares: the print date and the firm's name
+// (LbEmpresa, for the caller to fill).
+void PonerPieComun(report::Report& informe);
 // The program's two export formats: "RptXls" (workbook) and "RptDoc" (text).
 void AgregarFormatosExportacion(report::Report& informe);
 
