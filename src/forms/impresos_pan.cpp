@@ -144,7 +144,19 @@ ImpresosPan::ImpresosPan(QWidget* padre) : QDialog(padre) {
     connect(MHoja[5], &QAction::triggered, this, [this] { comando([this] { OpIniCampos(); }); });
 
     MGrabar = Menu->addAction(QStringLiteral("&Grabar"));
-    connect(MGrabar, &QAction::triggered, this, [this] { comando([this] { OpAceptarPanel(); }); });
+    connect(MGrabar, &QAction::triggered, this, [this] {
+        comando([this] {
+            grabarCaja();
+            MostrarActualizando([this](bool visible, const QString& texto) {
+                ui::fijarGeometriaTwips(*PcInfo, 1280, 90, 2400, 360);
+                PcInfo->setIndent(ui::aPixeles(60));
+                PcInfo->setText(texto);
+                PcInfo->raise();
+                PcInfo->setVisible(visible);
+            });
+            OpAceptarPanel();
+        });
+    });
     MImprimir = Menu->addAction(QStringLiteral("I&mprimir"));
     connect(MImprimir, &QAction::triggered, this, [this] {
         comando([this] { ctx.Modelo == QLatin1String("004") ? CargaPDF004() : OpImprimir(); });
@@ -207,6 +219,9 @@ ImpresosPan::ImpresosPan(QWidget* padre) : QDialog(padre) {
     PcMsg->setIndent(aPixeles(400));
     LbCod = new QLabel(PcMsg);
     PcInfo = new QLabel(cuerpo_);
+    PcInfo->setObjectName(QStringLiteral("PcInfo"));
+    PcInfo->setAutoFillBackground(true);
+    PcInfo->setFrameShape(QFrame::Box);
     PcInfo->hide();
     pcAyuda = new QFrame(cuerpo_);
     pcAyuda->setObjectName(QStringLiteral("pcAyuda"));
@@ -1026,11 +1041,7 @@ void ImpresosPan::OpImprimir() {
                      QStringLiteral("Información"), ui::Icono::Exclamacion);
         return;
     }
-    if (ctx.Modelo == QLatin1String("303") && impreso.numHojas() >= 5 && impreso.texto(1, 45) == QLatin1String("4") &&
-        impreso.texto(1, 46) == QLatin1String("T") && !impreso.texto(5, 58).trimmed().isEmpty() &&
-        impreso.numero(5, 84) == 0)
-        ui::informar(QStringLiteral("ATENCIÓN : \r\rRecuerde que ha de informar el volumen de operaciones si ha "
-                                    "rellenado los campos referentes a la actividad (clave, epigrafre, etc)."));
+    AvisarVolumenOperaciones303(impreso, ctx);
     ui::cursorNormal();
     AbrirImprimir(p);
 }

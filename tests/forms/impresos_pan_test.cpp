@@ -664,6 +664,26 @@ TEST_F(PanelPrueba, PrintHandsTheReturnToThePrintDialog) {
     EXPECT_EQ(abiertos.size(), antes + 1);
 }
 
+TEST_F(PanelPrueba, PrintOfAFourthQuarter303RemindsOfTheVolumeOfOperations) {
+    int abiertos = 0;
+    ConectarImprimir([&](const PeticionImprimir&) { ++abiertos; });
+    ImpresosPan pan;
+    pan.impreso = impresoDe(5, {{1, 0, 45, "A"}, {1, 1, 46, "A"}, {4, 0, 34, "N"}, {5, 0, 58, "A"}, {5, 1, 84, "N"}});
+    pan.ctx.Modelo = "303";
+    pan.impreso.celda(1, 46)->ValorAlfa = "T";
+    pan.impreso.celda(5, 58)->ValorAlfa = "0001";
+    struct Caso { const char* trimestre; double volumen; bool aviso; };
+    const Caso casos[] = {{"3", 0, false}, {"4", 1500, false}, {"4", 0, true}};
+    for (const Caso& c : casos) {
+        pan.impreso.celda(1, 45)->ValorAlfa = c.trimestre;
+        pan.impreso.celda(5, 84)->ValorNume = c.volumen;
+        if (c.aviso) guion.esperarMensaje("Recuerde que ha de informar el volumen de operaciones");
+        pan.OpImprimir();
+    }
+    EXPECT_EQ(abiertos, 3);
+    EXPECT_EQ(guion.mostrados().size(), 1u);
+}
+
 TEST_F(PanelPrueba, AnUnconnectedPrintDialogDoesNothing) {
     ImpresosPan pan;
     pan.impreso = impresoDe(1, {{1, 0, 1, "N"}});
