@@ -514,6 +514,28 @@ TEST_F(PanelPrueba, ALeftDialogClosesThePanelWithoutQuestions) {
     EXPECT_TRUE(guion.mostrados().empty());
 }
 
+TEST_F(PanelPrueba, APartnersOneThirtyIsStoredUnderThePartnersNif) {
+    dibujarImagen(carpeta2024() + "130E101.JPG");
+    insertar(entorno.datos.apl(), "Socios", {{"Codigo", "A01"}, {"Nif", "11111111H"}, {"Apellido1", "SOCIO"}});
+    auto pan = abrir("T130", "S,1,A01      ,11111111H,31-12-2027");
+    ASSERT_TRUE(pan->isVisible());
+    EXPECT_EQ(pan->LbCod->text(), "Código  11111111H");
+    EXPECT_EQ(pan->codigoEntidad, "A01");
+    EXPECT_EQ(pan->fechaValidezNif, "31-12-2027");
+    escribir(caja(*pan), "250");
+    pan->MGrabar->trigger();
+    EXPECT_EQ(pan->Cambios, 0);
+    EXPECT_EQ(leer(entorno.datos.apl(), "Liquidaciones", "ValorNume", "Codigo = ? AND Modelo = ? AND IndexCampo = 31",
+                   {"S11111111H", "130E"}).toDouble(), 250.0);
+    EXPECT_FALSE(pan->PcInfo->isVisible()) << "the save notice is gone again";
+    cerrar(*pan);
+
+    // A partner the partnership does not have: the panel closes without questions.
+    auto otro = abrir("T130", "S,1,A01      ,22222222J,");
+    EXPECT_FALSE(otro->isVisible());
+    EXPECT_EQ(otro->Cambios, kCerrarSinPreguntar);
+}
+
 // ---- Import and print ---------------------------------------------------------------------------
 
 TEST_F(PanelPrueba, ImportClearsTheReturnCallsTheImporterAndRecalculates) {
