@@ -635,8 +635,10 @@ void ImpresosPan::SituarCampoEdicion(int slot) {
     if (!c) return;
     const int k = esTipoTexto(c->TipoCampo) ? 1 : 0;
     QLineEdit* caja = Cmp[k];
-    caja->setMaxLength(c->NumCar > 0 ? c->NumCar : 32767);
+    // The flag goes off first: shortening the box cuts the old text, and that
+    // change must not reach the new cell.
     tecleando_[k] = false;
+    caja->setMaxLength(c->NumCar > 0 ? c->NumCar : 32767);
     bool cambiar = true;
     const QString t = textoEdicion(*c, cambiar);
     if (cambiar) caja->setText(t);

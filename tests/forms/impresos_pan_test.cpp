@@ -248,6 +248,22 @@ TEST_F(PanelPrueba, APageWithoutAccessibleCellsHidesBothBoxesAndStillTurnsPages)
     cerrar(*pan);
 }
 
+TEST_F(PanelPrueba, PlacingTheBoxOnAShorterCellNeverCarriesTheOldTextIntoIt) {
+    auto pan = abrir("T999");
+    tecla(caja(*pan), Qt::Key_F8);
+    ASSERT_EQ(pan->SlotActual, slotDe(*pan, 3, 7));
+    escribir(caja(*pan), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(celda(*pan, 3, 7).ValorAlfa, "ABCDEFGHIJKLMNO");
+    tecla(caja(*pan), Qt::Key_F5);
+    // Box 10 (a date of 10 characters) takes the text box over again.
+    tecla(caja(*pan), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(pan->SlotActual, slotDe(*pan, 1, 10));
+    EXPECT_EQ(celda(*pan, 1, 10).ValorAlfa, "");
+    EXPECT_EQ(caja(*pan)->text(), "");
+    EXPECT_EQ(caja(*pan)->maxLength(), 10);
+    cerrar(*pan);
+}
+
 // ---- Pages and menus ------------------------------------------------------------------------------
 
 TEST_F(PanelPrueba, PageKeysAndPageEntriesMoveBetweenPages) {
