@@ -5,7 +5,7 @@ add_executable(generar_plantillas "${CMAKE_SOURCE_DIR}/src/platform/db/tools/mai
 target_link_libraries(generar_plantillas PRIVATE platform_db)
 
 set(_plantillas)
-foreach(_par IN ITEMS "GEN24.schema=_GEN24.MDB" "QOR24.schema=_QOR24.MDB" "LEGAL24.schema=_LEGAL24.MDB")
+foreach(_par IN ITEMS "GEN24.schema=_GEN24.MDB" "QOR24.schema=_QOR24.MDB")
   string(REPLACE "=" ";" _par "${_par}")
   list(GET _par 0 _fuente)
   list(GET _par 1 _destino)
@@ -16,6 +16,18 @@ foreach(_par IN ITEMS "GEN24.schema=_GEN24.MDB" "QOR24.schema=_QOR24.MDB" "LEGAL
     COMMENT "Generando ${_destino}" VERBATIM)
   list(APPEND _plantillas "${_salida}")
 endforeach()
+
+# The reference database is rebuilt whenever a source of it changes; the rate
+# rows entered with the heading editor since the last build are carried over
+# (the copy of the source it was built from tells them from shipped rows).
+file(GLOB _fuentes_legal CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/LEGAL24*")
+set(_legal "${TESMIRA_PROGRAMA_DIR}/2024/_LEGAL24.MDB")
+add_custom_command(OUTPUT "${_legal}"
+  COMMAND generar_plantillas "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/LEGAL24.schema" "${_legal}"
+          "${CMAKE_CURRENT_BINARY_DIR}/LEGAL24.construido.schema" "LegalModulos,LegalIVA,IGIC"
+  DEPENDS generar_plantillas ${_fuentes_legal}
+  COMMENT "Generando _LEGAL24.MDB" VERBATIM)
+list(APPEND _plantillas "${_legal}")
 add_custom_target(plantillas_bd DEPENDS ${_plantillas})
 add_dependencies(programa plantillas_bd)
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "activities/ventanas_actividades.h"
 #include "dbtools/ventanas_bd.h"
 #include "forms/impresos_pan.h"
 #include "forms/ventanas_vistas.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("zeb"));
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
+    tesmira::act::ConectarVentanasActividades();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();

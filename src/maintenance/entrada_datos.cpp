@@ -131,6 +131,7 @@ EntradaDatos::EntradaDatos(QWidget* padre)
                            .lbCodigo = true,
                            .chInterviene = true,
                            .imAeat = true,
+                           .imBrw = true,
                            .ancho = 15300,
                            .alto = 8700}) {
     setWindowTitle(QStringLiteral("Entrada de Datos"));
@@ -144,10 +145,6 @@ EntradaDatos::EntradaDatos(QWidget* padre)
     Im[0] = etiqueta(this, QStringLiteral("Im_0"), QString(), 3100, 720, 330, 330);
     Im[0]->setToolTip(QStringLiteral(" Ctrl+U  Buscar por código "));
     Im[0]->setCursor(Qt::PointingHandCursor);
-    ImBrw = etiqueta(this, QStringLiteral("ImBrw"), QString(), 0, 0, 315, 315);
-    ImBrw->setToolTip(QStringLiteral(" Ctrl+L  Lista de Códigos "));
-    ImBrw->setCursor(Qt::PointingHandCursor);
-    ImBrw->hide();
     LbAvisos = etiqueta(this, QStringLiteral("LbAvisos"), QStringLiteral("Avisos:"), 12700, 1000, 2400, 285);
     LsAvisos = new QListWidget(this);
     LsAvisos->setObjectName(QStringLiteral("LsAvisos"));
@@ -169,7 +166,7 @@ EntradaDatos::EntradaDatos(QWidget* padre)
         AbrirVistaGeneral();
     });
 
-    for (QLabel* l : {Im[0], ImBrw}) l->installEventFilter(this);
+    Im[0]->installEventFilter(this);
     if (ImAeat) ImAeat->installEventFilter(this);
     for (int k = 1; k <= 4; ++k) {
         QCheckBox* ch = ChInterviene[std::size_t(k)];
@@ -186,7 +183,6 @@ void EntradaDatos::alCargar() {
     LsAvisos->hide();
     const shell::MenuConIconos& iconos = shell::MenuConIconos::instancia();
     Im[0]->setPixmap(iconos.imagen(shell::ImagenTema::ImBuscar));
-    ImBrw->setPixmap(iconos.imagen(shell::ImagenTema::ImBuscar));
     if (ImAeat) ImAeat->setPixmap(iconos.imagen(shell::ImagenFija::RegAEAT));
     if (auto* titulo = findChild<QLabel*>(QStringLiteral("LbTitulo"))) {
         QPalette pal = titulo->palette();
@@ -623,7 +619,9 @@ void EntradaDatos::AbrirVistaGeneral() {
     ui::cursorNormal();
 }
 
-void EntradaDatos::abrirPicker(int campo) {
+bool EntradaDatos::ofrecePicker(int i) const { return esPicker(i); }
+
+void EntradaDatos::ImBrw_Click(int campo) {
     ui::CursorEspera espera;
     switch (campo) {
     case 16:
@@ -650,12 +648,6 @@ void EntradaDatos::abrirPicker(int campo) {
     }
 }
 
-void EntradaDatos::ImBrw_Click() {
-    bool ok = false;
-    const int campo = ImBrw->property("Tag").toString().toInt(&ok);
-    if (ok) abrirPicker(campo);
-}
-
 void EntradaDatos::ImAeat_Click() {
     QString sede = shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
                                   QStringLiteral("HostSedeElectronica"));
@@ -664,20 +656,7 @@ void EntradaDatos::ImAeat_Click() {
     shell::AbrirPaginaWeb(sede);
 }
 
-void EntradaDatos::Cmp_GotFocus(int i) {
-    EntrarCampo(*this, i);
-    QWidget* w = Cmp(i);
-    if (w && esPicker(i)) {
-        const QRect g = ui::aTwips(w->geometry());
-        const QSize t = ui::aTwips(ImBrw->size());
-        ui::fijarGeometriaTwips(*ImBrw, g.left() + g.width() + 45, g.top() - 15, t.width(), t.height());
-        ImBrw->setProperty("Tag", QString::number(i));
-        ImBrw->show();
-        ImBrw->raise();
-    } else {
-        ImBrw->hide();
-    }
-}
+void EntradaDatos::Cmp_GotFocus(int i) { EntrarCampo(*this, i); }
 
 void EntradaDatos::Cmp_LostFocus(int i) {
     SalirCampo(*this, i);
@@ -689,11 +668,6 @@ void EntradaDatos::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
     const Qt::KeyboardModifiers m = mods & ~Qt::KeypadModifier;
     const bool intro = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     const DefinicionCampo* d = modelo().definicion(i);
-    if (tecla == Qt::Key_L && m == Qt::ControlModifier && esPicker(i)) {
-        tecla = 0;
-        operacion([this, i] { abrirPicker(i); });
-        return;
-    }
     if (tecla == Qt::Key_Delete && d && d->tipo.letra() == QLatin1Char('L')) {
         tecla = 0;
         return;
@@ -848,10 +822,6 @@ bool EntradaDatos::eventFilter(QObject* objeto, QEvent* evento) {
     if (tipo == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
         if (objeto == Im[0]) {
             operacion([this] { BuscarPorCodigo(); });
-            return true;
-        }
-        if (objeto == ImBrw) {
-            operacion([this] { ImBrw_Click(); });
             return true;
         }
         if (objeto == ImAeat) {

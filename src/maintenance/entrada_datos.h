@@ -49,7 +49,6 @@ public:
 
     QListWidget* LsAvisos = nullptr;
     QLabel* LbAvisos = nullptr;  // "Avisos:"
-    QLabel* ImBrw = nullptr;     // the picker icon; its Tag the field it serves
     std::array<QLabel*, 1> Im{}; // the search icon
     QMenu* MenuVista = nullptr;  // "Vista"
     std::array<QAction*, 6> MnVista{};  // 0 "Vista Previa", 5 "Vista General"
@@ -76,7 +75,6 @@ public:
     void AbrirNotas(const QString& codigo);
     void VistaPreviaContribuyente();
     void AbrirVistaGeneral();
-    void ImBrw_Click();
     void ImAeat_Click();
 
     // While a new code is being typed.
@@ -96,6 +94,8 @@ public:
     void Cmp_Change(int i) override;
     void LbMnt_MouseDown(int i, Qt::MouseButton boton) override;
     void Form_KeyDown(int& tecla, Qt::KeyboardModifiers mods) override;
+    bool ofrecePicker(int i) const override;
+    void ImBrw_Click(int i) override;
     void alPresentar(db::Recordset& rs) override;
     void alGrabar(db::Recordset& rs) override;
 
@@ -113,7 +113,6 @@ private:
     void pintarCarpetaSocios(bool sociedad);
     void mostrarCodigo();
     void vincularContribuyentes();
-    void abrirPicker(int campo);
 
     bool activadaPropia_ = false;
     bool entrandoCodigo_ = false;

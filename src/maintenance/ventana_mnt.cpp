@@ -156,6 +156,16 @@ void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>
         ui::fijarGeometriaTwips(*ImAeat, diseno.ancho - 500, 700, 360, 360);
     }
 
+    if (diseno.imBrw) {
+        ImBrw = new QLabel(this);
+        ImBrw->setObjectName(QStringLiteral("ImBrw"));
+        ImBrw->setToolTip(QStringLiteral(" Ctrl+L  Lista de Códigos "));
+        ImBrw->setCursor(Qt::PointingHandCursor);
+        ui::fijarGeometriaTwips(*ImBrw, 0, 0, 315, 315);
+        ImBrw->hide();
+        ImBrw->installEventFilter(this);
+    }
+
     // Fields, created in index order so that Tab follows the indexes.
     QList<DefinicionCampo> ordenados = campos;
     std::sort(ordenados.begin(), ordenados.end(),
@@ -449,6 +459,7 @@ bool VentanaMnt::Cargar() {
     abierta_ = AbrirFicheros();
     if (!abierta_) return false;
     FormatoMantenimiento(*this);
+    if (ImBrw) ImBrw->setPixmap(shell::MenuConIconos::instancia().imagen(shell::ImagenTema::ImBuscar));
     alCargar();
     return true;
 }
@@ -563,6 +574,22 @@ void VentanaMnt::Form_Activate() {
     if (!MntActivar(*this, rs())) Descargar();
 }
 
+void VentanaMnt::situarImBrw(int i) {
+    if (!ImBrw) return;
+    QWidget* w = Cmp(i);
+    if (!w || !ofrecePicker(i)) {
+        ImBrw->hide();
+        return;
+    }
+    // 45 twips to the right of the field and 15 above it.
+    const QRect g = ui::aTwips(w->geometry());
+    const QSize t = ui::aTwips(ImBrw->size());
+    ui::fijarGeometriaTwips(*ImBrw, g.left() + g.width() + 45, g.top() - 15, t.width(), t.height());
+    ImBrw->setProperty("Tag", QString::number(i));
+    ImBrw->show();
+    ImBrw->raise();
+}
+
 void VentanaMnt::LbOp_Click(int i) { RegOperacion(*this, i, codigo_, rs()); }
 void VentanaMnt::LbMov_Click(int i) { RegNavegar(*this, i, rs()); }
 void VentanaMnt::ImVista_Click() { MostrarVistaPrevia(*this, rs()); }
@@ -646,6 +673,15 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
         }
         return false;
     }
+    if (ImBrw && objeto == ImBrw) {
+        if (clic()) {
+            bool ok = false;
+            const int campo = ImBrw->property("Tag").toString().toInt(&ok);
+            if (ok && ofrecePicker(campo)) operacion([this, campo] { ImBrw_Click(campo); });
+            return true;
+        }
+        return false;
+    }
     if (objeto == LsCmp && tipo == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         int tecla = k->key();
@@ -677,6 +713,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
             }
             enFoco_ = i;
             Cmp_GotFocus(i);
+            situarImBrw(i);
         }
         return false;
     case QEvent::FocusOut:
@@ -703,6 +740,11 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
         QPointer<VentanaMnt> yo(this);
         const QString escrito = k->text();
         auto* le = qobject_cast<QLineEdit*>(objeto);
+        if (!reenviando_ && tecla == Qt::Key_L && (mods & ~Qt::KeypadModifier) == Qt::ControlModifier && ImBrw &&
+            ofrecePicker(i)) {
+            operacion([this, i] { ImBrw_Click(i); });
+            return true;
+        }
         if (!reenviando_) {
             Form_KeyDown(tecla, mods);
             if (!yo) return true;

@@ -49,6 +49,7 @@ struct DisenoMnt {
     bool lbCodigo = false;    // code of the row shown (taxpayer and heading windows)
     bool chInterviene = false;  // the application check boxes 1 to 4 (taxpayer window)
     bool imAeat = false;      // the tax-agency icon (taxpayer window)
+    bool imBrw = false;       // the picker icon beside the fields that offer one
     // Size of the window's client area in twips.
     int ancho = 12600;
     int alto = 8700;
@@ -108,6 +109,10 @@ public:
     QLabel* LbAyuda = nullptr;
     QLabel* ImInfo = nullptr;
     QLabel* ImAeat = nullptr;
+    // The picker icon: beside the entered field when that field offers a picker
+    // (ofrecePicker), hidden elsewhere; its Tag the field's index. A click, or
+    // Ctrl+L in the field, runs ImBrw_Click for that field.
+    QLabel* ImBrw = nullptr;
     // Places a field (twips); the default layout puts them in columns.
     void colocarCampo(int i, int izquierda, int arriba, int ancho, int alto);
     // The caption of a field in the default layout; one too long for a line
@@ -207,6 +212,9 @@ public:
     virtual void Cmp_Change(int i) { (void)i; }
     virtual void LbMnt_MouseDown(int i, Qt::MouseButton boton);
     virtual void LbZeb_Click();
+    // The fields that offer a picker (none by default) and what it does.
+    virtual bool ofrecePicker(int i) const { return (void)i, false; }
+    virtual void ImBrw_Click(int i) { (void)i; }
     // Key preview of the window; set `tecla` to 0 when consumed.
     virtual void Form_KeyDown(int& tecla, Qt::KeyboardModifiers mods);
 
@@ -238,6 +246,7 @@ public slots:
 private:
     void construir(const DisenoMnt& diseno, const QList<DefinicionCampo>& campos);
     void elegirDeLista(int fila);
+    void situarImBrw(int i);
     int indiceDe(QObject* o) const;
 
     ModeloCampos modelo_;

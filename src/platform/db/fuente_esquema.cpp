@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "platform/db/cotejo.h"
@@ -270,6 +271,106 @@ void generarBaseDatos(const FuenteEsquema& fuente, const QString& destino) {
             throw DbError(err::kDiskError, descripcionError(err::kDiskError), destino);
     } catch (...) {
         QFile::remove(temporal);
+        throw;
+    }
+}
+
+namespace {
+
+using FilaLeida = std::vector<std::pair<QString, Value>>;
+
+// The key of the table's primary index in the current row.
+Params claveDe(const Recordset& rs, const IndexDef& p) {
+    Params k;
+    for (const IndexField& f : p.fields) k.push_back(rs.value(f.name));
+    return k;
+}
+
+bool mismaFila(const Recordset& a, const Recordset& b) {
+    for (const FieldInfo& f : a.fields()) {
+        if (b.fieldIndex(f.name) < 0) return false;
+        const Value va = a.value(f.name);
+        const Value vb = b.value(f.name);
+        if (va.isNull() != vb.isNull() || va.toString() != vb.toString()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void regenerarConservando(const FuenteEsquema& fuente, const FuenteEsquema* anterior, const QString& destino,
+                          const QStringList& conservar) {
+    std::vector<std::pair<QString, std::vector<FilaLeida>>> llevadas;
+    const QString previa = destino + QStringLiteral(".anterior");
+    if (QFileInfo::exists(destino)) {
+        QFile::remove(previa);
+        if (anterior) generarBaseDatos(*anterior, previa);
+        try {
+            Workspace ws;
+            Database& viejo = ws.openDatabase(destino, QStringLiteral("viejo"), {.readOnly = true});
+            Database* base = anterior ? &ws.openDatabase(previa, QStringLiteral("fuente"), {.readOnly = true}) : nullptr;
+            for (const QString& tabla : conservar) {
+                if (!viejo.hasTable(tabla)) continue;
+                const TableDef def = viejo.tableDef(tabla);
+                const IndexDef* p = def.primaryIndex();
+                if (!p) continue;
+                std::vector<FilaLeida> filas;
+                Recordset rs = viejo.openTable(tabla);
+                Recordset original;
+                if (base && base->hasTable(tabla)) original = base->openTable(tabla, p->name);
+                for (; !rs.eof(); rs.moveNext()) {
+                    if (original.isOpen()) {
+                        original.seek(QStringLiteral("="), claveDe(rs, *p));
+                        if (!original.noMatch() && mismaFila(rs, original)) continue;  // as shipped
+                    }
+                    FilaLeida f;
+                    for (const FieldInfo& c : rs.fields()) f.emplace_back(c.name, rs.value(c.name));
+                    filas.push_back(std::move(f));
+                }
+                if (!filas.empty()) llevadas.emplace_back(tabla, std::move(filas));
+            }
+        } catch (...) {
+            QFile::remove(previa);
+            throw;
+        }
+        QFile::remove(previa);
+    }
+    const QString nueva = destino + QStringLiteral(".nueva");
+    QFile::remove(nueva);
+    generarBaseDatos(fuente, nueva);
+    try {
+        {
+            Workspace ws;
+            Database& d = ws.openDatabase(nueva, QStringLiteral("nueva"));
+            ws.beginTrans();
+            for (const auto& [tabla, filas] : llevadas) {
+                if (!d.hasTable(tabla)) continue;
+                const TableDef def = d.tableDef(tabla);
+                const IndexDef* p = def.primaryIndex();
+                Recordset rs = d.openTable(tabla, p->name);
+                for (const FilaLeida& f : filas) {
+                    Params clave;
+                    for (const IndexField& k : p->fields)
+                        for (const auto& [nombre, valor] : f)
+                            if (sameName(nombre, k.name)) clave.push_back(valor);
+                    if (clave.size() != p->fields.size()) continue;
+                    rs.seek(QStringLiteral("="), clave);
+                    if (rs.noMatch())
+                        rs.addNew();
+                    else
+                        rs.edit();
+                    for (const auto& [nombre, valor] : f)
+                        if (rs.fieldIndex(nombre) >= 0) rs.setValue(nombre, valor);
+                    rs.update();
+                }
+            }
+            ws.commitTrans();
+        }
+        ::chmod(QFile::encodeName(nueva).constData(), 0600);
+        if (std::rename(QFile::encodeName(nueva).constData(), QFile::encodeName(destino).constData()) != 0)
+            throw DbError(err::kDiskError, descripcionError(err::kDiskError), destino);
+    } catch (...) {
+        QFile::remove(nueva);
         throw;
     }
 }

@@ -33,4 +33,14 @@ FuenteEsquema analizarFuenteEsquema(const QString& texto, const QString& nombre)
 // complete and passes the integrity check.
 void generarBaseDatos(const FuenteEsquema& fuente, const QString& destino);
 
+// Builds `destino` anew from `fuente` while keeping what was entered into an
+// older copy of it: the rows of `conservar` tables in the old file that are not
+// rows of the source it was built from (`anterior`; nullptr when unknown, and
+// then every row of those tables counts as entered) replace or join the new
+// source's rows of the same key. Every other row comes from `fuente` alone, so
+// no stale row of an older source survives. Without an old file it is
+// generarBaseDatos.
+void regenerarConservando(const FuenteEsquema& fuente, const FuenteEsquema* anterior, const QString& destino,
+                          const QStringList& conservar);
+
 }  // namespace tesmira::db
