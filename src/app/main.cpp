@@ -4,6 +4,7 @@
 #include "dbtools/ventanas_bd.h"
 #include "forms/impresos_pan.h"
 #include "forms/ventanas_vistas.h"
+#include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
+    tesmira::listados::ConectarListados();
     tesmira::shell::Principal principal;
     principal.show();
     return app.exec();

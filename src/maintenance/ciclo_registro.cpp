@@ -77,20 +77,8 @@ void presentarEntradaDatos(VentanaMnt& v, db::Recordset& rs) {
 
 }  // namespace
 
-QVariant VariantDeValor(const db::Value& v) {
-    switch (v.kind()) {
-    case db::Value::Kind::Null: return {};
-    case db::Value::Kind::Bool: return v.toBool();
-    case db::Value::Kind::Int: return QVariant::fromValue<qlonglong>(v.toInt());
-    case db::Value::Kind::Double: return v.toDouble();
-    case db::Value::Kind::Money: return QVariant::fromValue(v.toMoneda());
-    case db::Value::Kind::Text: return v.toString();
-    case db::Value::Kind::Date: return v.toDate();
-    case db::Value::Kind::DateTime: return v.toDateTime();
-    case db::Value::Kind::Blob: return v.toBlob();
-    }
-    return {};
-}
+QVariant VariantDeValor(const db::Value& v) { return db::aVariant(v); }
+
 
 std::vector<QVariantMap> FilasDeTabla(db::Database& bd, const QString& tabla, const QString& codigo) {
     std::vector<QVariantMap> filas;

@@ -33,6 +33,11 @@ std::function<void()>& liberarInformes() {
     return f;
 }
 
+std::function<void()>& liberarListados() {
+    static std::function<void()> f;
+    return f;
+}
+
 template <typename F>
 void ignorando(F&& f) {
     try {
@@ -146,6 +151,9 @@ void CerrarBDs() {
     });
     espacio.reset();
     LiberarInformesFicha();
+    ignorando([] {
+        if (liberarListados()) liberarListados()();
+    });
     conexiones = ConexionesInforme{};
 }
 
@@ -156,6 +164,8 @@ void LiberarInformesFicha() {
 }
 
 void ponerLiberarInformesFicha(std::function<void()> liberar) { liberarInformes() = std::move(liberar); }
+
+void ponerLiberarEntornoListados(std::function<void()> liberar) { liberarListados() = std::move(liberar); }
 
 bool AbrirBDTemp(const QString& path) {
     const QString rutina = QStringLiteral("AbrirBDTemp%()");

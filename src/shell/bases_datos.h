@@ -50,6 +50,8 @@ void CerrarBDs();
 // registers what to release.
 void LiberarInformesFicha();
 void ponerLiberarInformesFicha(std::function<void()> liberar);
+// The listings' data environment registers how to close its recordsets.
+void ponerLiberarEntornoListados(std::function<void()> liberar);
 
 // Creates when missing and opens the scratch database at `path` into DbTemp.
 bool AbrirBDTemp(const QString& path);

@@ -213,4 +213,19 @@ bool Value::operator==(const Value& o) const {
     return v_ == o.v_;
 }
 
+QVariant aVariant(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null: return {};
+        case Value::Kind::Bool: return v.toBool();
+        case Value::Kind::Int: return QVariant::fromValue<qlonglong>(v.toInt());
+        case Value::Kind::Double: return v.toDouble();
+        case Value::Kind::Money: return QVariant::fromValue(v.toMoneda());
+        case Value::Kind::Text: return v.toString();
+        case Value::Kind::Date: return v.toDate();
+        case Value::Kind::DateTime: return v.toDateTime();
+        case Value::Kind::Blob: return v.toBlob();
+    }
+    return {};
+}
+
 }  // namespace tesmira::db

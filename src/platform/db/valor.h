@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include "platform/text/moneda.h"
 
@@ -96,5 +97,9 @@ Moneda monedaDesdeReal(double d);
 QString textoFecha(const QDate& d);
 QString textoFechaHora(const QDateTime& d);
 Value leerFechaIso(const QString& texto);
+
+// The value as the widgets and the report engine take it: Null an invalid
+// QVariant, amounts Moneda, whole numbers qlonglong.
+QVariant aVariant(const Value& v);
 
 }  // namespace tesmira::db

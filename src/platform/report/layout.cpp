@@ -1,6 +1,7 @@
 #include "platform/report/layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -122,6 +123,9 @@ private:
     QHash<const Control*, int> detailIndex_;
     QHash<const Control*, QVariant> reportTotals_;
     std::vector<std::pair<Font, std::unique_ptr<QFontMetricsF>>> metrics_;
+    // Advances of the Latin-1 characters of each font of metrics_, for the quick
+    // fit test (-1: not measured yet).
+    std::vector<std::array<float, 256>> advances_;
     std::vector<PageState> pages_;
     int left_ = 0, top_ = 0, bodyBottom_ = 0, pageHeaderH_ = 0, pageFooterH_ = 0;
     int y_ = 0;
@@ -154,6 +158,8 @@ QFontMetricsF& Layouter::metrics(const Font& f) {
         if (fuente == f)
             return *m;
     metrics_.emplace_back(f, std::make_unique<QFontMetricsF>(toQFont(f)));
+    advances_.emplace_back();
+    advances_.back().fill(-1.f);
     return *metrics_.back().second;
 }
 
@@ -162,6 +168,26 @@ QString Layouter::fit(const QString& s, int width, const Font& f) {
     if (s.isEmpty())
         return s;
     QFontMetricsF& fm = metrics(f);
+    // Shaping is the costly part of a layout. The characters' own advances added
+    // up, with a margin for kerning, tell most texts that surely fit without it.
+    std::size_t k = 0;
+    while (!(metrics_[k].first == f))
+        ++k;
+    std::array<float, 256>& adv = advances_[k];
+    double suma = 0;
+    bool latin = true;
+    for (const QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u >= 256) {
+            latin = false;
+            break;
+        }
+        if (adv[u] < 0)
+            adv[u] = static_cast<float>(fm.horizontalAdvance(ch));
+        suma += adv[u];
+    }
+    if (latin && suma * 1.05 + 1 <= width)
+        return s;
     if (fm.horizontalAdvance(s) <= width)
         return s;
     int lo = 0, hi = static_cast<int>(s.size());

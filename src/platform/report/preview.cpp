@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -240,8 +241,9 @@ void PreviewWindow::keyPressEvent(QKeyEvent* e) {
 
 void PreviewWindow::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
+    // The scroll area takes its new size only after this event: fit the page then.
     if (zoom_ == Zoom::WholePage || zoom_ == Zoom::PageWidth)
-        refresh();
+        QTimer::singleShot(0, this, [this] { refresh(); });
 }
 
 // ---------------------------------------------------------------- report members

@@ -196,6 +196,16 @@ Group& Report::addGroup(RowFunction key, const QString& headerName, const QStrin
     return *groups_.back();
 }
 
+QStringList Report::boundColumns() const {
+    QStringList columnas;
+    for (const Section* s : sections())
+        for (const auto& c : s->controls())
+            if ((c->kind() == ControlKind::Field || c->kind() == ControlKind::Function) && !c->dataField().isEmpty() &&
+                !columnas.contains(c->dataField(), Qt::CaseInsensitive))
+                columnas << c->dataField();
+    return columnas;
+}
+
 std::vector<const Section*> Report::sections() const {
     std::vector<const Section*> v{reportHeader_.get(), pageHeader_.get()};
     for (const auto& g : groups_)

@@ -401,6 +401,10 @@ public:
     void setDataSource(std::shared_ptr<DataSource> ds) { data_ = std::move(ds); }
     DataSource* dataSource() const { return data_.get(); }
 
+    // The columns the fields and functions of every section are bound to, each
+    // once, in section order (what a data source needs to hold).
+    QStringList boundColumns() const;
+
     void addExportFormat(const ExportFormat& f);
     const std::vector<ExportFormat>& exportFormats() const { return exportFormats_; }
 

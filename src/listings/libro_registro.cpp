@@ -1,0 +1,137 @@
+#include "listings/libro_registro.h"
+
+#include "listings/marco_listado.h"
+#include "shell/bases_datos.h"
+#include "shell/errores.h"
+#include "shell/reformatear.h"
+
+namespace tesmira::listados {
+
+db::TableDef DefinicionLibroRegistro() {
+    using db::FieldDef;
+    using db::FieldType;
+    db::TableDef t;
+    t.name = QString::fromLatin1(kLibroRegistro);
+    auto texto = [&](const char* n, int tam) { t.fields.push_back(FieldDef::text(QString::fromLatin1(n), tam)); };
+    auto de = [&](const char* n, FieldType tipo) { t.fields.emplace_back(QString::fromLatin1(n), tipo); };
+    texto("Id", 20);
+    t.fields.push_back(FieldDef::counter(QStringLiteral("Contador")));
+    de("Fecha", FieldType::DateTime);
+    de("FechaFactura", FieldType::DateTime);
+    texto("Numero", 15);
+    texto("SerieFactura", 3);
+    texto("NumeroFactura", 9);
+    texto("NifClienteProveedor", 9);
+    texto("NombreClienteProveedor", 40);
+    de("ImporteFactura", FieldType::Currency);
+    de("BaseImponible", FieldType::Currency);
+    de("PorcentajeIva", FieldType::Currency);
+    de("CuotaIva", FieldType::Currency);
+    texto("IvaDeducible", 2);
+    de("PorcentajeEquiva", FieldType::Currency);
+    de("CuotaEquivalencia", FieldType::Currency);
+    texto("Concepto", 40);
+    // The movement's comment holds up to 50 characters.
+    texto("Comentario", 50);
+    de("Retencion", FieldType::Currency);
+    for (int i = 1; i <= 15; ++i)
+        t.fields.emplace_back(QStringLiteral("Importe") + QString::number(i), FieldType::Currency);
+    texto("FechaCobroCriterioCaja", 10);
+    texto("ClaveCriterioCaja", 1);
+    de("ImporteCriterioCaja", FieldType::Currency);
+    texto("MedioCriterioCaja", 50);
+    texto("CuentaCriterioCaja", 50);
+    texto("CodigoPais", 2);
+    de("NumConcepto", FieldType::Byte);
+    de("TotalBI", FieldType::Currency);
+    return t;
+}
+
+bool CrearLibroRegistro(db::Database& temp) {
+    const QString tabla = QString::fromLatin1(kLibroRegistro);
+    const QString rutina = QStringLiteral("CrearLibroRegistro%()");
+    auto paso = [&](const std::function<void()>& f) {
+        return shell::Reintentando(kRutinasImpreso, rutina, tabla, f) == shell::kHecho;
+    };
+    auto fallo = [&] {
+        try {
+            temp.refresh();
+        } catch (...) {
+        }
+        return false;
+    };
+    if (shell::ExisteTabla(temp, tabla)) shell::BorrarTabla(temp, tabla);
+    // A table that could not be dropped is used as it is; every reader selects
+    // its own run's rows.
+    if (shell::ExisteTabla(temp, tabla)) return true;
+    if (!paso([&] { temp.createTable(DefinicionLibroRegistro()); })) return fallo();
+    if (!paso([&] {
+            temp.createIndex(tabla, db::IndexDef(QStringLiteral("Principal"), {QStringLiteral("Id"), QStringLiteral("Contador")},
+                                                 true));
+            temp.refresh();
+        }))
+        return fallo();
+    if (!paso([&] { shell::PermitirLongitudCero(temp, tabla); })) return fallo();
+    return true;
+}
+
+bool CrearLibroRegistro() {
+    if (!shell::DbTemp) return false;
+    return CrearLibroRegistro(*shell::DbTemp);
+}
+
+QString IdEjecucion(const QTime& hora) {
+    return QString::number(hora.msecsSinceStartOfDay() / 1000.0, 'f', 2);
+}
+
+void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& filas) {
+    const QString tabla = QString::fromLatin1(kLibroRegistro);
+    // One statement for every row, naming the columns the table has: a table
+    // kept from an older run may lack some or hold them elsewhere.
+    const db::TableDef def = DefinicionLibroRegistro();
+    const db::TableDef real = temp.tableDef(tabla);
+    std::vector<int> columnas;
+    QStringList nombres, marcas;
+    const bool conContador = real.fieldPosition(def.fields[kContador].name) >= 0;
+    if (conContador) {
+        nombres << db::Database::quote(def.fields[kContador].name);
+        marcas << QStringLiteral("?");
+    }
+    for (int c = 0; c < kColumnasLibro; ++c)
+        if (c != kContador && real.fieldPosition(def.fields[c].name) >= 0) {
+            columnas.push_back(c);
+            nombres << db::Database::quote(def.fields[c].name);
+            marcas << QStringLiteral("?");
+        }
+    const QString sql = QStringLiteral("INSERT INTO ") + temp.table(tabla) + QStringLiteral(" (") +
+                        nombres.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    db::Workspace& ws = temp.workspace();
+    ws.beginTrans();
+    try {
+        // The rows numbered here, after the highest number the table holds: the
+        // layer's numbering would rewrite every row just inserted.
+        std::int64_t contador = 0;
+        if (conContador) {
+            db::Recordset max = temp.openRecordset(QStringLiteral("SELECT MAX(Contador) AS M FROM ") + temp.table(tabla),
+                                                   {}, db::RecordsetType::Snapshot);
+            contador = max.eof() ? 0 : max.value(0).toInt();
+        }
+        const std::size_t desde = conContador ? 1 : 0;
+        db::Params p(columnas.size() + desde);
+        for (const FilaLibro& f : filas) {
+            if (conContador) p[0] = db::Value(static_cast<long long>(++contador));
+            for (std::size_t k = 0; k < columnas.size(); ++k) p[k + desde] = f[columnas[k]];
+            temp.execute(sql, p);
+        }
+        ws.commitTrans();
+    } catch (...) {
+        try {
+            ws.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+}  // namespace tesmira::listados

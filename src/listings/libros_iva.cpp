@@ -1,0 +1,393 @@
+#include "listings/libros_iva.h"
+
+#include <unordered_set>
+
+#include "listings/entorno_qor.h"
+#include "listings/libro_registro_xls.h"
+#include "listings/limites_mov.h"
+#include "maintenance/consultas.h"
+#include "platform/report/report.h"
+#include "platform/ui/cursor_espera.h"
+#include "platform/ui/dialogos.h"
+#include "shell/bases_datos.h"
+#include "shell/errores.h"
+#include "shell/opciones.h"
+
+namespace tesmira::listados {
+
+namespace {
+
+const QString kRutina = QStringLiteral("ListadoLibroRegistro()");
+
+EscritorLibroXls& escritorXls() {
+    static EscritorLibroXls f = ListadoLibroRegistroIG_XLS;
+    return f;
+}
+
+// Positions of the movement columns the rows read, found once per query.
+struct ColumnasMov {
+    int contador, fecha, fechaFactura, serie, numero, registro, nif, nombre, pais, importe, retencion, numConcepto,
+        concepto, fechaCobro, claveCaja, importeCaja, medioCaja, cuentaCaja;
+    struct Linea {
+        int base, porcentaje, cuota, porcentajeEq, cuotaEq, deducible;
+    };
+    Linea linea[5];
+
+    explicit ColumnasMov(const db::Recordset& rs) {
+        auto at = [&](const QString& n) {
+            const int i = rs.fieldIndex(n);
+            if (i < 0) throw db::DbError(db::err::kItemNotFound, QStringLiteral("No existe el campo ") + n, n);
+            return i;
+        };
+        contador = at(QStringLiteral("Contador"));
+        fecha = at(QStringLiteral("Fecha"));
+        fechaFactura = at(QStringLiteral("FechaFactura"));
+        serie = at(QStringLiteral("SerieFactura"));
+        numero = at(QStringLiteral("NumeroFactura"));
+        registro = at(QStringLiteral("NumeroRegistro"));
+        nif = at(QStringLiteral("NifClienteProveedor"));
+        nombre = at(QStringLiteral("NombreCliPro"));
+        pais = at(QStringLiteral("PaisCliPro"));
+        importe = at(QStringLiteral("ImporteFactura"));
+        retencion = at(QStringLiteral("Retencion"));
+        numConcepto = at(QStringLiteral("NumConcepto"));
+        concepto = at(QStringLiteral("Concepto"));
+        fechaCobro = at(QStringLiteral("FechaCobroCriterioCaja"));
+        claveCaja = at(QStringLiteral("ClaveCriterioCaja"));
+        importeCaja = at(QStringLiteral("ImporteCriterioCaja"));
+        medioCaja = at(QStringLiteral("MedioCriterioCaja"));
+        cuentaCaja = at(QStringLiteral("CuentaCriterioCaja"));
+        for (int n = 0; n < 5; ++n) {
+            const QString s = QString::number(n + 1);
+            linea[n] = {at(QStringLiteral("BaseImponible") + s),    at(QStringLiteral("PorcentajeIva") + s),
+                        at(QStringLiteral("CuotaIva") + s),         at(QStringLiteral("PorcentajeEquiva") + s),
+                        at(QStringLiteral("CuotaEquivalencia") + s), at(QStringLiteral("IvaDeducible") + s)};
+        }
+    }
+};
+
+const Moneda kLimiteRecargo = Moneda::desdeCentimos(899);
+
+}  // namespace
+
+QString TituloLibroIva(const QString& lado) {
+    return lado == QLatin1String("I") ? QStringLiteral("Facturas Emitidas") : QStringLiteral("Facturas Recibidas");
+}
+
+db::Recordset ConsultaLibroIva(db::Database& apl, const LimitesMovimientos& l, const QString& lado) {
+    const QString mov = apl.table(QStringLiteral("Movimientos"));
+    const QString cp = apl.table(QStringLiteral("ClientesProveedores"));
+    // The counterpart as the NIF look-up finds it: the first of the code's rows
+    // with that NIF. A movement without one is still listed, once.
+    QStringList columnas;
+    for (const char* c : {"Contador", "Fecha", "FechaFactura", "SerieFactura", "NumeroFactura", "NumeroRegistro",
+                          "NifClienteProveedor", "ImporteFactura", "Retencion", "NumConcepto", "Concepto",
+                          "FechaCobroCriterioCaja", "ClaveCriterioCaja", "ImporteCriterioCaja", "MedioCriterioCaja",
+                          "CuentaCriterioCaja"})
+        columnas << QStringLiteral("m.") + QString::fromLatin1(c);
+    for (int n = 1; n <= 5; ++n)
+        for (const char* c : {"BaseImponible", "PorcentajeIva", "CuotaIva", "PorcentajeEquiva", "CuotaEquivalencia",
+                              "IvaDeducible"})
+            columnas << QStringLiteral("m.") + QString::fromLatin1(c) + QString::number(n);
+    QString sql = QStringLiteral(
+                      "SELECT %3, c.Nombre AS NombreCliPro, c.CodigoPais AS PaisCliPro FROM %1 AS m "
+                      "LEFT JOIN %2 AS c ON c.rowid = (SELECT c2.rowid FROM %2 AS c2 "
+                      "WHERE c2.Codigo = m.Codigo AND c2.Nif = m.NifClienteProveedor LIMIT 1) "
+                      "WHERE m.Codigo = ? AND m.TipoActividad = ? AND m.NumeroActividad = ? "
+                      "AND m.Fecha BETWEEN ? AND ? "
+                      "AND (m.IvaDeducible1 <> 'No' OR m.IvaDeducible2 <> 'No' OR m.IvaDeducible3 <> 'No' "
+                      "OR m.IvaDeducible4 <> 'No') AND m.IvaDeducible1 <> 'Ex' AND m.TipoIG = ?")
+                      .arg(mov, cp, columnas.join(QStringLiteral(", ")));
+    db::Params p;
+    p.reserve(8);
+    for (db::Value v : {db::Value(l.codigo), db::Value(l.tipoActividad), db::Value(static_cast<long long>(l.numeroActividad)),
+                        db::Value(l.desde), db::Value(l.hasta), db::Value(lado)})
+        p.push_back(std::move(v));
+    if (!l.concepto.isEmpty()) {
+        sql += QStringLiteral(" AND m.NumConcepto = ?");
+        p.push_back(l.concepto.toInt());
+    }
+    if (l.contadorCliPro != 0) {
+        sql += QStringLiteral(" AND m.ContadorClienteProveedor = ?");
+        p.push_back(static_cast<long long>(l.contadorCliPro));
+    } else if (!l.nif.isEmpty()) {
+        sql += QStringLiteral(" AND m.NifClienteProveedor = ?");
+        p.push_back(l.nif);
+    }
+    sql += lado == QLatin1String("I")
+               ? QStringLiteral(" ORDER BY m.FechaFactura, substr('000000000' || m.NumeroFactura, -9)")
+               : QStringLiteral(" ORDER BY m.FechaFactura, m.NumeroRegistro");
+    return apl.openRecordset(sql, p, db::RecordsetType::Snapshot);
+}
+
+std::vector<FilaLibro> FilasLibroIva(db::Recordset& rs, const QString& lado, bool libro, const QString& id) {
+    std::vector<FilaLibro> filas;
+    if (rs.eof()) return filas;
+    const ColumnasMov c(rs);
+    const bool emitidas = lado == QLatin1String("I");
+    const db::Value blanco(QStringLiteral(" "));
+    std::unordered_set<std::int64_t> sinNif;
+    auto moneda = [&](int i) { return rs.value(i).toMoneda(); };
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString nif = rs.value(c.nif).toString();
+        if (nif.trimmed().isEmpty() && !sinNif.insert(rs.value(c.contador).toInt()).second) continue;
+        Moneda totalBI;
+        if (libro)
+            for (const auto& ln : c.linea)
+                if (rs.value(ln.deducible).toString() != QLatin1String("No") && !moneda(ln.base).esCero())
+                    totalBI += moneda(ln.base);
+        bool cabecera = true;
+        for (const auto& ln : c.linea) {
+            if (rs.value(ln.deducible).toString() == QLatin1String("No") || moneda(ln.base).esCero()) continue;
+            FilaLibro f;
+            f[kId] = id;
+            if (cabecera || libro) {
+                const db::Value ff = rs.value(c.fechaFactura);
+                f[kFechaFactura] = ff.isNull() ? rs.value(c.fecha) : ff;
+                f[kFecha] = rs.value(c.fecha);
+                f[kNumero] = emitidas ? rs.value(c.serie).toString() + QLatin1Char(' ') + rs.value(c.numero).toString()
+                                      : rs.value(c.registro).toString();
+                f[kSerieFactura] = rs.value(c.serie);
+                f[kNumeroFactura] = rs.value(c.numero);
+                if (nif.trimmed().isEmpty()) {
+                    f[kNifClienteProveedor] = f[kNombreClienteProveedor] = f[kCodigoPais] = blanco;
+                } else {
+                    f[kNifClienteProveedor] = nif;
+                    const db::Value nombre = rs.value(c.nombre);
+                    f[kNombreClienteProveedor] = nombre.isNull() ? blanco : nombre;
+                    f[kCodigoPais] = rs.value(c.pais).isNull() ? blanco : rs.value(c.pais);
+                }
+                f[kImporteFactura] = rs.value(c.importe);
+                f[kRetencion] = rs.value(c.retencion);
+                const QDate cobro = rs.value(c.fechaCobro).toDate();
+                if (cobro.isValid()) f[kFechaCobroCriterioCaja] = cobro.toString(QStringLiteral("dd-MM-yyyy"));
+                f[kClaveCriterioCaja] = rs.value(c.claveCaja);
+                f[kImporteCriterioCaja] = rs.value(c.importeCaja);
+                f[kMedioCriterioCaja] = rs.value(c.medioCaja);
+                f[kCuentaCriterioCaja] = rs.value(c.cuentaCaja);
+            }
+            f[kBaseImponible] = rs.value(ln.base);
+            f[kPorcentajeIva] = rs.value(ln.porcentaje);
+            f[kCuotaIva] = rs.value(ln.cuota);
+            f[kIvaDeducible] = rs.value(ln.deducible);
+            if (moneda(ln.porcentajeEq) < kLimiteRecargo) f[kPorcentajeEquiva] = rs.value(ln.porcentajeEq);
+            f[kCuotaEquivalencia] = rs.value(ln.cuotaEq);
+            f[kNumConcepto] = rs.value(c.numConcepto);
+            f[kConcepto] = rs.value(c.concepto);
+            if (libro) {
+                f[kTotalBI] = totalBI;
+                const Moneda propio = moneda(ln.base) + moneda(ln.cuota) + moneda(ln.cuotaEq);
+                if (propio - moneda(c.retencion) != moneda(c.importe)) f[kImporteFactura] = propio;
+            }
+            cabecera = false;
+            filas.push_back(std::move(f));
+        }
+    }
+    return filas;
+}
+
+std::unique_ptr<report::Report> CrearRptLibroRegistro() {
+    using namespace report;
+    auto r = std::make_unique<Report>();
+    r->setCaption(QStringLiteral("RptLibroRegistro"));
+    r->setOrientation(Orientation::Landscape);
+    Section& cab = r->pageHeader();
+    cab.setHeight(2050);
+    cab.addBox(QStringLiteral("Shape1"), {0, 0, 15700, 1280});
+    cab.addLabel(QStringLiteral("LbTitulo"), QString(), {200, 80, 9000, 360}).setFont({QStringLiteral("Arial"), 12, true});
+    cab.addLabel(QStringLiteral("LbListado"), QStringLiteral("Listado Libro Registro"), {13200, 60, 2400, 220})
+        .setFontSize(6)
+        .setAlignment(Alignment::Right);
+    cab.addLabel(QStringLiteral("LbEjer"), QStringLiteral("Ejercicio 200X"), {200, 500, 2800, 260}).setBold(true);
+    cab.addLabel(QStringLiteral("LbTitNif"), QStringLiteral("N.I.F. "), {3200, 500, 650, 260}).setBold(true);
+    cab.addLabel(QStringLiteral("LbNif"), QString(), {3850, 500, 1400, 260});
+    cab.addLabel(QStringLiteral("LbNombre"), QString(), {5400, 500, 9000, 260});
+    cab.addLabel(QStringLiteral("LbTitAct"), QStringLiteral("Actividad"), {200, 880, 1000, 260}).setBold(true);
+    cab.addLabel(QStringLiteral("LbAct"), QString(), {1250, 880, 13000, 260});
+    struct Titulo {
+        const char* nombre;
+        const char* texto;
+        int x, ancho;
+        Alignment al;
+    };
+    const Titulo titulos[] = {
+        {"LbCol1", "Fecha", 0, 850, Alignment::Left},
+        {"LbNum", "", 870, 1150, Alignment::Left},
+        {"LbCol3", " N. I .F.", 2040, 850, Alignment::Left},
+        {"LbCol4", "Nombre", 2910, 3000, Alignment::Left},
+        {"lbSerieFac", "Serie   Nº Factura", 7820, 1200, Alignment::Left},
+        {"LbCol6", "Total Factura", 9540, 1050, Alignment::Right},
+        {"LbCol7", "Retención", 10610, 880, Alignment::Right},
+        {"LbCol8", "Base Imponible", 11510, 1050, Alignment::Right},
+        {"LbCol9", "%IVA", 12580, 480, Alignment::Right},
+        {"LbCol10", "Cuota IVA", 13080, 950, Alignment::Right},
+        {"LbCol11", "Ded.", 14050, 330, Alignment::Center},
+        {"LbCol12", "%Rec. Equiv.", 14400, 450, Alignment::Right},
+        {"LbCol13", "Cuota   Rec. Equiv.", 14870, 830, Alignment::Right},
+    };
+    for (const Titulo& t : titulos)
+        cab.addLabel(QString::fromLatin1(t.nombre), QString::fromUtf8(t.texto), {t.x, 1340, t.ancho, 640})
+            .setBold(true)
+            .setWordWrap(true)
+            .setAlignment(t.al);
+    cab.addLine(QStringLiteral("Linea1"), {0, 2000, 15700, 0});
+
+    Section& det = r->detail();
+    det.setHeight(240);
+    struct Campo {
+        const char* nombre;
+        const char* columna;
+        int x, ancho;
+        const char* formato;
+        Alignment al;
+    };
+    const Campo campos[] = {
+        {"Texto2", "FechaFactura", 0, 850, "dd/MM/yyyy", Alignment::Left},
+        {"txtNumero", "Numero", 870, 1150, "", Alignment::Left},
+        {"Texto5", "NifClienteProveedor", 2040, 850, "", Alignment::Left},
+        {"txtApe1", "NombreClienteProveedor", 2910, 4886, "", Alignment::Left},
+        {"txtSerie", "SerieFactura", 7820, 380, "", Alignment::Left},
+        {"txtFactura", "NumeroFactura", 8220, 800, "", Alignment::Left},
+        {"ImporteFactura", "ImporteFactura", 9540, 1050, "#,##0.00", Alignment::Right},
+        {"Text1", "Retencion", 10610, 880, "#,##0.00", Alignment::Right},
+        {"BaseImponible", "BaseImponible", 11510, 1050, "#,##0.00", Alignment::Right},
+        {"Texto1", "PorcentajeIva", 12580, 480, "#,##0.00", Alignment::Right},
+        {"CuotaIva", "CuotaIva", 13080, 950, "#,##0.00", Alignment::Right},
+        {"txtPuerta", "IvaDeducible", 14050, 330, "", Alignment::Center},
+        {"Texto3", "PorcentajeEquiva", 14400, 450, "0.00", Alignment::Right},
+        {"Texto4", "CuotaEquivalencia", 14870, 830, "#,##0.00", Alignment::Right},
+    };
+    for (const Campo& c : campos)
+        det.addField(QString::fromLatin1(c.nombre), QString::fromLatin1(c.columna), {c.x, 0, c.ancho, 240},
+                     QString::fromLatin1(c.formato))
+            .setAlignment(c.al);
+
+    Section& pie = r->pageFooter();
+    pie.setHeight(400);
+    pie.addLine(QStringLiteral("Linea2"), {0, 40, 15700, 0});
+    pie.addLabel(QStringLiteral("LbFecha"), QStringLiteral("%D"), {0, 100, 1500, 240});
+    pie.addLabel(QStringLiteral("LbPagina"), QStringLiteral("Página             de"), {13200, 100, 1700, 240});
+    pie.addLabel(QStringLiteral("LbPag"), QStringLiteral("%p"), {13800, 100, 550, 240}).setAlignment(Alignment::Center);
+    pie.addLabel(QStringLiteral("LbPags"), QStringLiteral("%P"), {14950, 100, 700, 240});
+
+    Section& tot = r->reportFooter();
+    tot.setHeight(420);
+    tot.addLine(QStringLiteral("Linea3"), {9540, 40, 6160, 0});
+    tot.addLabel(QStringLiteral("LbTotales"), QStringLiteral("Totales . . . . . . . . . . . . . . . ."),
+                 {2910, 120, 5000, 240})
+        .setBold(true);
+    struct Suma {
+        const char* nombre;
+        const char* columna;
+        int x, ancho;
+    };
+    const Suma sumas[] = {{"Función1", "ImporteFactura", 9540, 1050}, {"Function1", "Retencion", 10610, 880},
+                          {"Función2", "BaseImponible", 11510, 1050}, {"Función3", "CuotaIva", 13080, 950},
+                          {"Función4", "CuotaEquivalencia", 14870, 830}};
+    for (const Suma& s : sumas)
+        tot.addSum(QString::fromUtf8(s.nombre), QString::fromLatin1(s.columna), {s.x, 120, s.ancho, 240},
+                   QStringLiteral("#,##0.00"))
+            .setAlignment(Alignment::Right)
+            .setBold(true);
+    return r;
+}
+
+void TextosRptLibroRegistro(report::Report& r, const QString& lado, const QString& nif, const QString& nombre,
+                            const LimitesMovimientos& l) {
+    report::Section& cab = r.section(QStringLiteral("Pagina"));
+    report::Section& det = r.section(QStringLiteral("Detalle"));
+    cab.control(QStringLiteral("LbTitulo")).setCaption(TituloLibroIva(lado));
+    if (lado == QLatin1String("I")) {
+        cab.control(QStringLiteral("LbNum")).setCaption(QStringLiteral("Serie NºFac."));
+        cab.control(QStringLiteral("lbSerieFac")).setVisible(false);
+        det.control(QStringLiteral("txtSerie")).setVisible(false);
+        det.control(QStringLiteral("txtFactura")).setVisible(false);
+        det.control(QStringLiteral("txtApe1")).setWidth(6600);
+    } else {
+        cab.control(QStringLiteral("LbNum")).setCaption(QStringLiteral("Nº Reg."));
+    }
+    cab.control(QStringLiteral("LbEjer")).setCaption(QStringLiteral("Ejercicio ") + QString::number(kEjercicio));
+    cab.control(QStringLiteral("LbNif")).setCaption(nif);
+    cab.control(QStringLiteral("LbNombre")).setCaption(nombre);
+    cab.control(QStringLiteral("LbAct")).setCaption(l.epigrafe + QStringLiteral(" - ") + l.actividad);
+}
+
+void ponerListadoLibroRegistroIG_XLS(EscritorLibroXls escritor) {
+    escritorXls() = escritor ? std::move(escritor) : EscritorLibroXls(ListadoLibroRegistroIG_XLS);
+}
+
+void ListadoLibroRegistro() {
+    for (;;) {
+        const std::optional<LimitesMovimientos> limites = PedirLimitesMov(QStringLiteral("LR"));
+        if (!limites) return;
+        const LimitesMovimientos& l = *limites;
+        const QString lado = LadoListado;
+        const bool libro = l.excel && escritorXls();
+        ui::CursorEspera espera;
+        db::Database* apl = mnt::basesDatosMnt().apl;
+        db::Recordset movimientos;
+        if (shell::Reintentando(kRutinasImpreso, kRutina, QStringLiteral("Movimientos"), [&] {
+                if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
+                movimientos = ConsultaLibroIva(*apl, l, lado);
+            }) != shell::kHecho)
+            return;
+        if (movimientos.eof()) {
+            movimientos.close();
+            ui::cursorNormal();
+            ui::informar(QStringLiteral("No existen registros entre los límites seleccionados."));
+            continue;
+        }
+        if (!CrearLibroRegistro()) return;
+        const QString id = IdEjecucion();
+        {
+            ProgresoListado progreso;
+            std::vector<FilaLibro> filas;
+            if (shell::Reintentando(kRutinasImpreso, kRutina, QStringLiteral("LibroRegistro"), [&] {
+                    movimientos.moveFirst();
+                    filas = FilasLibroIva(movimientos, lado, libro, id);
+                    EscribirLibroRegistro(*shell::DbTemp, filas);
+                }) != shell::kHecho)
+                return;
+            movimientos.close();
+        }
+        QString nif, nombre;
+        try {
+            if (mnt::SituarContribuyente(l.codigo)) {
+                const db::Recordset& rs = *mnt::basesDatosMnt().rsContribuyentes;
+                nif = rs[QStringLiteral("Nif")].toString();
+                nombre = mnt::NombreCompleto(rs);
+            }
+        } catch (...) {
+            shell::TratarError(kRutinasImpreso, kRutina, shell::errorDe(std::current_exception()),
+                               QStringLiteral("Contribuyentes"));
+            return;
+        }
+        if (libro) {
+            escritorXls()(l.resultado(), QStringLiteral("IVA"));
+            return;
+        }
+        std::unique_ptr<report::Report> informe = CrearRptLibroRegistro();
+        if (shell::Reintentando(kRutinasImpreso, kRutina, QStringLiteral("LibroRegistro"), [&] {
+                TextosRptLibroRegistro(*informe, lado, nif, nombre, l);
+                informe->setDataSource(deQor().LibroRegistro(id, informe->boundColumns()));
+            }) != shell::kHecho) {
+            deQor().cerrar(Comando::LibroRegistro);
+            return;
+        }
+        try {
+            MostrarInformeListado(*informe, TituloLibroIva(lado), true,
+                                  [] { deQor().cerrar(Comando::LibroRegistro); });
+        } catch (...) {
+            shell::TratarError(kRutinasImpreso, kRutina, shell::errorDe(std::current_exception()),
+                               QStringLiteral("LibroRegistro"));
+        }
+        return;
+    }
+}
+
+void ConectarListados() {
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoLibroRegistro),
+                           [](const shell::PeticionVentana&) { ListadoLibroRegistro(); });
+}
+
+}  // namespace tesmira::listados

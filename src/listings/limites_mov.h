@@ -1,0 +1,82 @@
+#pragma once
+// LimitesMov: the limits of the movement books (VAT books "LR", sales and
+// purchases "VC", journals "D"). The caller clears ValorRetorno and LadoListado,
+// sets the Tag, runs it modally and reads ValorRetorno ("" = left) and
+// LadoListado.
+#include <array>
+#include <optional>
+
+#include <QString>
+
+#include "listings/limites_listado.h"
+#include "listings/marco_listado.h"
+#include "platform/db/basedatos.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace tesmira::listados {
+
+class LimitesMov : public LimitesListado {
+    Q_OBJECT
+public:
+    explicit LimitesMov(QWidget* padre = nullptr);
+    ~LimitesMov() override;
+
+    std::array<QRadioButton*, 2> Op{};
+    QCheckBox* ChExcel = nullptr;
+    QListWidget* List1 = nullptr;
+    std::array<QPushButton*, 2> CmOp{};  // 1 "&Aceptar", 0 "&Salir"
+    std::array<QLabel*, 6> Lb{};
+
+    long ContadorCliPro = 0;
+    QString EpigrafeActividad;
+    std::array<QString, 21> DescripcionConceptos;  // 1..20
+    bool ConceptosLeidos = false;
+
+    void Op_Click(int i);
+    void Aceptar();
+    void LlegirConcep(const QString& codigo);
+    bool BuscarActividades();
+    // True when the customer or supplier exists; the recordset then stands on it.
+    bool ENifMov(const QString& codigo, const QString& nif, db::Recordset& rs, long contador);
+
+protected:
+    bool AbrirFicheros() override;
+    QList<mnt::DefinicionCampo> DefineCampos() override;
+    void colocar(int indice, QLineEdit* caja) override;
+    void Form_Activate() override;
+    void Form_Unload() override;
+    void intro(int i) override;
+    void Cmp_KeyPress(int i, QChar& c) override;
+    void Cmp_LostFocus(int i) override;
+    void ImBrw_Click(int icono) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void confirmarCodigo();
+    void confirmarConcepto();
+    void confirmarNif();
+    void confirmarFecha(int i);
+    void listaConceptos();
+    void elegirConcepto();
+    // The number of field 2 read as "0" + its text.
+    int numeroConcepto() const;
+    bool fallo(const QString& mensaje, int campo, bool pitar);
+
+    db::Recordset rsConceptos_;
+    db::Recordset rsCliPro_;
+};
+
+// Clears ValorRetorno and LadoListado, runs the dialog with the Tag and answers
+// its limits (nullopt when left); LadoListado then holds the side chosen.
+std::optional<LimitesMovimientos> PedirLimitesMov(const QString& tag);
+
+// The day and month typed in a date box as Enter leaves it ("3103" → "31/03";
+// blank → `enBlanco`); "" when it is not a day of the fiscal year.
+QString NormalizarDiaMes(const QString& texto, const QString& enBlanco);
+
+}  // namespace tesmira::listados

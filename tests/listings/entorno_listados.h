@@ -1,0 +1,69 @@
+#pragma once
+// The databases a listing test works on: a temporary home, a data folder from
+// the templates, the scratch database, and the shell's shared pointers and
+// taxpayer recordset set to them for the test's lifetime.
+#include <functional>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "listings/entorno_qor.h"
+#include "maintenance/consultas.h"
+#include "shell/bases_datos.h"
+#include "shell/estado_dialogos.h"
+#include "shell/opciones.h"
+#include "support/datos_prueba.h"
+#include "support/dialogos_guion.h"
+#include "../shell/hogar_temporal.h"
+
+namespace tesmira::pruebas {
+
+class EntornoListados : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(shell::AbrirBDTemp(shell::RutaBdTemp()));
+        shell::DbGen = &datos.gen();
+        shell::DbApl = &datos.apl();
+        shell::DbLegal = &datos.legal();
+    }
+    void TearDown() override {
+        listados::deQor().cerrar();
+        mnt::ponerBasesDatosMnt({});
+        shell::RsContribuyentes.close();
+        shell::DbGen = shell::DbApl = shell::DbLegal = nullptr;
+        shell::CerrarBDTemp();
+        shell::limpiarValorRetorno();
+        shell::restablecerEntornoOpciones();
+    }
+    // After the fixture's rows are in: the shared taxpayer recordset.
+    void abrirContribuyentes() {
+        shell::RsContribuyentes = datos.gen().openTable(QStringLiteral("Contribuyentes"), QStringLiteral("Principal"));
+    }
+    void sql(db::Database& bd, const QString& texto, const db::Params& p = {}) { bd.execute(texto, p); }
+
+    HogarTemporal hogar;
+    DatosPrueba datos;
+    DialogosGuion guion;
+    InstalarDialogos instalado{guion};
+};
+
+// Runs `accion` on the first modal window of class W once it is up (polling),
+// while the caller's code runs that window's exec().
+template <class W>
+void alAparecer(std::function<void(W&)> accion, int intentos = 300, int espera = 0) {
+    QTimer::singleShot(espera, [accion, intentos] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<W*>(w); v && v->isVisible()) {
+                accion(*v);
+                return;
+            }
+        if (intentos > 0)
+            alAparecer<W>(accion, intentos - 1, 10);
+        else
+            ADD_FAILURE() << "La ventana esperada no apareció";
+    });
+}
+
+}  // namespace tesmira::pruebas
