@@ -4,6 +4,9 @@
 // - A keystroke recalculation from page 1 against a raw loop that applies the
 //   same pre-parsed terms, with the same rounding to cents, to a flat array of
 //   doubles.
+// - Drawing page 1 (200 cells) on an A4 page picture against a raw QPainter
+//   loop writing the same strings at the same points, and a keystroke on page 1
+//   as the panel makes it: store, recalculate with redrawing, redraw the page.
 // - Storing the return (OpAceptar) against raw prepared inserts of the same rows
 //   in one transaction, and loading it (CargarImpreso) against raw prepared
 //   selects of the same definition and stored rows.
@@ -15,7 +18,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QImage>
+#include <QPainter>
+
 #include "forms/calculos.h"
+#include "forms/dibujo_hoja.h"
 #include "forms/liquidaciones.h"
 #include "forms/recalculo.h"
 #include "platform/db/cotejo.h"
@@ -328,11 +335,81 @@ void BM_CargarImpreso_Crudo(benchmark::State& state) {
 
 }  // namespace
 
+
+// A page picture as the panel holds it.
+QImage lienzo() {
+    QImage img(794, 1123, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setDotsPerMeterX(3780);
+    img.setDotsPerMeterY(3780);
+    return img;
+}
+
+void BM_DibujarHoja_Motor(benchmark::State& state) {
+    Grande& g = grande();
+    QImage img = lienzo();
+    QPainter p(&img);
+    p.setFont(FuenteHoja(8));
+    PintorHoja pintor(p, false);
+    for (auto _ : state) DibujarHoja(pintor, g.impreso.hoja(1), 0, 0);
+    state.SetItemsProcessed(state.iterations() * kCeldasHoja);
+}
+
+// The same white boxes and strings at the same points, formatted beforehand.
+void BM_DibujarHoja_Crudo(benchmark::State& state) {
+    Grande& g = grande();
+    QImage img = lienzo();
+    QPainter p(&img);
+    p.setFont(FuenteHoja(8));
+    struct Texto {
+        QRectF caja;
+        QPointF punto;
+        QString texto;
+    };
+    std::vector<Texto> textos;
+    const QFontMetricsF fm(p.font(), p.device());
+    for (int s = 0; s < kCeldasHoja; ++s) {
+        const CampoImpreso& c = g.impreso.hoja(1).Campos[s];
+        const QString t = FormatearCampo(c);
+        textos.push_back({QRectF(c.PCurrX / 15.0, (c.PCurrY - 15) / 15.0, (c.PAncho + 15) / 15.0, (c.PAlto + 15) / 15.0),
+                          QPointF((c.PCurrX + c.PAncho) / 15.0 - fm.horizontalAdvance(t), c.PCurrY / 15.0 + fm.ascent()),
+                          t});
+    }
+    const QColor azul(0, 0, 255);
+    for (auto _ : state) {
+        for (const Texto& t : textos) {
+            p.fillRect(t.caja, Qt::white);
+            if (t.texto.isEmpty()) continue;
+            p.setPen(azul);
+            p.drawText(t.punto, t.texto);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCeldasHoja);
+}
+
+void BM_Tecla_Motor(benchmark::State& state) {
+    Grande& g = grande();
+    QImage img = lienzo();
+    QPainter p(&img);
+    p.setFont(FuenteHoja(8));
+    PintorHoja pintor(p, false);
+    int n = 0;
+    for (auto _ : state) {
+        GrabarValorCampo(&pintor, *g.impreso.celda(1, 0), QString::number(100 + (n++ % 50)), 0, 0);
+        bool redibujar = true;
+        RecalcularModelo(g.impreso, g.ctx, 1, 0, redibujar, &pintor, 0, 0);
+        DibujarHoja(pintor, g.impreso.hoja(1), 0, 0);
+    }
+}
+
 BENCHMARK(BM_Recalcular_Motor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Recalcular_Crudo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpAceptar_Motor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpAceptar_Crudo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CargarImpreso_Motor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CargarImpreso_Crudo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DibujarHoja_Motor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DibujarHoja_Crudo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tecla_Motor)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return tesmira::bench::ejecutar(argc, argv); }

@@ -2,6 +2,7 @@
 
 #include "activities/ventanas_actividades.h"
 #include "dbtools/ventanas_bd.h"
+#include "forms/impresos_pan.h"
 #include "forms/ventanas_vistas.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::act::ConectarVentanasActividades();
     tesmira::forms::ConectarVistasYTomaDeDatos();
+    tesmira::forms::ConectarImpresosPan();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::listados::ConectarListados();
     tesmira::shell::Principal principal;

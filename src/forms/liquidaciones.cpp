@@ -337,19 +337,22 @@ bool CargarImpreso(ImpresoAbierto& impreso, const ContextoImpreso& ctx, Ficheros
     return true;
 }
 
+void AvisarVolumenOperaciones303(const ImpresoAbierto& impreso, const ContextoImpreso& ctx) {
+    if (ctx.Modelo != QLatin1String("303") || impreso.numHojas() < 5) return;
+    const auto texto = [&](int h, int c) { return impreso.texto(h, c).trimmed(); };
+    if (texto(1, 45) == QLatin1String("4") && texto(1, 46) == QLatin1String("T") && !texto(5, 58).isEmpty() &&
+        impreso.numero(5, 84) == 0) {
+        ui::informar(QStringLiteral("ATENCIÓN : \n\n"
+                                    "Recuerde que ha de informar el volumen de operaciones si ha rellenado los "
+                                    "campos referentes a la actividad (clave, epigrafre, etc)."),
+                     QStringLiteral("Información"));
+    }
+}
+
 bool OpAceptar(const ImpresoAbierto& impreso, const ContextoImpreso& ctx, FicherosImpreso& f,
                int& cambiosPendientes) {
     ui::CursorEspera espera;
-    if (ctx.Modelo == QLatin1String("303") && impreso.numHojas() >= 5) {
-        const auto texto = [&](int h, int c) { return impreso.texto(h, c).trimmed(); };
-        if (texto(1, 45) == QLatin1String("4") && texto(1, 46) == QLatin1String("T") && !texto(5, 58).isEmpty() &&
-            impreso.numero(5, 84) == 0) {
-            ui::informar(QStringLiteral("ATENCIÓN : \n\n"
-                                        "Recuerde que ha de informar el volumen de operaciones si ha rellenado los "
-                                        "campos referentes a la actividad (clave, epigrafre, etc)."),
-                         QStringLiteral("Información"));
-        }
-    }
+    AvisarVolumenOperaciones303(impreso, ctx);
     const QString rutina = QStringLiteral("OpAceptar()");
     const QString tabla = QStringLiteral("Liquidaciones");
     db::Workspace& ws = f.apl->workspace();

@@ -55,6 +55,11 @@ QString PeriodoDiseno(const QString& modelo, const QString& periodo);
 // The period before it ("" for "A", "1", "01" and anything else).
 QString PeriodoAnterior(const QString& periodo);
 
+// The fourth-quarter 303 reminder about the volume of operations, shown when the
+// activity boxes are filled in and the volume is not; the save and the print
+// hand-over share it.
+void AvisarVolumenOperaciones303(const ImpresoAbierto& impreso, const ContextoImpreso& ctx);
+
 // Replaces the stored rows of the return with one row per cell, in one
 // transaction. True when it committed; then `cambiosPendientes` is cleared.
 // A failure given up rolls back and leaves the flag as it was.

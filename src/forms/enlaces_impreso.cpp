@@ -1,0 +1,40 @@
+#include "forms/enlaces_impreso.h"
+
+#include "platform/ui/dialogos.h"
+
+namespace tesmira::forms {
+
+namespace {
+Importador& importador1() { static Importador f; return f; }
+Importador& importador2() { static Importador f; return f; }
+ImportadorHipoteca& importador3() { static ImportadorHipoteca f; return f; }
+AbridorImprimir& imprimir() { static AbridorImprimir f; return f; }
+
+void sinDatos() {
+    ui::informar(QStringLiteral("No existen datos para realizar la importación"), QStringLiteral("Importación"));
+}
+}  // namespace
+
+void ConectarImportadorMod001_002_003_347_390_421_425(Importador f) { importador1() = std::move(f); }
+void ConectarImportadorMod184_008_180_190(Importador f) { importador2() = std::move(f); }
+void ConectarImportadorMod110_115_130_131_303_420(ImportadorHipoteca f) { importador3() = std::move(f); }
+void ConectarImprimir(AbridorImprimir f) { imprimir() = std::move(f); }
+
+void ImportarMod001_002_003_347_390_421_425(ArgumentosImportacion& a) {
+    if (importador1()) importador1()(a);
+    else sinDatos();
+}
+void ImportarMod184_008_180_190(ArgumentosImportacion& a) {
+    if (importador2()) importador2()(a);
+    else sinDatos();
+}
+void ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QString& pagoHipoteca) {
+    if (importador3()) importador3()(a, pagoHipoteca);
+    else sinDatos();
+}
+
+void AbrirImprimir(const PeticionImprimir& p) {
+    if (imprimir()) imprimir()(p);
+}
+
+}  // namespace tesmira::forms
