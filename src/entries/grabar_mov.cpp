@@ -5,6 +5,7 @@
 
 #include "maintenance/ciclo_registro.h"
 #include "maintenance/listas.h"
+#include "maintenance/validaciones.h"
 #include "platform/text/formato.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
@@ -223,9 +224,7 @@ bool ValidarValoresMov(mnt::ModeloCampos& m, ContextoMov& ctx) {
     if (valor(m, cmp::NumConcepto).esCero()) linea("=> El número del concepto ha de estar informado.", -1);
     if (!lineas.isEmpty()) {
         ui::cursorNormal();
-        QString t = QStringLiteral("Verificar los siguientes datos:\n\n");
-        for (const QString& l : lineas) t += l + QLatin1Char('\n');
-        ui::informar(t, QStringLiteral("Validaciones"));
+        ui::informar(mnt::TextoValidaciones(lineas), QStringLiteral("Validaciones"));
         ctx.foco = foco >= 0 ? foco : cmp::FechaFactura;
         return false;
     }

@@ -41,7 +41,9 @@ QString GridToExcelColumnas(const QAbstractItemModel& modelo, const QList<int>& 
 
     office::LibroXlsx libro(ruta, sistema::carpetaTemporal());
     bool bien = libro.nuevaHoja(hoja);
-    const office::EstiloCelda cabecera{true, colorApl.isValid() ? std::optional<QColor>(colorApl) : std::nullopt};
+    office::EstiloCelda cabecera;
+    cabecera.negrita = true;
+    if (colorApl.isValid()) cabecera.fondo = colorApl;
     std::vector<double> anchos;
     for (int c = 0; bien && c < columnas.size(); ++c) {
         const QVariant rotulo = modelo.headerData(columnas[c], Qt::Horizontal, Qt::DisplayRole);
@@ -59,7 +61,9 @@ QString GridToExcelColumnas(const QAbstractItemModel& modelo, const QList<int>& 
         anchos.push_back(ancho);
     }
     for (int c = 0; bien && c < int(anchos.size()) && c < kColumnasAjustadas; ++c) bien = libro.anchoColumna(c, anchos[c]);
-    if (bien && !titulo.isEmpty()) bien = libro.escribir(0, 0, titulo.toUpper(), office::EstiloCelda{true, std::nullopt});
+    office::EstiloCelda negrita;
+    negrita.negrita = true;
+    if (bien && !titulo.isEmpty()) bien = libro.escribir(0, 0, titulo.toUpper(), negrita);
     const bool cerrado = libro.cerrar();
     if (!bien || !cerrado) {
         QFile::remove(ruta);

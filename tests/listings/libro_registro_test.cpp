@@ -45,7 +45,9 @@ TEST_F(LibroRegistroTest, CreaLasColumnasDelCatalogoConSuIndicePrincipal) {
         EXPECT_EQ(creada.fields[i].type, esperada->fields[i].type);
         EXPECT_EQ(creada.fields[i].size, esperada->fields[i].size);
         EXPECT_EQ(creada.fields[i].isCounter(), esperada->fields[i].isCounter());
-        if (creada.fields[i].isText()) EXPECT_TRUE(creada.fields[i].allowZeroLength);
+        if (creada.fields[i].isText()) {
+            EXPECT_TRUE(creada.fields[i].allowZeroLength);
+        }
     }
     const db::IndexDef* principal = creada.primaryIndex();
     ASSERT_NE(principal, nullptr);

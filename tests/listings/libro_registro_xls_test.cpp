@@ -153,8 +153,12 @@ void comprobar(const XlsxLeido& x, const std::vector<Esperada>& casos) {
         }
         ASSERT_TRUE(x.existe(ref));
         EXPECT_EQ(x.valor(ref), e.valor);
-        if (*e.tipo) EXPECT_EQ(x.celda(ref)->tipo, QString::fromLatin1(e.tipo));
-        if (e.formato) EXPECT_EQ(x.formato(ref), QString::fromUtf8(e.formato));
+        if (*e.tipo) {
+            EXPECT_EQ(x.celda(ref)->tipo, QString::fromLatin1(e.tipo));
+        }
+        if (e.formato) {
+            EXPECT_EQ(x.formato(ref), QString::fromUtf8(e.formato));
+        }
         EXPECT_EQ(x.fuente(ref).color == QLatin1String("FFFF0000"), e.rojo);
         EXPECT_EQ(x.fuente(ref).nombre, QStringLiteral("Arial"));
         EXPECT_EQ(x.fuente(ref).tamano, 8.0);
