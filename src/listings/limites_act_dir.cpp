@@ -6,9 +6,7 @@
 
 #include "listings/limites_mov.h"
 #include "maintenance/brw_llamada.h"
-#include "maintenance/brw_mnt.h"
 #include "maintenance/consultas.h"
-#include "platform/db/error_bd.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
@@ -104,39 +102,14 @@ void LimitesActDir::intro(int) {
 }
 
 bool LimitesActDir::BuscaAct() {
-    ui::CursorEspera espera;
     try {
-        db::Database* apl = mnt::basesDatosMnt().apl;
-        if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-        mnt::ConsultaBrw consulta;
-        consulta.base = apl;
-        consulta.desde = apl->table(QStringLiteral("Actividades Directas"));
-        consulta.filtro = QStringLiteral("Codigo = ?");
-        consulta.parametros = {texto(0).trimmed()};
-        for (const char* c : {"Codigo", "Contador", "Epigrafe", "Descripcion", "RegimenIVA"})
-            consulta.campos.push_back(mnt::CampoBrw::columna(QString::fromLatin1(c)));
-        consulta.orden = {QStringLiteral("Codigo")};
-        mnt::BrwMnt brw(this);
-        brw.setTag(QStringLiteral("Movimientos"));
-        brw.ponerAltoFila(240);
-        brw.ponerConsulta(consulta);
-        brw.setWindowTitle(QString::fromUtf8("Búsqueda de Actividades"));
-        brw.agregarColumna({QStringLiteral("Epigrafe"), QString::fromUtf8("Epígrafe"), 1200, Qt::AlignLeft, {}});
-        brw.agregarColumna({QStringLiteral("Descripcion"), QString::fromUtf8("Descripción"), 4500, Qt::AlignLeft, {}});
-        if (brw.filas() == 0) {
-            ui::cursorNormal();
-            ui::informar(QStringLiteral("No existe información a presentar."), QStringLiteral("Buscar"));
-            return false;
+        const std::optional<QString> respuesta = mnt::ElegirActividad(
+            this, QStringLiteral("Actividades Directas"), texto(0).trimmed(), QStringLiteral("Movimientos"));
+        if (!respuesta) return false;
+        if (const int k = respuesta->indexOf(QLatin1Char('|')); k >= 0) {
+            Cmp(2)->setProperty("Tag", respuesta->left(k));
+            ponerTexto(2, respuesta->mid(k + 1));
         }
-        brw.dimensionar(150);
-        ui::cursorNormal();
-        brw.exec();
-        const QString respuesta = shell::ValorRetorno().toString();
-        if (const int k = respuesta.indexOf(QLatin1Char('|')); k >= 0) {
-            Cmp(2)->setProperty("Tag", respuesta.left(k));
-            ponerTexto(2, respuesta.mid(k + 1));
-        }
-        shell::limpiarValorRetorno();
         return true;
     } catch (...) {
         ui::cursorNormal();

@@ -3,7 +3,9 @@
 #include "listings/entorno_qor.h"
 #include "listings/limites_cod.h"
 #include "listings/marco_listado.h"
+#include "listings/resumen_act_directa.h"
 #include "listings/resumen_iva.h"
+#include "listings/resumen_liquidaciones.h"
 #include "maintenance/brw_llamada.h"
 #include "maintenance/consultas.h"
 #include "maintenance/ficha.h"
@@ -285,6 +287,10 @@ void ConectarListadosGenerales() {
                            [](const shell::PeticionVentana&) { ListadoCliPro(); });
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ImprimirFichasSeleccionadas),
                            [](const shell::PeticionVentana&) { ImprimirFichasSeleccionadas(); });
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoLiquidaciones),
+                           [](const shell::PeticionVentana&) { ListadoLiquidaciones(); });
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoActDirectas),
+                           [](const shell::PeticionVentana&) { ListadoActDirectas(); });
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoResumenIVA),
                            [](const shell::PeticionVentana&) { ListadoResumenIVA(); });
 }
