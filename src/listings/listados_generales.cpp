@@ -77,7 +77,7 @@ std::unique_ptr<Report> CrearRptContribuyentes() {
     det.setHeight(240);
     int x = 0;
     for (const Columna& c : columnas) {
-        cab.addLabel(QStringLiteral("Lb") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo),
+        cab.addLabel(QStringLiteral("Tit") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo),
                      {x, 1060, c.ancho - 40, 260})
             .setBold(true);
         det.addField(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {x, 0, c.ancho - 40, 240});
@@ -137,7 +137,7 @@ std::unique_ptr<Report> crearRptCliPro(bool clientes) {
     // The amounts of the line and their sums: own columns, the quarters, the year.
     std::vector<std::pair<QString, int>> sumas;
     auto columna = [&](const QString& titulo, const QString& campo, int x, int ancho, bool importe) {
-        report::Control& t = cab.addLabel(QStringLiteral("Lb") + campo, titulo, {x, 1300, ancho - 40, 520});
+        report::Control& t = cab.addLabel(QStringLiteral("Tit") + campo, titulo, {x, 1300, ancho - 40, 520});
         t.setBold(true).setWordWrap(true);
         report::Control& f = det.addField(campo, campo, {x, 0, ancho - 40, 240}, importe ? kImporte : QString());
         if (importe) {
