@@ -31,7 +31,8 @@ Directa::Directa(QWidget* padre)
 
     // The activity: left its place, right its regime and dates.
     int y = 1150;
-    etiqueta(this, QStringLiteral("LbTipo"), QStringLiteral("&Tipo"), 120, y + 20, 1100);
+    // Alt+T goes to the type.
+    etiqueta(this, QStringLiteral("LbTipo"), QStringLiteral("&Tipo"), 120, y + 20, 1100)->setBuddy(Cmp(0));
     colocarCampo(0, 1300, y, 1800, 300);
     etiqueta(this, QStringLiteral("LbEpigrafe"), QStringLiteral("Epígrafe"), 3300, y + 20, 850);
     colocarCampo(1, 4200, y, 800, 300);

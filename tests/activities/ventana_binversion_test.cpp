@@ -50,6 +50,21 @@ TEST_F(BInversionPrueba, TheTotalIsSplitAtTheRate) {
     EXPECT_TRUE(guion.mostrados().empty());
 }
 
+TEST_F(BInversionPrueba, AFirstGoodStartsWithItsDefaultsAndComputesAsTyped) {
+    guion.esperarMensaje("No existen registros. ¿Crear un registro ahora?", Respuesta::Si);
+    enBienes([&](BInversion& v) {
+        EXPECT_EQ(v.texto(34), "EMPRESARIAL");
+        EXPECT_EQ(v.texto(9), "Trimestral");
+        EXPECT_EQ(v.texto(47), "02-NIF IVA intracomunitario");
+        // No class has the code "2": it shows as stored.
+        EXPECT_EQ(v.texto(1), "2");
+        teclear(v, 6, "1210");
+        teclear(v, 38, "21");
+        EXPECT_EQ(v.modelo().numero(37), Moneda::desdeEntero(1000));
+        v.ponerMarcaCambios(false);
+    });
+}
+
 TEST_F(BInversionPrueba, ARateChangeRecomputesTheDepreciationOfTheNewBase) {
     bien({{"Descripcion", "TORNO"},
           {"TipoInmovilizado", "12%-Maquinaria"},
