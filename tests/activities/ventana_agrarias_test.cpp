@@ -3,7 +3,6 @@
 // switch, the heading check, the browse pick and the delete of its movements.
 #include <gtest/gtest.h>
 
-#include <QListWidget>
 
 #include "activities/agrarias.h"
 #include "modulos_prueba.h"
@@ -42,18 +41,6 @@ protected:
     qint64 actividad(Columnas columnas) { return fila("Modulos Agrarios", columnas); }
     void enAgrarias(const std::function<void(Agrarias&)>& cuerpo) { enCarpeta<Agrarias>(2, cuerpo); }
 
-    static void elegirJovenes(Agrarias& v, const QString& valor) {
-        entrar(v.Cmp(6));
-        QTest::keyClick(v.Cmp(6), Qt::Key_Down);
-        QApplication::processEvents();
-        const QList<QListWidgetItem*> it = v.LsCmp->findItems(valor, Qt::MatchExactly);
-        ASSERT_EQ(it.size(), 1);
-        v.LsCmp->setCurrentItem(it[0]);
-        QTest::keyClick(v.LsCmp, Qt::Key_Return);
-        QApplication::processEvents();
-        ASSERT_EQ(v.texto(6), valor);
-    }
-
     LegalPrueba legal;
 
 private:
@@ -77,7 +64,7 @@ TEST_F(AgrariasPrueba, QuartersAsTypedAndTheYoungFarmerSwitchRewritesAllFour) {
         v.ponerRecalculo(true);
         EXPECT_TRUE(v.modelo().numero(12).esCero());
 
-        elegirJovenes(v, "Sí");
+        elegirDeLista(v, 6, "Sí");
         EXPECT_EQ(caja(v, 11), "240,00");
         EXPECT_EQ(caja(v, 19), "60,00");
         EXPECT_EQ(caja(v, 27), "80,00");
@@ -91,7 +78,7 @@ TEST_F(AgrariasPrueba, QuartersAsTypedAndTheYoungFarmerSwitchRewritesAllFour) {
         EXPECT_EQ(caja(v, 15), "33,00");
         EXPECT_TRUE(v.modelo().numero(16).esCero());
 
-        elegirJovenes(v, "No");
+        elegirDeLista(v, 6, "No");
         EXPECT_EQ(caja(v, 19), "0,00");
         EXPECT_EQ(caja(v, 27), "140,00");
         if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS"))

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QListWidget>
 
 #include "activities/directa.h"
 #include "ventana_prueba.h"
@@ -21,20 +20,6 @@ protected:
     qint64 actividad(Columnas columnas) { return fila("Actividades Directas", columnas); }
 
     void enDirecta(const std::function<void(Directa&)>& cuerpo) { enCarpeta<Directa>(3, cuerpo); }
-
-    // The type chosen from the field's drop list with the keyboard.
-    static void elegirTipo(Directa& v, const QString& tipo) {
-        entrar(v.Cmp(0));
-        ASSERT_TRUE(v.LsCmp->isVisible());
-        QTest::keyClick(v.Cmp(0), Qt::Key_Down);
-        QApplication::processEvents();
-        const QList<QListWidgetItem*> it = v.LsCmp->findItems(tipo, Qt::MatchExactly);
-        ASSERT_EQ(it.size(), 1);
-        v.LsCmp->setCurrentItem(it[0]);
-        QTest::keyClick(v.LsCmp, Qt::Key_Return);
-        QApplication::processEvents();
-        ASSERT_EQ(v.texto(0), tipo);
-    }
 
     static void bloques(Directa& v, bool empresarial) {
         for (int i = 9; i <= 52; ++i) {
@@ -55,7 +40,7 @@ TEST_F(DirectaPrueba, TheTypeOpensOneBlockAndZeroesTheOther) {
         EXPECT_EQ(v.texto(0), "EMPRESARIAL");
         EXPECT_EQ(caja(v, 9), "900,00");
         bloques(v, true);
-        elegirTipo(v, "AGRARIA");
+        elegirDeLista(v, 0, "AGRARIA");
         bloques(v, false);
         teclear(v, 37, "50000");
         teclear(v, 45, "1500");
@@ -63,7 +48,7 @@ TEST_F(DirectaPrueba, TheTypeOpensOneBlockAndZeroesTheOther) {
         EXPECT_EQ(caja(v, 49), "0,00");
         teclear(v, 45, "300");
         EXPECT_EQ(caja(v, 49), "700,00");
-        elegirTipo(v, "EMPRESARIAL");
+        elegirDeLista(v, 0, "EMPRESARIAL");
         bloques(v, true);
     });
     EXPECT_TRUE(guion.mostrados().empty());
@@ -122,7 +107,7 @@ TEST_F(DirectaPrueba, FieldOneOffersTheBusinessHeadingsButNoPickerForAnAgrarianA
         entrar(v.Cmp(5));
         EXPECT_TRUE(v.ImBrw->isVisible());
 
-        elegirTipo(v, "EMPRESARIAL");
+        elegirDeLista(v, 0, "EMPRESARIAL");
         entrar(v.Cmp(1));
         EXPECT_TRUE(v.ImBrw->isVisible());
         EXPECT_EQ(v.ImBrw->property("Tag").toString(), "1");

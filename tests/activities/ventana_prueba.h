@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include "activities/pickers.h"
@@ -47,6 +48,21 @@ inline void teclear(mnt::VentanaMnt& v, int i, const QString& texto) {
     entrar(v.Cmp(i));
     QTest::keyClicks(v.Cmp(i), texto);
     enter(v.Cmp(i));
+}
+
+// A coded field's value chosen from its drop list: Down into the list, the item,
+// Enter.
+inline void elegirDeLista(mnt::VentanaMnt& v, int i, const QString& valor) {
+    entrar(v.Cmp(i));
+    ASSERT_TRUE(v.LsCmp->isVisible()) << i;
+    QTest::keyClick(v.Cmp(i), Qt::Key_Down);
+    QApplication::processEvents();
+    const QList<QListWidgetItem*> it = v.LsCmp->findItems(valor, Qt::MatchExactly);
+    ASSERT_EQ(it.size(), 1) << valor.toStdString();
+    v.LsCmp->setCurrentItem(it[0]);
+    QTest::keyClick(v.LsCmp, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(v.texto(i), valor);
 }
 
 // Opens the tab of the taxpayer window with a left click and runs `cuerpo` on the
