@@ -1,6 +1,7 @@
 #include "activities/directa.h"
 
 #include <QLabel>
+#include <QPalette>
 
 #include "activities/directa_calculo.h"
 #include "activities/ejecutar_calculo.h"
@@ -103,6 +104,14 @@ Directa::Directa(QWidget* padre)
 void Directa::alCargar() {
     // The amounts to pay stand out.
     PintarFondo2(*this, {33, 34, 35, 36, 49, 50, 51, 52});
+    // The closed block looks closed.
+    for (int i = kEmpDesde; i <= kAgrHasta; ++i) {
+        if (QWidget* w = Cmp(i)) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Disabled, QPalette::Base, palette().color(QPalette::Window));
+            w->setPalette(p);
+        }
+    }
     IconoBuscar(*this);
 }
 

@@ -74,7 +74,8 @@ TEST_F(BInversionPrueba, ARateChangeRecomputesTheDepreciationOfTheNewBase) {
           {"BaseImponible", Moneda::desdeEntero(12000)},
           {"FechaUtilizacion", QDate(2023, 7, 1)},
           {"TipoAmortizacion", "M"},
-          {"PorcentajeAmortizacion", Moneda::desdeEntero(10)}});
+          {"PorcentajeAmortizacion", Moneda::desdeEntero(10)},
+          {"Metodo", "01-Sistema de amortización lineal según tablas"}});
     enBienes([&](BInversion& v) {
         ASSERT_EQ(v.clases().size(), 19);
         teclear(v, 38, "10");
@@ -89,6 +90,11 @@ TEST_F(BInversionPrueba, ARateChangeRecomputesTheDepreciationOfTheNewBase) {
         ASSERT_TRUE(act::TotalesB(otra, act::TablaClasesBien()));
         for (int i : {10, 12, 15, 16, 17, 18, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32})
             EXPECT_EQ(caja(v, i), otra.texto(i)) << i;
+        // Entering the method selects its number.
+        entrar(v.Cmp(1));
+        v.Cmp(42)->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(qobject_cast<QLineEdit*>(v.Cmp(42))->selectedText(), "01");
         if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS"))
             v.grab().save(qEnvironmentVariable("TESMIRA_CAPTURAS") + "/BInversionVentana.png");
     });
