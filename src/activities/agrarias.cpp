@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "activities/agrarias_calculo.h"
-#include "activities/ejecutar_calculo.h"
 #include "activities/ventana_actividad.h"
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/consultas.h"
@@ -134,13 +133,7 @@ void Agrarias::ImBrw_Click(int i) {
 
 void Agrarias::Cmp_Change(int i) {
     if (!recalculo()) return;
-    bool calculado = false;
-    const bool bien = EjecutarCalculo(Name(), QStringLiteral("CalAgrarias()"),
-                                      [&] { calculado = RecalcularAgrarias(modelo(), i); });
-    if (!calculado && bien) return;
-    ponerRecalculo(false);
-    refrescarCampos();
-    ponerRecalculo(true);
+    RecalcularEnVentana(*this, QStringLiteral("CalAgrarias()"), [this, i] { return RecalcularAgrarias(modelo(), i); });
 }
 
 void Agrarias::LbOp_Click(int i) {

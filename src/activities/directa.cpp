@@ -4,7 +4,6 @@
 #include <QPalette>
 
 #include "activities/directa_calculo.h"
-#include "activities/ejecutar_calculo.h"
 #include "activities/ventana_actividad.h"
 #include "maintenance/consultas.h"
 #include "maintenance/listas.h"
@@ -149,13 +148,8 @@ void Directa::Cmp_Change(int i) {
         TratarCampos();
         return;
     }
-    bool calculado = false;
-    const bool bien = EjecutarCalculo(Name(), i >= kAgrDesde ? QStringLiteral("CalCuotaAgr()") : QStringLiteral("CalActEmp()"),
-                                      [&] { calculado = RecalcularDirecta(modelo(), i); });
-    if (!calculado && bien) return;
-    ponerRecalculo(false);
-    refrescarCampos();
-    ponerRecalculo(true);
+    RecalcularEnVentana(*this, i >= kAgrDesde ? QStringLiteral("CalCuotaAgr()") : QStringLiteral("CalActEmp()"),
+                        [this, i] { return RecalcularDirecta(modelo(), i); });
 }
 
 bool Directa::ofrecePicker(int i) const {

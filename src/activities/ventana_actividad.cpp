@@ -16,6 +16,17 @@
 
 namespace tesmira::act {
 
+namespace {
+
+void refrescarSinCalcular(mnt::VentanaMnt& v) {
+    const bool antes = v.recalculo();
+    v.ponerRecalculo(false);
+    v.refrescarCampos();
+    v.ponerRecalculo(antes);
+}
+
+}  // namespace
+
 QLabel* etiqueta(QWidget* padre, const QString& nombre, const QString& texto, int x, int y, int ancho, int alto,
                  Qt::Alignment a) {
     auto* l = new QLabel(texto, padre);
@@ -105,10 +116,13 @@ bool EnterEnEpigrafe(mnt::VentanaMnt& v, int campo, const QString& aceptado,
 
 void CalcularEnVentana(mnt::VentanaMnt& v, const QString& rutina, const std::function<void()>& calculo) {
     EjecutarCalculo(v.Name(), rutina, calculo);
-    const bool antes = v.recalculo();
-    v.ponerRecalculo(false);
-    v.refrescarCampos();
-    v.ponerRecalculo(antes);
+    refrescarSinCalcular(v);
+}
+
+void RecalcularEnVentana(mnt::VentanaMnt& v, const QString& rutina, const std::function<bool()>& calculo) {
+    bool calculado = false;
+    const bool bien = EjecutarCalculo(v.Name(), rutina, [&] { calculado = calculo(); });
+    if (calculado || !bien) refrescarSinCalcular(v);
 }
 
 }  // namespace tesmira::act

@@ -67,5 +67,8 @@ bool EnterEnEpigrafe(mnt::VentanaMnt& v, int campo, const QString& aceptado,
 // Runs a computation over the window's field model (EjecutarCalculo reports its
 // failure) and brings the boxes in line with the switch off.
 void CalcularEnVentana(mnt::VentanaMnt& v, const QString& rutina, const std::function<void()>& calculo);
+// The same for a change handler's computation that answers whether the field
+// computes anything; the boxes are brought in line only when it did (or failed).
+void RecalcularEnVentana(mnt::VentanaMnt& v, const QString& rutina, const std::function<bool()>& calculo);
 
 }  // namespace tesmira::act
