@@ -137,6 +137,22 @@ TEST_F(AgrariasPrueba, ABrowsePickFillsTheDescriptionAndMovesToFieldOne) {
     EXPECT_TRUE(guion.mostrados().empty());
 }
 
+TEST_F(AgrariasPrueba, TheTownPickerFillsTownAndProvince) {
+    actividad({{"Epigrafe", "012"}, {"Descripcion", "VACAS"}, {"IndiceJovenes", "No"}, {"CodigoPostal", "28001"}});
+    enAgrarias([&](Agrarias& v) {
+        entrar(v.Cmp(4));
+        ASSERT_TRUE(v.ImBrw->isVisible());
+        Eleccion e;
+        elegirEnPicker("28079", e);
+        QTest::mouseClick(v.ImBrw, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(e.picker, "TipoMUNI");
+        EXPECT_EQ(v.texto(4), "MADRID");
+        EXPECT_EQ(v.texto(5), "MADRID");
+        EXPECT_EQ(v.texto(3), "28001");
+    });
+}
+
 TEST_F(AgrariasPrueba, DeletingTheActivityRemovesExactlyItsMovements) {
     const qint64 primera = actividad({{"Epigrafe", "012"}, {"Descripcion", "VACAS"}, {"IndiceJovenes", "No"}});
     const qint64 otra = actividad({{"Epigrafe", "013"}, {"Descripcion", "OLIVOS"}, {"IndiceJovenes", "No"}});

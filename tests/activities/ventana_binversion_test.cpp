@@ -175,5 +175,28 @@ TEST_F(BInversionPrueba, NoHeadingIconForAgrarianOrNonMercantileGoods) {
     EXPECT_TRUE(guion.mostrados().empty());
 }
 
+TEST_F(BInversionPrueba, TheHeadingAndCountryPickersWriteTheirFields) {
+    bien({{"Descripcion", "FURGONETA"}, {"TipoActividad", "P"}});
+    enBienes([&](BInversion& v) {
+        entrar(v.Cmp(35));
+        Eleccion e;
+        elegirEnPicker("011", e);
+        pulsar(v.Cmp(35), Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(e.picker, "TipoEPIGRAFE");
+        EXPECT_EQ(e.tag, "BInversion");
+        EXPECT_EQ(e.textoPublico, "2");
+        EXPECT_EQ(v.texto(35), "011");
+
+        entrar(v.Cmp(36));
+        Eleccion p;
+        elegirEnPicker("FR", p);
+        pulsar(v.Cmp(36), Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(p.picker, "TipoPAIS");
+        EXPECT_EQ(p.tag, "BI");
+        EXPECT_EQ(v.texto(36), "FR");
+        EXPECT_TRUE(v.MarcaCambios());
+    });
+}
+
 }  // namespace
 }  // namespace tesmira::pruebas

@@ -136,6 +136,21 @@ TEST_F(DirectaPrueba, FieldOneOffersTheBusinessHeadingsButNoPickerForAnAgrarianA
     });
 }
 
+TEST_F(DirectaPrueba, TheTownPickerFillsTownAndProvinceButNotThePostalCode) {
+    actividad({{"TipoActividad", "E"}, {"Descripcion", "TIENDA"}, {"CodigoPostal", "28001"}});
+    enDirecta([&](Directa& v) {
+        entrar(v.Cmp(5));
+        Eleccion e;
+        elegirEnPicker("28079", e);
+        pulsar(v.Cmp(5), Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(e.picker, "TipoMUNI");
+        EXPECT_EQ(v.texto(5), "MADRID");
+        EXPECT_EQ(v.texto(6), "MADRID");
+        EXPECT_EQ(v.texto(4), "28001");
+        EXPECT_TRUE(v.MarcaCambios());
+    });
+}
+
 TEST_F(DirectaPrueba, ASavedRowHoldsTheAmountsShownNegativeDifferenceIncluded) {
     const qint64 c = actividad({{"TipoActividad", "E"}, {"Descripcion", "TIENDA"}, {"CodigoPostal", "28001"},
                                 {"CoeficienteGastos", Moneda::desdeEntero(5)}});

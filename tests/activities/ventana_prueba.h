@@ -65,6 +65,35 @@ inline void elegirDeLista(mnt::VentanaMnt& v, int i, const QString& valor) {
     ASSERT_EQ(v.texto(i), valor);
 }
 
+// What the next picker was opened with, and the item of the list it accepted.
+struct Eleccion {
+    QString picker, tag, textoPublico, elegido;
+};
+
+// On the next picker: the first item that starts with `inicio`, accepted with
+// Enter (none found: the picker is cancelled).
+inline void elegirEnPicker(const QString& inicio, Eleccion& e) {
+    alAbrirseModal([inicio, &e](QWidget* w) {
+        auto* p = qobject_cast<act::Picker*>(w);
+        if (!p) {
+            ADD_FAILURE() << "no picker: " << w->objectName().toStdString();
+            w->close();
+            return;
+        }
+        e.picker = p->objectName();
+        e.tag = p->tagLlamada();
+        e.textoPublico = p->textoPublico();
+        QListWidgetItem* it = p->List1->findItems(inicio, Qt::MatchStartsWith).value(0);
+        if (!it) {
+            p->reject();
+            return;
+        }
+        e.elegido = it->text();
+        p->List1->setCurrentItem(it);
+        QTest::keyClick(p->List1, Qt::Key_Return);
+    });
+}
+
 // Opens the tab of the taxpayer window with a left click and runs `cuerpo` on the
 // window it opens once that window is up; the window is closed afterwards (Esc),
 // so a failed check cannot leave it open.
