@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "entorno_listados.h"
+#include "opcion_actividad.h"
 #include "listings/libros_iva.h"
 #include "listings/limites_act_dir.h"
 #include "listings/resumen_act_directa.h"
@@ -324,23 +325,7 @@ TEST_F(ResumenActDirectaTest, DeLaOpcionAlInforme) {
     g.fecha = QDate(2024, 5, 3);
     g.bases = {250, 0, 0, 0, 0};
     movimiento(g);
-    listados::ConectarListados();
-    std::vector<report::Document> docs;
-    listados::ponerPresentadorListados([&](report::Report& r) {
-        report::LayoutOptions o;
-        o.printTime = QDateTime(QDate(2024, 4, 2), QTime(10, 0));
-        docs.push_back(report::layOut(r, o));
-    });
-    alAparecer<LimitesActDir>([](LimitesActDir& d) {
-        alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
-            b.situarEn(0);
-            b.RetornaValor();
-        });
-        QTest::keyClick(d.Cmp(0), Qt::Key_Return);
-        QTest::keyClick(d.CmOp[1], Qt::Key_Space);
-    });
-    shell::LlamarListado(24);
-    listados::ponerPresentadorListados(nullptr);
+    const std::vector<report::Document> docs = ListadoDeActividad(24);
     ASSERT_EQ(docs.size(), 1u);
     ASSERT_EQ(docs[0].pages.size(), 1u);
     const QString t = report::textDump(docs[0]);
