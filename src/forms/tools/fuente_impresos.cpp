@@ -620,8 +620,10 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
         p.setFont(normal);
         const QRect leyenda(fila.left() + anchoEtiqueta, fila.top(), fila.width() - anchoEtiqueta, fila.height());
         p.drawText(leyenda, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(c.texto, Qt::ElideRight, leyenda.width()));
+        // The panel clears a cell's rectangle (one pixel more above and to the
+        // right) before it writes the value: the frame lines lie just outside it.
         p.setPen(QColor(90, 110, 150));
-        p.drawRect(marco.adjusted(0, 0, -1, -1));
+        p.drawRect(marco.adjusted(-1, -2, 1, 0));
     }
     p.end();
     return img;

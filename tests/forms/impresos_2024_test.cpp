@@ -1,0 +1,477 @@
+// The shipped layouts of the tax forms (data/2024/impresos/): against a second
+// source (the agency's record designs copied into tests/fixtures/aeat-2024/),
+// the boxes the program reads and writes, the build tool's refusals, the
+// generated pictures and rows, and each model worked in the real panel.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <map>
+
+#include "eventos_prueba.h"
+#include "forms/impresos_pan.h"
+#include "forms/tools/fuente_impresos.h"
+#include "maintenance/mnt_prueba.h"
+#include "maintenance/seleccion.h"
+#include "shell/ajustes.h"
+#include "shell/hogar_temporal.h"
+#include "shell/opciones.h"
+#include "support/dialogos_guion.h"
+
+namespace tesmira::pruebas {
+namespace {
+
+using namespace forms;
+using fuente::ModeloFuente;
+
+const QString kFuentes = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/");
+const QString kDisenos = QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-2024/");
+const QString kEsquemas = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/schema/");
+const QString kPrograma = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
+
+QStringList ficherosFuente() {
+    QStringList r;
+    for (const QString& f : QDir(kFuentes).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        r << kFuentes + f;
+    return r;
+}
+
+ModeloFuente modelo(const QString& codigo) {
+    ModeloFuente m = fuente::leerModelo(kFuentes + codigo + QStringLiteral(".txt"));
+    fuente::disponer(m);
+    return m;
+}
+
+// ---- The design extraction as a second source ---------------------------------------------------
+
+struct CampoDiseno {
+    int posicion = 0;
+    int longitud = 0;
+    QString tipo;
+    QString descripcion;
+};
+
+// record heading -> Nº -> field, from the tables of one extraction file.
+using TablasDiseno = std::map<QString, std::map<int, CampoDiseno>>;
+
+TablasDiseno leerExtraccion(const QString& ruta) {
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+    TablasDiseno r;
+    QString registro;
+    static const QRegularExpression fila(QStringLiteral("^\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*([^|]+?)\\s*\\|\\s*([^|]*)"));
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (l.startsWith(QLatin1String("# "))) {
+            registro = l.mid(2).trimmed();
+            continue;
+        }
+        const auto m = fila.match(l);
+        if (!m.hasMatch() || registro.isEmpty()) continue;
+        r[registro][m.captured(1).toInt()] = {m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4),
+                                               m.captured(5).trimmed()};
+    }
+    return r;
+}
+
+// The extraction of the design a source names in its comment.
+QString extraccionDe(const QString& fuenteRuta) {
+    QFile f(fuenteRuta);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString texto = QString::fromUtf8(f.readAll());
+    QDirIterator it(kDisenos, {QStringLiteral("*.extracted.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString ruta = it.next();
+        QString nombre = QFileInfo(ruta).fileName();
+        nombre.chop(QStringLiteral(".extracted.md").size());
+        if (texto.contains(nombre)) return ruta;
+    }
+    return {};
+}
+
+TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
+    const QStringList fuentes = ficherosFuente();
+    ASSERT_GE(fuentes.size(), 3);
+    for (const QString& ruta : fuentes) {
+        SCOPED_TRACE(ruta.toStdString());
+        const QString extraccion = extraccionDe(ruta);
+        ASSERT_FALSE(extraccion.isEmpty()) << "the source names no design copied into the fixtures";
+        const TablasDiseno tablas = leerExtraccion(extraccion);
+        const ModeloFuente m = fuente::leerModelo(ruta);
+        int ligadas = 0;
+        for (const auto& h : m.hojas)
+            for (const auto& c : h.celdas) {
+                if (!c.ligada()) {
+                    EXPECT_TRUE(c.etiqueta.isEmpty()) << "line " << c.linea;
+                    continue;
+                }
+                ++ligadas;
+                SCOPED_TRACE(QStringLiteral("line %1, %2 Nº %3").arg(c.linea).arg(c.registro).arg(c.numero).toStdString());
+                const auto t = tablas.find(c.registro);
+                ASSERT_NE(t, tablas.end()) << "no such record in the design";
+                const auto campo = t->second.find(c.numero);
+                ASSERT_NE(campo, t->second.end()) << "no such field in the record";
+                const CampoDiseno& d = campo->second;
+                EXPECT_EQ(c.tipoDiseno, d.tipo);
+                if (c.posicion != d.posicion || c.longitud != d.longitud) {
+                    // One character of a field split into cells (the period's number and "T").
+                    EXPECT_GE(c.posicion, d.posicion);
+                    EXPECT_LE(c.posicion + c.longitud, d.posicion + d.longitud);
+                    EXPECT_LT(c.longitud, d.longitud);
+                }
+                // "[03 ]" in one design is the form's [03].
+                QString descripcion = d.descripcion;
+                descripcion.replace(QRegularExpression(QStringLiteral("\\s+\\]")), QStringLiteral("]"));
+                if (!c.etiqueta.isEmpty()) {
+                    EXPECT_TRUE(descripcion.contains(c.etiqueta)) << d.descripcion.toStdString();
+                }
+                // The help is the design's own description.
+                EXPECT_TRUE(c.ayuda.startsWith(d.descripcion)) << c.ayuda.toStdString();
+            }
+        EXPECT_GT(ligadas, 10);
+    }
+}
+
+// The boxes the program itself reads and writes, and the design field each must be.
+struct Direccion {
+    const char* modelo;
+    int hoja;
+    int casilla;
+    int numero;        // field Nº; 0 = a cell without design field
+    int posicion = 0;  // 0 = the field's own position
+};
+
+TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
+    const Direccion tabla[] = {
+        // 130: [01]..[12] are boxes 1..12; [13]..[19] are 35, 31, 32, 36, 33, 14, 15.
+        {"130", 1, 1, 12}, {"130", 1, 2, 13}, {"130", 1, 3, 14}, {"130", 1, 4, 15}, {"130", 1, 5, 16},
+        {"130", 1, 6, 17}, {"130", 1, 7, 18}, {"130", 1, 8, 19}, {"130", 1, 9, 20}, {"130", 1, 10, 21},
+        {"130", 1, 11, 22}, {"130", 1, 12, 23}, {"130", 1, 35, 24}, {"130", 1, 31, 25}, {"130", 1, 32, 26},
+        {"130", 1, 36, 27}, {"130", 1, 33, 28}, {"130", 1, 14, 29}, {"130", 1, 15, 30}, {"130", 1, 23, 33},
+        {"130", 1, 26, 0}, {"130", 1, 27, 0}, {"130", 1, 28, 0}, {"130", 1, 29, 0},
+        // 110 (the 111 design): work and activities in cash, result, account, period mark, signature.
+        {"110", 1, 1, 12}, {"110", 1, 2, 13}, {"110", 1, 3, 14}, {"110", 1, 7, 18}, {"110", 1, 8, 19},
+        {"110", 1, 9, 20}, {"110", 1, 24, 41}, {"110", 1, 26, 45}, {"110", 1, 36, 11, 108},
+        {"110", 1, 37, 0}, {"110", 1, 38, 0}, {"110", 1, 39, 0}, {"110", 1, 40, 0},
+        // 115: [01]..[04], the result, account, period mark, signature date.
+        {"115", 1, 1, 12}, {"115", 1, 2, 13}, {"115", 1, 3, 14}, {"115", 1, 4, 15}, {"115", 1, 6, 16},
+        {"115", 1, 7, 19}, {"115", 1, 12, 11, 108}, {"115", 1, 29, 0}, {"115", 1, 30, 0}, {"115", 1, 31, 0},
+    };
+    std::map<QString, ModeloFuente> modelos;
+    for (const Direccion& d : tabla) {
+        SCOPED_TRACE(QStringLiteral("%1 hoja %2 casilla %3").arg(d.modelo).arg(d.hoja).arg(d.casilla).toStdString());
+        const QString codigo = QString::fromLatin1(d.modelo);
+        if (!modelos.count(codigo)) modelos.emplace(codigo, modelo(codigo));
+        const ModeloFuente& m = modelos.at(codigo);
+        const fuente::CeldaFuente* c = nullptr;
+        for (const auto& h : m.hojas)
+            if (h.numero == d.hoja)
+                for (const auto& x : h.celdas)
+                    if (x.casilla == d.casilla) c = &x;
+        ASSERT_NE(c, nullptr);
+        if (d.numero == 0) {
+            EXPECT_FALSE(c->ligada());
+            continue;
+        }
+        ASSERT_TRUE(c->ligada());
+        EXPECT_EQ(c->numero, d.numero);
+        if (d.posicion) {
+            EXPECT_EQ(c->posicion, d.posicion);
+        }
+    }
+}
+
+// ---- The tool's checks --------------------------------------------------------------------------
+
+const char* const kCabecera =
+    "modelo 999\n"
+    "titulo Prueba\n"
+    "clase periodica\n"
+    "diseno D Diseño de prueba\n"
+    "disposicion 1 D\n"
+    "hoja 1 Hoja\n";
+
+QStringList erroresDe(const QString& cuerpo, const QString& codigo = QStringLiteral("999")) {
+    QString texto = QString::fromUtf8(kCabecera) + cuerpo;
+    texto.replace(QStringLiteral("modelo 999"), QStringLiteral("modelo ") + codigo);
+    ModeloFuente m = fuente::analizarModelo(texto, QStringLiteral("prueba.txt"));
+    const fuente::Columnas columnas =
+        fuente::columnasDe({kEsquemas + "GEN24.schema", kEsquemas + "QOR24.schema"}, {"Contribuyentes", "Socios"});
+    return fuente::disponer(m) + fuente::comprobar(m, columnas);
+}
+
+TEST(GeneradorImpresos, ASoundSourcePassesEveryCheck) {
+    EXPECT_EQ(erroresDe("celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n"
+                        "celda 2 | P | 17 | sí | | [02] | Dos | R | 2 | 18 | 17 | Num\n"
+                        "celda 3 | N | 17 | no | F=+01001-01002 | [03] | Tres | R | 3 | 35 | 17 | N\n"
+                        "celda 4 | A | 9 | no | C=Nif | | NIF | R | 4 | 52 | 9 | An\n"),
+              QStringList());
+}
+
+TEST(GeneradorImpresos, RefusesEachFaultNamingItsLine) {
+    // Line 7 is the first line after the header.
+    const QString a = QStringLiteral("celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n");
+    struct Caso {
+        QString cuerpo;
+        int linea;
+        const char* dice;
+        const char* modelo = "999";
+    };
+    QString doscientas;
+    for (int i = 0; i <= 200; ++i) doscientas += QStringLiteral("celda %1 | A | 1 | sí | | | x | - | | | |\n").arg(i);
+    const Caso casos[] = {
+        {"celda 201 | P | 17 | sí | | | x | - | | | |\n", 7, "fuera de 0..200"},
+        {a + "celda 1 | P | 17 | sí | | | x | - | | | |\n", 8, "repetida"},
+        {doscientas, 6, "caben 200"},
+        {"celda 1 | P | 17 | no | F=+01002 | | x | - | | | |\n", 7, "no es una casilla"},
+        {"celda 1 | P | 17 | no | F=+01002 | | x | - | | | |\ncelda 2 | P | 17 | sí | | | y | - | | | |\n", 7,
+         "va después"},
+        {"celda 1 | P | 17 | sí | D=X01002X | | x | - | | | |\ncelda 2 | A | 1 | sí | | | y | - | | | |\n", 7,
+         "va después"},
+        {"celda 1 | A | 9 | no | C=NoEsColumna | | x | - | | | |\n", 7, "no es una columna"},
+        {"celda 1 | A | 1 | no | C=45 | | x | - | | | |\n", 7, "303 y 115"},
+        {"celda 1 | P | 17 | no | E=777,01001 | | x | - | | | |\n", 7, "desconocida"},
+        {"celda 1 | P | 17 | no | E=052,01001,01001,01001,01001 | | x | - | | | |\n", 7, "es del modelo 303"},
+        {"celda 1 | P | 17 | no | E=004,01001,01001,01001,01001,01001 | | x | - | | | |\n", 7, "escala", "303"},
+        {"celda 1 | N | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n", 7, "tipo P"},
+        {"celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | N\n", 7, "tipo N"},
+        {"celda 1 | P | 5 | sí | | | Tasa | R | 1 | 1 | 5 | Num\n", 7, "tipo D"},
+        {"celda 1 | A | 8 | sí | | | NIF | R | 1 | 1 | 9 | An\n", 7, "NumCar 8"},
+        {"celda 1 | P | 17 | sí | F=+01001 | | x | - | | | |\n", 7, "no es accesible"},
+        {a + "celda 2 | P | 17 | sí | | | Otra | R | 1 | 1 | 17 | Num\n", 8, "ya está ligado"},
+        {"celda 1 | P | 17 | sí | | [01] | x | - | | | |\n", 7, "no tiene campo del diseño"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cuerpo.left(80).toStdString());
+        const QStringList e = erroresDe(c.cuerpo, QString::fromLatin1(c.modelo));
+        ASSERT_FALSE(e.isEmpty());
+        const QString esperado = QStringLiteral("prueba.txt:%1: ").arg(c.linea);
+        bool visto = false;
+        for (const QString& x : e) visto = visto || (x.startsWith(esperado) && x.contains(QString::fromUtf8(c.dice)));
+        EXPECT_TRUE(visto) << e.join('\n').toStdString();
+    }
+}
+
+TEST(GeneradorImpresos, RefusesLayoutsWithoutPageOneOrPastTheLimits) {
+    const auto errores = [](const QString& texto) {
+        ModeloFuente m = fuente::analizarModelo(texto, QStringLiteral("p.txt"));
+        return fuente::disponer(m) + fuente::comprobar(m, {});
+    };
+    const QString base = QStringLiteral("modelo 999\ntitulo T\nclase periodica\ndiseno D x\ndisposicion 1 D\n");
+    // A page 2 only: no slot 0 of page 1 (line 5 is the layout period).
+    EXPECT_TRUE(errores(base + "hoja 2 H\ncelda 1 | A | 1 | sí | | | x | - | | | |\n")
+                    .join('\n').contains("p.txt:5: la disposición \"1\" no tiene la celda 0 de la hoja 1"));
+    EXPECT_TRUE(errores(base + "hoja 62 H\ncelda 1 | A | 1 | sí | | | x | - | | | |\n").join('\n').contains("p.txt:6: hoja 62"));
+    // A periodic model needs layout "1", which serves the periods without their own.
+    EXPECT_TRUE(errores("modelo 999\ntitulo T\nclase periodica\ndiseno D x\ndisposicion 3 D\nhoja 1 H\n"
+                        "celda 1 | A | 1 | sí | | | x | - | | | |\n")
+                    .join('\n').contains("disposición \"1\""));
+    // More rows than the page holds.
+    QString larga = base + "hoja 1 H\n";
+    for (int i = 0; i < 80; ++i) larga += QStringLiteral("celda %1 | A | 1 | sí | | | x | - | | | |\n").arg(i);
+    EXPECT_TRUE(errores(larga).join('\n').contains("p.txt:6: la hoja 1 ocupa"));
+    // A malformed line stops the reading with its line.
+    try {
+        fuente::analizarModelo(base + "hoja 1 H\ncelda 1 | A | 1 | sí\n", QStringLiteral("p.txt"));
+        ADD_FAILURE() << "accepted";
+    } catch (const fuente::ErrorFuente& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("p.txt:7: una celda tiene 12 columnas"));
+    }
+}
+
+TEST(GeneradorImpresos, TheBuildToolFailsOnAFaultySourceNamingFileAndLine) {
+    QTemporaryDir dir;
+    const QString fuenteMala = dir.filePath("999.txt");
+    QFile f(fuenteMala);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(kCabecera) + "celda 1 | P | 17 | no | F=+01009 | | x | - | | | |\n");
+    f.close();
+    ASSERT_TRUE(QFile::copy(kPrograma + "2024/_LEGAL24.MDB", dir.filePath("L.MDB")));
+    QProcess p;
+    p.start(QStringLiteral(TESMIRA_GENERAR_IMPRESOS),
+            {dir.filePath("L.MDB"), dir.path(), kEsquemas + "GEN24.schema," + kEsquemas + "QOR24.schema", fuenteMala});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(fuenteMala + ":7: 01009 no es una casilla"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("999E101.JPG")));
+}
+
+// ---- What the build wrote -------------------------------------------------------------------------
+
+TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesInsideIt) {
+    db::Workspace ws;
+    db::Database& legal = ws.openDatabase(kPrograma + "2024/_LEGAL24.MDB", "legal", {.readOnly = true});
+    db::Recordset rs = legal.openRecordset(
+        "SELECT Modelo, Tipo, Hoja, TabCampo, IndexCampo, PCurrX, PCurrY, PAncho, PAlto FROM " +
+            legal.table("Posiciones") + " ORDER BY Modelo, Tipo, Hoja, TabCampo",
+        {}, db::RecordsetType::Snapshot);
+    std::map<QString, QSize> tamanos;
+    QSet<QString> modelos;
+    int filas = 0;
+    QString anterior;
+    int slotEsperado = 0;
+    for (; !rs.eof(); rs.moveNext(), ++filas) {
+        const QString modeloE = rs["Modelo"].toString();
+        modelos.insert(modeloE);
+        const QString pagina = modeloE + rs["Tipo"].toString() +
+                               QStringLiteral("%1").arg(rs["Hoja"].toInt(), 2, 10, QLatin1Char('0')) + ".JPG";
+        // Slots run 0, 1, 2 ... without gaps on every page.
+        if (pagina != anterior) slotEsperado = 0;
+        anterior = pagina;
+        EXPECT_EQ(rs["TabCampo"].toInt(), slotEsperado++) << pagina.toStdString();
+        if (!tamanos.count(pagina)) {
+            QImageReader r(kPrograma + "2024/" + pagina);
+            tamanos[pagina] = r.size();
+            ASSERT_TRUE(r.size().isValid()) << pagina.toStdString();
+        }
+        const QSize s = tamanos[pagina] * 15;
+        const int x = rs["PCurrX"].toInt(), y = rs["PCurrY"].toInt(), w = rs["PAncho"].toInt(), h = rs["PAlto"].toInt();
+        EXPECT_TRUE(x >= 0 && y >= 255 && x + w <= s.width() && y + h <= s.height())
+            << pagina.toStdString() << " box " << rs["IndexCampo"].toInt();
+    }
+    EXPECT_GT(filas, 80);
+    for (const char* m : {"110E", "115E", "130E"}) EXPECT_TRUE(modelos.contains(m)) << m;
+    // Help rows keyed model + page + box.
+    db::Recordset ay = legal.openRecordset("SELECT Clave, Ayuda FROM " + legal.table("Ayudas") + " WHERE Clave = ?",
+                                           {QStringLiteral("13001015")}, db::RecordsetType::Snapshot);
+    ASSERT_FALSE(ay.eof());
+    EXPECT_TRUE(ay["Ayuda"].toString().contains("[19] Resultado de la autoliquidación ([17]-[18])"));
+}
+
+// ---- In the panel, opened from the main window -----------------------------------------------------
+
+class ImpresosReales : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::PathAplicacion = kPrograma;
+        legal = &entorno.datos.legal();
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
+                  {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
+                  {"PagoHipoteca", "No"}, {"Apl1", 1}});
+        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
+        rs = entorno.datos.apl().openTable("Socios", "Principal");
+        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
+        ponerBasesImpreso({&entorno.datos.apl(), legal});
+        ConectarImpresosPan();
+        shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
+    }
+    void TearDown() override {
+        shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan));
+        shell::restablecerEntornoOpciones();
+        ponerBasesImpreso({});
+    }
+
+    // Opens the option, answers the code dialog with A01 and the period, and
+    // hands the loaded panel to `trabajo`.
+    void ronda(int opcion, const QString& periodo, const std::function<void(ImpresosPan&)>& trabajo) {
+        bool hecho = false;
+        QTimer t;
+        t.setInterval(5);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
+                s->Cmp[0]->setText("A01");
+                s->Cmp[1]->setText(periodo);
+                s->Aceptar();
+            } else if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
+                s->Cmp[0]->setText("A01");
+                s->Cmp[2]->setText(periodo);
+                s->Aceptar();
+            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
+                hecho = true;
+                trabajo(*pan);
+            }
+        });
+        t.start();
+        shell::EjecutarOpcion(opcion);
+        EXPECT_TRUE(hecho);
+    }
+
+    static QLineEdit* caja(ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
+    static const CampoImpreso& celda(ImpresosPan& p, int hoja, int casilla) { return *p.impreso.celda(hoja, casilla); }
+    static void escribir(QWidget* w, const QString& texto) {
+        for (QChar c : texto) tecla(w, c == QLatin1Char(',') ? int(Qt::Key_Comma) : c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    // Types the amounts into the accessible cells from the first one, Enter after each.
+    static void teclear(ImpresosPan& p, const QStringList& valores) {
+        for (const QString& v : valores) {
+            caja(p)->selectAll();
+            escribir(caja(p), v);
+            tecla(caja(p), Qt::Key_Return);
+        }
+    }
+    void captura(ImpresosPan& p, const QString& nombre) {
+        const QImage img = p.grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
+                                                                            : capturas.path();
+        QDir().mkpath(carpeta);
+        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
+    }
+
+    struct Caso {
+        int opcion;
+        const char* modelo;
+        QStringList teclas;                          // typed from the first accessible cell
+        std::vector<std::pair<int, double>> numeros; // page-1 box and its amount after the pass
+        std::vector<std::pair<int, const char*>> textos;
+    };
+    void trabajar(const Caso& c) {
+        SCOPED_TRACE(c.modelo);
+        ronda(c.opcion, "1", [&](ImpresosPan& pan) {
+            EXPECT_TRUE(pan.windowTitle().endsWith(QStringLiteral(" - Trimestre 1, hoja 1"))) << pan.windowTitle().toStdString();
+            for (const auto& [casilla, texto] : c.textos) EXPECT_EQ(celda(pan, 1, casilla).ValorAlfa, texto) << casilla;
+            teclear(pan, c.teclas);
+            for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
+            captura(pan, QStringLiteral("ImpresosPan_%1.png").arg(c.modelo));
+            pan.MGrabar->trigger();
+            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+            pan.MSalir->trigger();
+        });
+        ronda(c.opcion, "1", [&](ImpresosPan& pan) {
+            for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
+            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+            pan.close();
+        });
+        EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?",
+                         {"EA01", QString::fromLatin1(c.modelo) + "E", "1"}),
+                  10);
+    }
+
+    HogarTemporal hogar;
+    DialogosGuion guion;
+    InstalarDialogos instalado{guion};
+    EntornoMnt entorno;
+    QTemporaryDir capturas;
+    db::Database* legal = nullptr;
+    db::Recordset rc, rs;
+};
+
+TEST_F(ImpresosReales, Model130RecalculatesByTheDesignsArithmeticAndReloads) {
+    trabajar({11, "130", {"40000", "10000"},
+              {{1, 40000}, {2, 10000}, {3, 30000}, {4, 6000}, {7, 6000}, {12, 6000}, {31, 6000}, {33, 6000}, {15, 6000}},
+              {{40, "12345678Z"}, {41, "GARCIA LOPEZ"}, {42, "ANA"}, {44, "1"}, {26, "SORIA"}}});
+}
+
+TEST_F(ImpresosReales, Model115RecalculatesByTheDesignsArithmeticAndReloads) {
+    // [01] 2 payees, [02] 1.000, [03] 190, [04] 40: the result is [03] - [04].
+    trabajar({10, "115", {"2", "1000", "190", "40"}, {{1, 2}, {2, 1000}, {3, 190}, {4, 40}, {6, 150}},
+              {{20, "12345678Z"}, {11, "1"}, {12, "T"}}});
+}
+
+TEST_F(ImpresosReales, Model110SumsTheWithholdingsAndReloads) {
+    // Work income in cash (1 payee, 1.000, 150) and in kind (1, 200, 30).
+    trabajar({9, "110", {"1", "1000", "150", "1", "200", "30"}, {{3, 150}, {6, 30}, {30, 180}},
+              {{41, "12345678Z"}, {35, "1"}, {36, "T"}}});
+}
+
+}  // namespace
+}  // namespace tesmira::pruebas
