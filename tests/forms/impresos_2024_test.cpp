@@ -67,16 +67,23 @@ TablasDiseno leerExtraccion(const QString& ruta) {
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
     TablasDiseno r;
     QString registro;
-    static const QRegularExpression fila(QStringLiteral("^\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*([^|]+?)\\s*\\|\\s*([^|]*)"));
+    int columnaDescripcion = 4;  // from the table's heading row
+    static const QRegularExpression fila(QStringLiteral("^\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|"));
     for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
         if (l.startsWith(QLatin1String("# "))) {
             registro = l.mid(2).trimmed();
             continue;
         }
+        const QStringList columnas = l.split(QLatin1Char('|'));
+        if (l.startsWith(QStringLiteral("Nº"))) {
+            for (int i = 0; i < columnas.size(); ++i)
+                if (columnas[i].trimmed().startsWith(QStringLiteral("Descripci"))) columnaDescripcion = i;
+            continue;
+        }
         const auto m = fila.match(l);
-        if (!m.hasMatch() || registro.isEmpty()) continue;
-        r[registro][m.captured(1).toInt()] = {m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4),
-                                               m.captured(5).trimmed()};
+        if (!m.hasMatch() || registro.isEmpty() || columnas.size() <= columnaDescripcion) continue;
+        r[registro][m.captured(1).toInt()] = {m.captured(2).toInt(), m.captured(3).toInt(), columnas[3].trimmed(),
+                                               columnas[columnaDescripcion].trimmed()};
     }
     return r;
 }
@@ -163,6 +170,13 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         // 115: [01]..[04], the result, account, period mark, signature date.
         {"115", 1, 1, 12}, {"115", 1, 2, 13}, {"115", 1, 3, 14}, {"115", 1, 4, 15}, {"115", 1, 6, 16},
         {"115", 1, 7, 19}, {"115", 1, 12, 11, 108}, {"115", 1, 29, 0}, {"115", 1, 30, 0}, {"115", 1, 31, 0},
+        // 131: the four activity blocks, [02]..[15] as the import writes them, the marks and the account.
+        {"131", 1, 27, 13}, {"131", 1, 28, 14}, {"131", 1, 29, 15}, {"131", 1, 30, 16}, {"131", 1, 31, 17},
+        {"131", 1, 35, 21}, {"131", 1, 39, 25}, {"131", 1, 42, 28}, {"131", 1, 1, 34}, {"131", 1, 2, 41},
+        {"131", 1, 3, 42}, {"131", 1, 4, 52}, {"131", 1, 5, 53}, {"131", 1, 6, 54}, {"131", 1, 7, 55},
+        {"131", 1, 49, 58}, {"131", 1, 8, 59}, {"131", 1, 9, 60}, {"131", 1, 44, 63}, {"131", 1, 10, 64},
+        {"131", 1, 12, 66}, {"131", 1, 50, 12}, {"131", 1, 51, 8}, {"131", 1, 56, 56}, {"131", 1, 61, 62},
+        {"131", 1, 16, 5}, {"131", 1, 57, 0}, {"131", 1, 60, 0}, {"131", 1, 21, 0}, {"131", 1, 24, 0},
     };
     std::map<QString, ModeloFuente> modelos;
     for (const Direccion& d : tabla) {
@@ -337,7 +351,7 @@ TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesI
             << pagina.toStdString() << " box " << rs["IndexCampo"].toInt();
     }
     EXPECT_GT(filas, 80);
-    for (const char* m : {"110E", "115E", "130E"}) EXPECT_TRUE(modelos.contains(m)) << m;
+    for (const char* m : {"110E", "115E", "130E", "131E"}) EXPECT_TRUE(modelos.contains(m)) << m;
     // Help rows keyed model + page + box.
     db::Recordset ay = legal.openRecordset("SELECT Clave, Ayuda FROM " + legal.table("Ayudas") + " WHERE Clave = ?",
                                            {QStringLiteral("13001015")}, db::RecordsetType::Snapshot);
@@ -465,6 +479,13 @@ TEST_F(ImpresosReales, Model115RecalculatesByTheDesignsArithmeticAndReloads) {
     // [01] 2 payees, [02] 1.000, [03] 190, [04] 40: the result is [03] - [04].
     trabajar({10, "115", {"2", "1000", "190", "40"}, {{1, 2}, {2, 1000}, {3, 190}, {4, 40}, {6, 150}},
               {{20, "12345678Z"}, {11, "1"}, {12, "T"}}});
+}
+
+TEST_F(ImpresosReales, Model131SumsTheActivitiesResultsAndReloads) {
+    // Past the mark, the share and activity 1's heading, yield and rate: its result 500;
+    // activity 2's result 300.
+    trabajar({12, "131", {"", "", "", "", "", "500", "", "", "", "300"}, {{30, 500}, {34, 300}, {1, 800}, {6, 800}},
+              {{70, "12345678Z"}, {74, "1"}}});
 }
 
 TEST_F(ImpresosReales, Model110SumsTheWithholdingsAndReloads) {

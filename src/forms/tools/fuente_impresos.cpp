@@ -180,7 +180,7 @@ namespace {
 constexpr int kPrimeraFila = 5;
 constexpr int kMargenDerecho = 11100;  // right edge of the cell frames
 constexpr int kColumnas = 80;          // the text rendering's line width
-constexpr int kAltoCelda = 240;
+constexpr int kAltoCelda = 210;  // a gap between the cells of two rows keeps their frames apart
 
 void situar(CeldaFuente& c, int fila) {
     c.y = fila * kAltoFila;
@@ -401,9 +401,12 @@ QString tipoContraDiseno(const CeldaFuente& c) {
         return {};
     }
     if (d != QLatin1String("Num") && d != QLatin1String("N")) return QStringLiteral("tipo de diseño \"%1\" desconocido").arg(d);
+    // Other lengths: an amount when the design's content gives decimals
+    // ("8 enteros y 2 decimales"), a whole number otherwise.
+    const bool decimales = c.ayuda.contains(QLatin1String("decimales"));
     QString quiere;
     if (c.longitud == 17) quiere = d == QLatin1String("N") ? QStringLiteral("N") : QStringLiteral("P");
-    else if (c.longitud == 5) quiere = QStringLiteral("D");
+    else if (c.longitud == 5 || decimales) quiere = QStringLiteral("D");
     else if (d == QLatin1String("Num")) quiere = QStringLiteral("n");
     else return QStringLiteral("número con signo de %1 cifras: sin tipo de celda").arg(c.longitud);
     if (c.tipo != quiere)
