@@ -88,17 +88,14 @@ TablasDiseno leerExtraccion(const QString& ruta) {
     return r;
 }
 
-// The extraction of the design a source names in its comment.
-QString extraccionDe(const QString& fuenteRuta) {
-    QFile f(fuenteRuta);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString texto = QString::fromUtf8(f.readAll());
+// The extraction of a design, by the agency's file name its line gives.
+QString extraccionDe(const fuente::DisenoFuente& d) {
     QDirIterator it(kDisenos, {QStringLiteral("*.extracted.md")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString ruta = it.next();
         QString nombre = QFileInfo(ruta).fileName();
         nombre.chop(QStringLiteral(".extracted.md").size());
-        if (texto.contains(nombre)) return ruta;
+        if (d.texto.contains(nombre)) return ruta;
     }
     return {};
 }
@@ -108,12 +105,24 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
     ASSERT_GE(fuentes.size(), 3);
     for (const QString& ruta : fuentes) {
         SCOPED_TRACE(ruta.toStdString());
-        const QString extraccion = extraccionDe(ruta);
-        ASSERT_FALSE(extraccion.isEmpty()) << "the source names no design copied into the fixtures";
-        const TablasDiseno tablas = leerExtraccion(extraccion);
         const ModeloFuente m = fuente::leerModelo(ruta);
+        std::map<QString, TablasDiseno> disenos;  // design id -> its tables
+        for (const auto& d : m.disenos) {
+            const QString extraccion = extraccionDe(d);
+            ASSERT_FALSE(extraccion.isEmpty()) << "design " << d.id.toStdString() << " is not among the fixtures";
+            disenos[d.id] = leerExtraccion(extraccion);
+        }
         int ligadas = 0;
-        for (const auto& h : m.hojas)
+        for (const auto& h : m.hojas) {
+            // The design of the page's layout periods.
+            const QString periodo = h.solo.isEmpty() ? m.disposiciones.front().periodo : h.solo.front();
+            QString id;
+            for (const auto& d : m.disposiciones)
+                if (d.periodo == periodo) id = d.diseno;
+            for (const QString& otro : h.solo)
+                for (const auto& d : m.disposiciones)
+                    if (d.periodo == otro) EXPECT_EQ(d.diseno, id) << "page " << h.numero << " mixes designs";
+            const TablasDiseno& tablas = disenos[id];
             for (const auto& c : h.celdas) {
                 if (!c.ligada()) {
                     EXPECT_TRUE(c.etiqueta.isEmpty()) << "line " << c.linea;
@@ -142,6 +151,7 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
                 // The help is the design's own description.
                 EXPECT_TRUE(c.ayuda.startsWith(d.descripcion)) << c.ayuda.toStdString();
             }
+        }
         EXPECT_GT(ligadas, 10);
     }
 }
@@ -177,6 +187,24 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {"131", 1, 49, 58}, {"131", 1, 8, 59}, {"131", 1, 9, 60}, {"131", 1, 44, 63}, {"131", 1, 10, 64},
         {"131", 1, 12, 66}, {"131", 1, 50, 12}, {"131", 1, 51, 8}, {"131", 1, 56, 56}, {"131", 1, 61, 62},
         {"131", 1, 16, 5}, {"131", 1, 57, 0}, {"131", 1, 60, 0}, {"131", 1, 21, 0}, {"131", 1, 24, 0},
+        // 303 (layout "1"): the rate lines, the deductions, the period marks; results of page 4;
+        // the simplified regime's rows on page 2; the annual information of page 5.
+        {"303", 1, 1, 37}, {"303", 1, 2, 38}, {"303", 1, 3, 39}, {"303", 1, 7, 28}, {"303", 1, 9, 30},
+        {"303", 1, 4, 34}, {"303", 1, 81, 25}, {"303", 1, 83, 27}, {"303", 1, 84, 31}, {"303", 1, 86, 33},
+        {"303", 1, 87, 46}, {"303", 1, 10, 55}, {"303", 1, 13, 52}, {"303", 1, 16, 49}, {"303", 1, 19, 40},
+        {"303", 1, 29, 42}, {"303", 1, 33, 44}, {"303", 1, 35, 58}, {"303", 1, 43, 61}, {"303", 1, 22, 62},
+        {"303", 1, 57, 63}, {"303", 1, 23, 64}, {"303", 1, 61, 71}, {"303", 1, 38, 72}, {"303", 1, 39, 75},
+        {"303", 1, 40, 73}, {"303", 1, 44, 9}, {"303", 1, 45, 10, 107}, {"303", 1, 46, 10, 108},
+        {"303", 1, 65, 0}, {"303", 1, 66, 0},
+        {"303", 4, 1, 7}, {"303", 4, 2, 5}, {"303", 4, 3, 6}, {"303", 4, 24, 8}, {"303", 4, 12, 20},
+        {"303", 4, 15, 22}, {"303", 4, 34, 27},
+        {"303", 2, 2, 6}, {"303", 2, 3, 7}, {"303", 2, 10, 22}, {"303", 2, 25, 38}, {"303", 2, 63, 66},
+        {"303", 2, 41, 15}, {"303", 2, 78, 78}, {"303", 3, 82, 82}, {"303", 3, 84, 84}, {"303", 3, 86, 86},
+        {"303", 2, 90, 90}, {"303", 2, 91, 91}, {"303", 2, 96, 96}, {"303", 2, 103, 103}, {"303", 2, 118, 118},
+        {"303", 2, 140, 146}, {"303", 2, 143, 149},
+        {"303", 5, 57, 0}, {"303", 5, 58, 6}, {"303", 5, 59, 7}, {"303", 5, 73, 16}, {"303", 5, 74, 17},
+        {"303", 5, 76, 24}, {"303", 5, 80, 30}, {"303", 5, 81, 29}, {"303", 5, 82, 34}, {"303", 5, 88, 26},
+        {"303", 5, 84, 41},
     };
     std::map<QString, ModeloFuente> modelos;
     for (const Direccion& d : tabla) {
@@ -185,9 +213,9 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         if (!modelos.count(codigo)) modelos.emplace(codigo, modelo(codigo));
         const ModeloFuente& m = modelos.at(codigo);
         const fuente::CeldaFuente* c = nullptr;
-        for (const auto& h : m.hojas)
-            if (h.numero == d.hoja)
-                for (const auto& x : h.celdas)
+        for (const auto* h : m.hojasDe(QStringLiteral("1")))
+            if (h->numero == d.hoja)
+                for (const auto& x : h->celdas)
                     if (x.casilla == d.casilla) c = &x;
         ASSERT_NE(c, nullptr);
         if (d.numero == 0) {
@@ -289,7 +317,7 @@ TEST(GeneradorImpresos, RefusesLayoutsWithoutPageOneOrPastTheLimits) {
                     .join('\n').contains("disposición \"1\""));
     // More rows than the page holds.
     QString larga = base + "hoja 1 H\n";
-    for (int i = 0; i < 80; ++i) larga += QStringLiteral("celda %1 | A | 1 | sí | | | x | - | | | |\n").arg(i);
+    for (int i = 0; i < 130; ++i) larga += QStringLiteral("celda %1 | A | 1 | sí | | | x | - | | | |\n").arg(i);
     EXPECT_TRUE(errores(larga).join('\n').contains("p.txt:6: la hoja 1 ocupa"));
     // A malformed line stops the reading with its line.
     try {
@@ -351,7 +379,7 @@ TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesI
             << pagina.toStdString() << " box " << rs["IndexCampo"].toInt();
     }
     EXPECT_GT(filas, 80);
-    for (const char* m : {"110E", "115E", "130E", "131E"}) EXPECT_TRUE(modelos.contains(m)) << m;
+    for (const char* m : {"110E", "115E", "130E", "131E", "303E"}) EXPECT_TRUE(modelos.contains(m)) << m;
     // Help rows keyed model + page + box.
     db::Recordset ay = legal.openRecordset("SELECT Clave, Ayuda FROM " + legal.table("Ayudas") + " WHERE Clave = ?",
                                            {QStringLiteral("13001015")}, db::RecordsetType::Snapshot);
@@ -370,6 +398,11 @@ protected:
                  {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
                   {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
                   {"PagoHipoteca", "No"}, {"Apl1", 1}});
+        // A monthly VAT filer, for the months.
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "B02"}, {"Nif", "B12345674"}, {"Apellido1", "TALLERES SORIA, S.L."}, {"Nombre", ""},
+                  {"Poblacion", "SORIA"}, {"IVAMensual", "Sí"}, {"domiciliapago", "No"}, {"PagoHipoteca", "No"},
+                  {"Apl1", 1}});
         rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
         rs = entorno.datos.apl().openTable("Socios", "Principal");
         mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
@@ -385,14 +418,15 @@ protected:
 
     // Opens the option, answers the code dialog with A01 and the period, and
     // hands the loaded panel to `trabajo`.
-    void ronda(int opcion, const QString& periodo, const std::function<void(ImpresosPan&)>& trabajo) {
+    void ronda(int opcion, const QString& periodo, const std::function<void(ImpresosPan&)>& trabajo,
+               const QString& codigo = QStringLiteral("A01")) {
         bool hecho = false;
         QTimer t;
         t.setInterval(5);
         QObject::connect(&t, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
+                s->Cmp[0]->setText(codigo);
                 s->Cmp[1]->setText(periodo);
                 s->Aceptar();
             } else if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
@@ -486,6 +520,56 @@ TEST_F(ImpresosReales, Model131SumsTheActivitiesResultsAndReloads) {
     // activity 2's result 300.
     trabajar({12, "131", {"", "", "", "", "", "500", "", "", "", "300"}, {{30, 500}, {34, 300}, {1, 800}, {6, 800}},
               {{70, "12345678Z"}, {74, "1"}}});
+}
+
+// The amounts to type, in the order Enter walks the accessible cells of a page of
+// a layout: an empty entry for every cell passed over.
+QStringList teclasHasta(const ModeloFuente& m, const QString& periodo, int hoja, const std::map<int, QString>& valores) {
+    QStringList r;
+    size_t puestos = 0;
+    for (const auto* h : m.hojasDe(periodo)) {
+        if (h->numero != hoja) continue;
+        for (const auto& c : h->celdas) {
+            if (puestos == valores.size()) break;
+            if (!c.accesible) continue;
+            const auto it = valores.find(c.casilla);
+            r << (it == valores.end() ? QString() : it->second);
+            if (it != valores.end()) ++puestos;
+        }
+    }
+    return r;
+}
+
+TEST_F(ImpresosReales, Model303RecalculatesTheGeneralRegimeAndReloads) {
+    const ModeloFuente m = modelo("303");
+    // [07] 1.000 at 21 %: [09] 210; deductible [29] 50: [27] 210, [45] 50, [46] 160.
+    trabajar({26, "303", teclasHasta(m, "1", 1, {{1, "1000"}, {2, "21"}, {3, "210"}, {22, "50"}}),
+              {{1, 1000}, {3, 210}, {27, 210}, {48, 50}, {49, 160}},
+              {{50, "12345678Z"}, {51, "GARCIA LOPEZ, ANA"}, {45, "1"}, {46, "T"}, {66, "X"}, {65, ""}}});
+}
+
+TEST_F(ImpresosReales, Model303FromTheThirdQuarterAndOctoberShowsTheLaterDesignsBoxes) {
+    struct Caso { const char* periodo; bool posterior; const char* imagen; const char* codigo; };
+    const Caso casos[] = {{"2", false, "303E101.JPG", "A01"}, {"3", true, "303E301.JPG", "A01"},
+                          {"08", false, "303E101.JPG", "B02"}, {"10", true, "303E1001.JPG", "B02"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo);
+        // No earlier period is stored: the question is answered Yes.
+        guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
+        ronda(26, QString::fromLatin1(c.periodo), [&](ImpresosPan& pan) {
+            ASSERT_GE(pan.impreso.numHojas(), 7);
+            for (int casilla : {165, 166, 167, 168, 169, 170})
+                EXPECT_EQ(pan.impreso.celda(1, casilla) != nullptr, c.posterior) << casilla;
+            for (int casilla : {108, 111}) EXPECT_EQ(pan.impreso.celda(4, casilla) != nullptr, c.posterior) << casilla;
+            // [27] adds the later design's [167] and [170].
+            const QString f27 = pan.impreso.ListaCalculos[pan.impreso.celda(1, 27)->IndiceCalculo];
+            EXPECT_EQ(f27.contains("01167"), c.posterior) << f27.toStdString();
+            EXPECT_TRUE(QFile::exists(kPrograma + "2024/" + c.imagen));
+            if (QString(c.periodo) == "10") captura(pan, "ImpresosPan_303_10.png");
+            pan.Cambios = kCerrarSinPreguntar;
+            pan.close();
+        }, QString::fromLatin1(c.codigo));
+    }
 }
 
 TEST_F(ImpresosReales, Model110SumsTheWithholdingsAndReloads) {

@@ -120,6 +120,12 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             h.numero = entero(num, fichero, n, QStringLiteral("la hoja"));
             h.titulo = titulo;
             m.hojas.push_back(h);
+        } else if (clave == QLatin1String("columnas")) {
+            if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
+                fallo(fichero, n, QStringLiteral("\"columnas\" va justo después de su hoja"));
+            const int c = entero(resto, fichero, n, QStringLiteral("las columnas"));
+            if (c != 1 && c != 2) fallo(fichero, n, QStringLiteral("una hoja tiene 1 o 2 columnas"));
+            m.hojas.back().columnas = c;
         } else if (clave == QLatin1String("solo")) {
             if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
                 fallo(fichero, n, QStringLiteral("\"solo\" va justo después de su hoja"));
@@ -182,15 +188,37 @@ constexpr int kMargenDerecho = 11100;  // right edge of the cell frames
 constexpr int kColumnas = 80;          // the text rendering's line width
 constexpr int kAltoCelda = 210;  // a gap between the cells of two rows keeps their frames apart
 
-void situar(CeldaFuente& c, int fila) {
+// The right half of a two-column page starts here.
+constexpr int kSegundaColumna = 5700;
+
+// A text longer than this takes a row of its own, below its caption, so that
+// all its characters fall inside the 80 text columns.
+constexpr int kTextoLargo = 60;
+
+void situar(CeldaFuente& c, int fila, int columna = -1) {
     c.y = fila * kAltoFila;
+    c.yTexto = c.y;
     c.alto = kAltoCelda;
+    c.xTexto = kPaso;
+    if (columna >= 0) {
+        // Half a page: the frame ends where the half does.
+        const int desde = columna * kSegundaColumna;
+        const int derecha = desde + kSegundaColumna - 300;
+        c.xTexto = desde + kPaso;
+        c.ancho = (esNumerico(c.tipo) ? std::clamp(c.numCar, 4, 17) : std::clamp(c.numCar, 2, 20)) * kPaso;
+        c.x = derecha - c.ancho;
+        return;
+    }
     if (esNumerico(c.tipo)) {
         c.ancho = std::clamp(c.numCar, 4, 17) * kPaso;
         c.x = kMargenDerecho - c.ancho;
     } else if (c.numCar <= 20) {
         c.ancho = std::max(c.numCar, 2) * kPaso;
         c.x = kMargenDerecho - c.ancho;
+    } else if (c.numCar > kTextoLargo) {
+        c.yTexto = c.y - kAltoFila;
+        c.x = std::max(0, (kColumnas - c.numCar) * kPaso);
+        c.ancho = std::min(c.numCar * kPaso, kMargenDerecho - c.x);
     } else {
         // Long texts start further left, so that all their characters fall
         // inside the 80 columns.
@@ -206,13 +234,26 @@ QStringList disponer(ModeloFuente& m) {
     for (HojaFuente& h : m.hojas) {
         int fila = kPrimeraFila - 1;
         std::size_t s = 0;
+        int enSeccion = 0;  // cells placed since the last heading
         for (int i = 0; i < static_cast<int>(h.celdas.size()); ++i) {
             while (s < h.secciones.size() && h.secciones[s].primera == i) {
                 if (fila >= kPrimeraFila) ++fila;  // a blank row before a heading
                 else fila = kPrimeraFila - 1;
                 h.secciones[s++].y = ++fila * kAltoFila;
+                enSeccion = 0;
             }
-            situar(h.celdas[i], ++fila);
+            CeldaFuente& c = h.celdas[i];
+            if (h.columnas == 2) {
+                if (!esNumerico(c.tipo) && c.numCar > 20)
+                    errores << donde(m.fichero, c.linea) +
+                                   QStringLiteral("un texto de más de 20 caracteres no cabe en media hoja");
+                if (enSeccion % 2 == 0) ++fila;
+                situar(c, fila, enSeccion % 2);
+            } else {
+                if (!esNumerico(c.tipo) && c.numCar > kTextoLargo) ++fila;  // the caption's row
+                situar(c, ++fila);
+            }
+            ++enSeccion;
         }
         while (s < h.secciones.size()) h.secciones[s++].y = ++fila * kAltoFila;
         if (fila > kFilasPagina - 1)
@@ -443,8 +484,6 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
         }
     }
 
-    QHash<QString, QString> ayudas;  // key -> text, over every layout
-    QHash<QString, int> lineaAyuda;
     for (const DisposicionFuente& d : m.disposiciones) {
         const auto hojas = m.hojasDe(d.periodo);
         const QString en = QStringLiteral(" (disposición \"%1\")").arg(d.periodo);
@@ -507,8 +546,9 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
                 if (c.ligada()) {
                     const QString t = tipoContraDiseno(c);
                     if (!t.isEmpty()) error(c.linea, t);
-                    const QString clave = c.registro + QLatin1Char('#') + QString::number(c.numero) + QLatin1Char('@') +
-                                          QString::number(c.posicion);
+                    // A record repeated on several pages is tied once on each.
+                    const QString clave = QString::number(h->numero) + QLatin1Char('/') + c.registro + QLatin1Char('#') +
+                                          QString::number(c.numero) + QLatin1Char('@') + QString::number(c.posicion);
                     if (campos.contains(clave))
                         error(c.linea, QStringLiteral("el campo %1 Nº %2 ya está ligado en la línea %3%4")
                                            .arg(c.registro).arg(c.numero).arg(campos.value(clave)).arg(en));
@@ -516,14 +556,6 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
                         campos.insert(clave, c.linea);
                 } else if (!c.etiqueta.isEmpty()) {
                     error(c.linea, QStringLiteral("la casilla %1 del impreso no tiene campo del diseño").arg(c.etiqueta));
-                }
-                if (!c.ayuda.trimmed().isEmpty()) {
-                    const QString clave = m.codigo + QStringLiteral("%1%2").arg(h->numero, 2, 10, QLatin1Char('0'))
-                                                         .arg(c.casilla, 3, 10, QLatin1Char('0'));
-                    if (ayudas.contains(clave) && ayudas.value(clave) != c.ayuda)
-                        error(c.linea, QStringLiteral("la ayuda %1 difiere de la de la línea %2").arg(clave).arg(lineaAyuda.value(clave)));
-                    ayudas.insert(clave, c.ayuda);
-                    lineaAyuda.insert(clave, c.linea);
                 }
             }
         }
@@ -614,10 +646,11 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
     }
     for (const CeldaFuente& c : h.celdas) {
         const QRect marco(px(c.x), px(c.y), px(c.ancho), px(c.alto));
-        const QRect fila(px(kPaso), px(c.y), px(c.x - 2 * kPaso), px(c.alto));
+        const int finTexto = c.yTexto == c.y ? c.x - kPaso : kAnchoPagina - kPaso;
+        const QRect fila(px(c.xTexto), px(c.yTexto), px(finTexto - c.xTexto), px(c.alto));
         p.setFont(negrita);
         p.setPen(Qt::black);
-        const int anchoEtiqueta = px(6 * kPaso);
+        const int anchoEtiqueta = px(5 * kPaso);
         if (!c.etiqueta.isEmpty())
             p.drawText(QRect(fila.left(), fila.top(), anchoEtiqueta, fila.height()), Qt::AlignLeft | Qt::AlignVCenter, c.etiqueta);
         p.setFont(normal);
@@ -634,6 +667,26 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
 
 // ---- Rows ---------------------------------------------------------------------------------------
 
+QString claveAyuda(const ModeloFuente& m, int hoja, int casilla) {
+    return m.codigo + QStringLiteral("%1%2").arg(hoja, 2, 10, QLatin1Char('0')).arg(casilla, 3, 10, QLatin1Char('0'));
+}
+
+QHash<QString, QString> ayudasComunes(const ModeloFuente& m) {
+    QHash<QString, QString> r;
+    QSet<QString> distintas;
+    for (const DisposicionFuente& d : m.disposiciones)
+        for (const HojaFuente* h : m.hojasDe(d.periodo))
+            for (const CeldaFuente& c : h->celdas) {
+                if (c.ayuda.trimmed().isEmpty()) continue;
+                const QString k = claveAyuda(m, h->numero, c.casilla);
+                const auto it = r.constFind(k);
+                if (it != r.cend() && *it != c.ayuda) distintas.insert(k);
+                r.insert(k, c.ayuda);
+            }
+    for (const QString& k : distintas) r.remove(k);
+    return r;
+}
+
 void escribirFilas(const std::vector<ModeloFuente>& modelos, const QString& baseDatos) {
     db::Workspace ws;
     db::Database& bd = ws.openDatabase(baseDatos, QStringLiteral("legal"));
@@ -648,23 +701,22 @@ void escribirFilas(const std::vector<ModeloFuente>& modelos, const QString& base
         const QString ayu = QStringLiteral("INSERT INTO ") + bd.table(QStringLiteral("Ayudas")) +
                             QStringLiteral(" (Clave, Ayuda) VALUES (?, ?)");
         for (const ModeloFuente& m : modelos) {
-            QSet<QString> claves;
+            const QHash<QString, QString> comunes = ayudasComunes(m);
             for (const DisposicionFuente& d : m.disposiciones) {
                 for (const HojaFuente* h : m.hojasDe(d.periodo)) {
                     for (int s = 0; s < static_cast<int>(h->celdas.size()); ++s) {
                         const CeldaFuente& c = h->celdas[s];
+                        // A help that differs between layout periods stays with the row.
+                        const bool propia = !c.ayuda.trimmed().isEmpty() &&
+                                            !comunes.contains(claveAyuda(m, h->numero, c.casilla));
                         bd.execute(pos, {m.codigo + QLatin1Char('E'), d.periodo, h->numero, s, c.casilla, c.numCar, c.tipo,
                                          c.accesible, c.x, c.y, c.ancho, c.alto,
-                                         c.calculo.isEmpty() ? db::Value() : db::Value(c.calculo), db::Value()});
-                        if (c.ayuda.trimmed().isEmpty()) continue;
-                        const QString clave = m.codigo + QStringLiteral("%1%2").arg(h->numero, 2, 10, QLatin1Char('0'))
-                                                             .arg(c.casilla, 3, 10, QLatin1Char('0'));
-                        if (claves.contains(clave)) continue;
-                        claves.insert(clave);
-                        bd.execute(ayu, {clave, c.ayuda});
+                                         c.calculo.isEmpty() ? db::Value() : db::Value(c.calculo),
+                                         propia ? db::Value(c.ayuda) : db::Value()});
                     }
                 }
             }
+            for (auto it = comunes.cbegin(); it != comunes.cend(); ++it) bd.execute(ayu, {it.key(), it.value()});
         }
         ws.commitTrans();
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -33,8 +34,10 @@ struct CeldaFuente {
     int longitud = 0;
     QString tipoDiseno;      // "An", "Num", "N", "A"
     QString ayuda;           // help text (lines joined by CR LF)
-    // On the page grid, twips.
+    // On the page grid, twips; `xTexto` is where its label and caption start.
     int x = 0, y = 0, ancho = 0, alto = 0;
+    int xTexto = 0;
+    int yTexto = 0;  // the row of its label and caption (the row above for very long texts)
 
     bool ligada() const { return registro != QLatin1String("-"); }
 };
@@ -51,6 +54,7 @@ struct HojaFuente {
     int numero = 0;
     QString titulo;
     QStringList solo;  // the layout periods that have this page; empty = all
+    int columnas = 1;  // cells side by side in each row (1 or 2)
     std::vector<SeccionFuente> secciones;
     std::vector<CeldaFuente> celdas;  // in pass order: TabCampo = index
     int alto = 0;                     // height of the page picture, twips
@@ -91,7 +95,7 @@ using Columnas = QSet<QString>;  // case-folded
 inline constexpr int kAltoFila = 255;
 inline constexpr int kPaso = 150;
 inline constexpr int kAnchoPagina = 11400;
-inline constexpr int kFilasPagina = 80;
+inline constexpr int kFilasPagina = 128;  // PCurrY is a 16-bit number of twips
 inline constexpr int kTwipsPixel = 15;
 
 ModeloFuente leerModelo(const QString& ruta);                              // ErrorFuente
@@ -110,6 +114,12 @@ Columnas columnasDe(const QStringList& fuentesEsquema, const QStringList& tablas
 // The page picture of one page of one layout period.
 QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFuente& h);
 QString nombrePagina(const ModeloFuente& m, const QString& periodo, int hoja);
+
+// The `Ayudas` key of a cell (model + page in 2 digits + box in 3), and the helps
+// of a model by key; a key whose text differs between layout periods is left
+// out (each of its rows then carries its own text in `Posiciones.Ayuda`).
+QString claveAyuda(const ModeloFuente& m, int hoja, int casilla);
+QHash<QString, QString> ayudasComunes(const ModeloFuente& m);
 
 // Replaces every `Posiciones` and `Ayudas` row of the reference database with
 // the rows of the given models, in one transaction.
