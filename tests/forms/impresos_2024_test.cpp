@@ -120,8 +120,11 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
             for (const auto& d : m.disposiciones)
                 if (d.periodo == periodo) id = d.diseno;
             for (const QString& otro : h.solo)
-                for (const auto& d : m.disposiciones)
-                    if (d.periodo == otro) EXPECT_EQ(d.diseno, id) << "page " << h.numero << " mixes designs";
+                for (const auto& d : m.disposiciones) {
+                    if (d.periodo == otro) {
+                        EXPECT_EQ(d.diseno, id) << "page " << h.numero << " mixes designs";
+                    }
+                }
             const TablasDiseno& tablas = disenos[id];
             for (const auto& c : h.celdas) {
                 if (!c.ligada()) {
