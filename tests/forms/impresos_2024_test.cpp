@@ -68,8 +68,18 @@ TablasDiseno leerExtraccion(const QString& ruta) {
     TablasDiseno r;
     QString registro;
     int columnaDescripcion = 4;  // from the table's heading row
+    qsizetype columnasCabecera = 0;
     static const QRegularExpression fila(QStringLiteral("^\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|"));
-    for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+    static const QRegularExpression fin(QStringLiteral("^\\s*(\\d+\\s*\\||#|Nota|TOTAL|\\|\\s*TOTAL)"));
+    const QStringList todas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < todas.size(); ++i) {
+        QString l = todas[i];
+        if (l.startsWith(QStringLiteral("Nº"))) columnasCabecera = l.split(QLatin1Char('|')).size();
+        // A row whose cells go on over the next lines.
+        if (fila.match(l).hasMatch())
+            while (l.split(QLatin1Char('|')).size() < columnasCabecera && i + 1 < todas.size() &&
+                   !todas[i + 1].trimmed().isEmpty() && !fin.match(todas[i + 1]).hasMatch())
+                l += QLatin1Char(' ') + todas[++i].trimmed();
         if (l.startsWith(QLatin1String("# "))) {
             registro = l.mid(2).trimmed();
             continue;
