@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include "forms/tools/fuente_impresos.h"
@@ -35,19 +34,14 @@ struct Plantilla {
 // The rows the layout sources of the tax forms add to `Posiciones` and `Ayudas`.
 std::pair<size_t, size_t> filasDeImpresos() {
     const QString carpeta = QString(fuente("")).replace("/schema/", "/impresos/");
-    size_t posiciones = 0;
-    QSet<QString> ayudas;
+    size_t posiciones = 0, ayudas = 0;
     for (const QString& f : QDir(carpeta).entryList({QStringLiteral("*.txt")}, QDir::Files)) {
         const auto m = forms::fuente::leerModelo(carpeta + f);
         for (const auto& d : m.disposiciones)
-            for (const auto* h : m.hojasDe(d.periodo))
-                for (const auto& c : h->celdas) {
-                    ++posiciones;
-                    if (!c.ayuda.trimmed().isEmpty())
-                        ayudas.insert(m.codigo + QStringLiteral("%1%2").arg(h->numero, 2, 10, QLatin1Char('0')).arg(c.casilla, 3, 10, QLatin1Char('0')));
-                }
+            for (const auto* h : m.hojasDe(d.periodo)) posiciones += h->celdas.size();
+        ayudas += static_cast<size_t>(forms::fuente::ayudasComunes(m).size());
     }
-    return {posiciones, static_cast<size_t>(ayudas.size())};
+    return {posiciones, ayudas};
 }
 
 const Plantilla kPlantillas[] = {
