@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
 #include "shell/estado_dialogos.h"
+#include "shell/menus.h"
 #include "platform/text/formato.h"
 #include "support/datos_prueba.h"
 #include "support/dialogos_guion.h"
@@ -266,7 +269,11 @@ TEST_F(MovimientosTest, TeclasDeLosCampos) {
     Movimientos v;
     abrir(v);
     // The code takes letters, digits, "-" and the Spanish letters only.
-    escribir(v, cmp::Codigo, "a*1 ñ-");
+    escribir(v, cmp::Codigo, "a*1 ");
+    for (QChar c : QString("ñ-")) {
+        QKeyEvent e(QEvent::KeyPress, c == '-' ? int(Qt::Key_Minus) : int(Qt::Key_unknown), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(v.Cmp(cmp::Codigo), &e);
+    }
     EXPECT_EQ(v.texto(cmp::Codigo), "a1ñ-");
     escribir(v, cmp::Codigo, "A1");
     // Down on the code is Enter.
@@ -557,6 +564,39 @@ TEST_F(MovimientosTest, LasLineasSeRecalculanAlDejarSusCampos) {
     escribir(v, l5, "21");
     intro(v, l5);
     EXPECT_EQ(v.texto(l5 + 2), "21,00");
+    v.Descargar();
+}
+
+TEST_F(MovimientosTest, ListarGuardaYDaSusCamposALosListados) {
+    Movimientos v;
+    abrir(v);
+    hastaMovimiento(v);
+    v.focoCampo(cmp::Fecha);
+    intro(v, cmp::Fecha);
+    QTest::keyClicks(v.Cmp(cmp::NumConcepto), "1");
+    intro(v, cmp::NumConcepto);
+    v.focoCampo(cmp::Total);
+    QTest::keyClicks(v.Cmp(cmp::Total), "242");
+    intro(v, cmp::Total);
+    std::optional<entries::CamposListarMov> durante;
+    QString menu;
+    shell::ponerMostradorMenus([&](QMenu* m, const QPoint&) {
+        menu = m ? m->title() : QString();
+        durante = entries::CamposVentanaMovimientos();
+        EXPECT_EQ(shell::TagPrincipal(), "Movimientos");
+    });
+    tecla(v, enFoco(v), Qt::Key_F, Qt::ControlModifier);
+    shell::ponerMostradorMenus({});
+    ASSERT_TRUE(durante);
+    EXPECT_EQ(durante->codigo, "A1");
+    EXPECT_EQ(durante->nombre, "GARCIA LOPEZ, ANA");
+    EXPECT_EQ(durante->tipoActividad, "Directa");
+    EXPECT_EQ(shell::TagPrincipal(), "");
+    EXPECT_FALSE(entries::CamposVentanaMovimientos());
+    // Saved for listing: the row is stored and the fields stay as they were.
+    EXPECT_EQ(cuenta("Movimientos", "ImporteFactura = 242"), 1);
+    EXPECT_EQ(v.texto(cmp::Total), "242,00");
+    EXPECT_EQ(v.texto(cmp::Concepto), "VENTAS");
     v.Descargar();
 }
 
