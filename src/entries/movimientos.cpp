@@ -248,10 +248,12 @@ void Movimientos::colocar() {
         titulo(c.x, c.y, QString::fromUtf8(c.titulo));
     }
     for (const ColumnaLinea& c : kColumnasLinea) titulo(c.x, kArribaLineas, QString::fromUtf8(c.titulo));
+    titulo(240, kArribaLineas, QStringLiteral("Línea"));
     for (int n = 1; n <= 5; ++n) {
         const int y = kArribaLineas + (n - 1) * kPasoLineas;
-        auto* lb = new QLabel(QStringLiteral("Línea %1").arg(n), this);
-        ui::fijarGeometriaTwips(*lb, 240, y + 30, 400, 270);
+        auto* lb = new QLabel(QString::number(n), this);
+        lb->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        ui::fijarGeometriaTwips(*lb, 240, y + 30, 360, 270);
         for (const ColumnaLinea& c : kColumnasLinea) colocarCampo(BaseLinea(n) + c.desplazamiento, c.x, y, c.ancho, 300);
     }
     colocarCampo(cmp::ContadorCli, 0, 0, 600, 300);
@@ -407,11 +409,15 @@ void Movimientos::confirmarCodigo() {
 bool Movimientos::BuscarActividades() {
     const auto a = entries::BuscarActividades(*ctx_.apl, texto(cmp::Codigo), texto(cmp::TipoActividad), this, Name()).elegida;
     if (!a) return false;
-    Cmp(cmp::DesActividad)->setProperty("Tag", QString::number(a->contador));
-    ctx_.ContadorActividad = a->contador;
-    ponerTexto(cmp::DesActividad, a->descripcion);
-    ponerTexto(cmp::Regimen, a->regimen);
+    ElegirActividad(*a);
     return true;
+}
+
+void Movimientos::ElegirActividad(const ActividadElegida& a) {
+    Cmp(cmp::DesActividad)->setProperty("Tag", QString::number(a.contador));
+    ctx_.ContadorActividad = a.contador;
+    ponerTexto(cmp::DesActividad, a.descripcion);
+    ponerTexto(cmp::Regimen, a.regimen);
 }
 
 void Movimientos::confirmarActividad() {

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include "entries/buscar_mov.h"
 #include "entries/grabar_mov.h"
 #include "maintenance/ventana_mnt.h"
 
@@ -53,6 +54,8 @@ public:
     bool MntOperacionMov(int tecla, Qt::KeyboardModifiers mods);
     // Activity search for the code of field 0 and the kind of field 2.
     bool BuscarActividades();
+    // The chosen activity into fields 52 and 5 (and its Contador into the tag).
+    void ElegirActividad(const ActividadElegida& a);
     // Finds the answer's movement ("Fecha|Contador") in the set and shows it; a
     // non-empty filter opens the set on it first. False when it is not there.
     bool BuscaMovimi(const QString& respuesta, bool abrirDesdeFecha);
