@@ -818,6 +818,13 @@ void Movimientos::LsCmp_Elegido(int i) {
     mnt::VentanaMnt::LsCmp_Elegido(i);
 }
 
+mnt::ValorAGrabar Movimientos::ConversionCampo(int i) const {
+    // Day-and-month fields and the short invoice date are read by the save itself,
+    // which reports a bad one among its checks.
+    if (i == cmp::FechaE || i == cmp::Fecha || i == cmp::FechaFactura || i == cmp::FechaCobro) return {};
+    return mnt::VentanaMnt::ConversionCampo(i);
+}
+
 // ---------------------------------------------------------------- look-ups
 
 bool Movimientos::ofrecePicker(int i) const {

@@ -86,6 +86,7 @@ public:
     bool ofrecePicker(int i) const override;
     void ImBrw_Click(int i) override;
     void LsCmp_Elegido(int i) override;
+    mnt::ValorAGrabar ConversionCampo(int i) const override;
 
 public slots:
     void reject() override;

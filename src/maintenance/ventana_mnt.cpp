@@ -376,7 +376,7 @@ bool VentanaMnt::TerminarCampo() {
     QPointer<VentanaMnt> yo(this);
     Cmp_LostFocus(i);
     if (!yo || descargada_) return false;
-    const ValorAGrabar valor = modelo_.valorParaGrabar(i);
+    const ValorAGrabar valor = ConversionCampo(i);
     if (valor.ok()) return true;
     ui::informar(valor.mensaje);
     if (yo && !descargada_) focoCampo(i);

@@ -16,6 +16,7 @@
 #include "entries/buscar_mov.h"
 #include "maintenance/brw_mnt.h"
 #include "maintenance/consultas.h"
+#include "maintenance/formato_mnt.h"
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
 #include "shell/estado_dialogos.h"
@@ -567,6 +568,19 @@ TEST_F(MovimientosTest, LasLineasSeRecalculanAlDejarSusCampos) {
     v.Descargar();
 }
 
+TEST_F(MovimientosTest, UnaOperacionDesdeUnaFechaDiaMesTerminaElCampoYSigue) {
+    Movimientos v;
+    abrir(v);
+    hastaMovimiento(v);
+    v.focoCampo(cmp::Fecha);
+    escribir(v, cmp::Fecha, "15/03");
+    // The edit still in the date counts: the question comes, and "No" goes on.
+    guion.esperarMensaje("¿ Grabar antes de cambiar de código ?", Respuesta::No);
+    tecla(v, cmp::Fecha, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(foco(), v.Cmp(cmp::Codigo));
+    EXPECT_FALSE(v.conjuntoAbierto());
+}
+
 TEST_F(MovimientosTest, ListarGuardaYDaSusCamposALosListados) {
     Movimientos v;
     abrir(v);
@@ -598,6 +612,14 @@ TEST_F(MovimientosTest, ListarGuardaYDaSusCamposALosListados) {
     EXPECT_EQ(v.texto(cmp::Total), "242,00");
     EXPECT_EQ(v.texto(cmp::Concepto), "VENTAS");
     v.Descargar();
+}
+
+TEST(AyudaMovimientos, CadaCampoTieneSuLineaDeAyuda) {
+    const QString antes = shell::FicheroIniAyudas;
+    shell::FicheroIniAyudas = DatosPrueba::carpetaPrograma() + "QOR24.INI";
+    for (const mnt::DefinicionCampo& d : entries::DefinicionesMov())
+        EXPECT_FALSE(mnt::TextoAyuda(entries::kVentanaMov, QString::number(d.indice)).trimmed().isEmpty()) << d.indice;
+    shell::FicheroIniAyudas = antes;
 }
 
 TEST(SelectValToListaMov, TextoDeCadaCodigo) {
