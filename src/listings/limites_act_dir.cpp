@@ -4,9 +4,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "entries/buscar_mov.h"
 #include "listings/limites_mov.h"
 #include "maintenance/brw_llamada.h"
+#include "maintenance/brw_mnt.h"
 #include "maintenance/consultas.h"
+#include "platform/db/error_bd.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
@@ -102,20 +105,21 @@ void LimitesActDir::intro(int) {
 }
 
 bool LimitesActDir::BuscaAct() {
-    try {
-        const std::optional<QString> respuesta = mnt::ElegirActividad(
-            this, QStringLiteral("Actividades Directas"), texto(0).trimmed(), QStringLiteral("Movimientos"));
-        if (!respuesta) return false;
-        if (const int k = respuesta->indexOf(QLatin1Char('|')); k >= 0) {
-            Cmp(2)->setProperty("Tag", respuesta->left(k));
-            ponerTexto(2, respuesta->mid(k + 1));
-        }
-        return true;
-    } catch (...) {
-        ui::cursorNormal();
-        shell::TratarError(objectName(), QStringLiteral("BuscaAct"), shell::errorDe(std::current_exception()));
+    db::Database* apl = mnt::basesDatosMnt().apl;
+    if (!apl) {
+        shell::TratarError(objectName(), QStringLiteral("BuscaAct"),
+                           shell::errorDe(std::make_exception_ptr(db::DbError(
+                               db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl")))));
         return false;
     }
+    const entries::BusquedaActividad r =
+        entries::BuscarActividades(*apl, texto(0), QStringLiteral("Directa"), this, objectName());
+    if (r.elegida) {
+        Cmp(2)->setProperty("Tag", QString::number(r.elegida->contador));
+        // The field carries the regime after the description; Aceptar answers both.
+        ponerTexto(2, r.elegida->descripcion + QLatin1Char('|') + r.elegida->regimen);
+    }
+    return r.mostrada;
 }
 
 void LimitesActDir::Aceptar() {

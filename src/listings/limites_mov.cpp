@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "entries/buscar_mov.h"
 #include "listings/marco_listado.h"
 #include "maintenance/brw_llamada.h"
 #include "maintenance/brw_mnt.h"
@@ -283,28 +284,20 @@ void LimitesMov::LlegirConcep(const QString& codigo) {
 }
 
 bool LimitesMov::BuscarActividades() {
-    try {
-        const QString tipo = texto(1);
-        QString tabla = QStringLiteral("Modulos Agrarios");
-        if (tipo == QLatin1String("Directa"))
-            tabla = QStringLiteral("Actividades Directas");
-        else if (tipo == QLatin1String("Mod.Empre."))
-            tabla = QStringLiteral("Modulos Empresariales");
-        const std::optional<QString> respuesta =
-            mnt::ElegirActividad(this, tabla, texto(0).trimmed(), QStringLiteral("Movimientos2"));
-        if (!respuesta) return false;
-        if (respuesta->contains(QLatin1Char('|'))) {
-            const QStringList p = respuesta->split(QLatin1Char('|'));
-            Cmp(7)->setProperty("Tag", p.value(0));
-            ponerTexto(7, p.value(1));
-            EpigrafeActividad = p.value(2);
-        }
-        return true;
-    } catch (...) {
-        ui::cursorNormal();
-        shell::TratarError(objectName(), QStringLiteral("BuscarActividades"), shell::errorDe(std::current_exception()));
+    db::Database* apl = mnt::basesDatosMnt().apl;
+    if (!apl) {
+        shell::TratarError(objectName(), QStringLiteral("BuscarActividades"),
+                           shell::errorDe(std::make_exception_ptr(db::DbError(
+                               db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl")))));
         return false;
     }
+    const entries::BusquedaActividad r = entries::BuscarActividades(*apl, texto(0), texto(1), this, objectName());
+    if (r.elegida) {
+        Cmp(7)->setProperty("Tag", QString::number(r.elegida->contador));
+        ponerTexto(7, r.elegida->descripcion);
+        EpigrafeActividad = r.elegida->epigrafe;
+    }
+    return r.mostrada;
 }
 
 int LimitesMov::numeroConcepto() const { return (QStringLiteral("0") + texto(2).trimmed()).toInt(); }

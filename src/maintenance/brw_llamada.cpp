@@ -2,9 +2,7 @@
 
 #include <QApplication>
 
-#include "maintenance/consultas.h"
 #include "platform/db/cotejo.h"
-#include "platform/db/error_bd.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "shell/bases_datos.h"
@@ -371,41 +369,6 @@ QString BrwCodigoContribuyente(const BasesBrw& bases) {
 QString BrwClaveEpigrafe(const BasesBrw& bases, const QString& tablaLegal) {
     shell::ponerValorRetorno(QStringLiteral("X"));
     return BrwLlamada(bases, KindTablaLegal(tablaLegal));
-}
-
-std::optional<QString> ElegirActividad(QWidget* padre, const QString& tabla, const QString& codigo,
-                                       const QString& tag) {
-    ui::CursorEspera espera;
-    db::Database* apl = basesDatosMnt().apl;
-    if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-    ConsultaBrw consulta;
-    consulta.base = apl;
-    consulta.desde = apl->table(tabla);
-    consulta.filtro = QStringLiteral("Codigo = ?");
-    consulta.parametros = {codigo};
-    for (const char* c : {"Codigo", "Contador", "Epigrafe", "Descripcion"})
-        consulta.campos.push_back(CampoBrw::columna(QString::fromLatin1(c)));
-    // The agrarian modules have no VAT regime.
-    if (tabla != QLatin1String("Modulos Agrarios")) consulta.campos.push_back(CampoBrw::columna(QStringLiteral("RegimenIVA")));
-    consulta.orden = {QStringLiteral("Codigo")};
-    BrwMnt brw(padre);
-    brw.setTag(tag);
-    brw.ponerAltoFila(240);
-    brw.ponerConsulta(consulta);
-    brw.setWindowTitle(QStringLiteral("Búsqueda de Actividades"));
-    brw.agregarColumna({QStringLiteral("Epigrafe"), QStringLiteral("Epígrafe"), 1200, Qt::AlignLeft, {}});
-    brw.agregarColumna({QStringLiteral("Descripcion"), QStringLiteral("Descripción"), 4500, Qt::AlignLeft, {}});
-    if (brw.filas() == 0) {
-        ui::cursorNormal();
-        ui::informar(QStringLiteral("No existe información a presentar."), QStringLiteral("Buscar"));
-        return std::nullopt;
-    }
-    brw.dimensionar(150);
-    ui::cursorNormal();
-    brw.exec();
-    const QString respuesta = shell::ValorRetorno().toString();
-    shell::limpiarValorRetorno();
-    return respuesta;
 }
 
 }  // namespace tesmira::mnt

@@ -109,14 +109,4 @@ QString BrwCodigoContribuyente(const BasesBrw& bases);
 QString BrwClaveEpigrafe(const QString& tablaLegal);
 QString BrwClaveEpigrafe(const BasesBrw& bases, const QString& tablaLegal);
 
-// The activity picker of the limits dialogs: the taxpayer's rows of `tabla` of the
-// year database ("Actividades Directas", "Modulos Empresariales" or "Modulos
-// Agrarios") in the browse "Búsqueda de Actividades", whose tag formats the answer
-// ("Movimientos": Contador|Descripcion|RegimenIVA; "Movimientos2":
-// Contador|Descripcion|Epigrafe). nullopt, after "No existe información a
-// presentar.", when the taxpayer has none; otherwise the answer as picked ("" when
-// none was). ValorRetorno is left cleared. DbError when the database is not open.
-std::optional<QString> ElegirActividad(QWidget* padre, const QString& tabla, const QString& codigo,
-                                       const QString& tag);
-
 }  // namespace tesmira::mnt
