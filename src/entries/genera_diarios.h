@@ -1,0 +1,59 @@
+#pragma once
+// Spreads one income total over the working days of a date range: weekday
+// shares, rest days, a small alternating random variation, then fitting to the
+// total and splitting each day into base, VAT quota and surcharge quota.
+#include <functional>
+#include <vector>
+#include <QDate>
+#include <QString>
+
+#include "entries/calendario_fiestas.h"
+#include "platform/text/moneda.h"
+
+namespace tesmira::entries {
+
+// Uniform numbers in [0, 1).
+using FuenteAzar = std::function<double()>;
+// A generator seeded from the clock, as the window uses it.
+FuenteAzar AzarDelReloj();
+// The same sequence for the same seed (tests).
+FuenteAzar AzarConSemilla(unsigned semilla);
+
+// The variation factor of x: ⌊301·x⌋ / 10000, so 0 … 0,0300 by 0,0001.
+Moneda FactorVariacion(double x);
+
+struct FilaGenerada {
+    QDate fecha;
+    Moneda porcentaje;  // the weekday's share
+    Moneda importe;
+    Moneda base;
+    Moneda cuotaIva;
+    Moneda cuotaRecargo;
+};
+
+// Fits base and quotas to `importe` for the rates given: base := importe / d,
+// then cent steps (at most 19 either way) until base + quotas meet the amount;
+// when they still differ the amount moves one cent towards the sum and the
+// steps run again. `importe` may change by that cent.
+void RepartirImporte(FilaGenerada& fila, Moneda divisor, Moneda tipoIva, Moneda tipoRecargo);
+
+// 1 + VAT rate / 100 + surcharge rate / 100, at four decimals.
+Moneda DivisorTipos(Moneda tipoIva, Moneda tipoRecargo);
+
+struct ParametrosDiarios {
+    QDate inicio;
+    QDate fin;
+    Moneda total;
+    Moneda tipoIva;
+    Moneda tipoRecargo;
+    QString fiestas;
+    Porcentajes porcentajes{};
+};
+
+// The rows in date order; none when every day is marked or the end lies before
+// the start.
+std::vector<FilaGenerada> GenerarDiarios(const ParametrosDiarios& p, const FuenteAzar& azar);
+
+inline constexpr const char* kMsgFinAnterior = "La fecha final no puede ser anterior a la fecha inicial.";
+
+}  // namespace tesmira::entries
