@@ -7,11 +7,12 @@
 #include <QString>
 
 #include "platform/text/moneda.h"
+#include "shell/ajustes.h"
 
 namespace tesmira::entries {
 
 // The generators work on this fiscal year only.
-inline constexpr int kAnyoGenerador = 2024;
+inline constexpr int kAnyoGenerador = shell::kEjercicio;
 
 // "ENERO" … "DICIEMBRE" for 1 to 12; "" otherwise.
 QString NombreMes(int mes);

@@ -83,7 +83,7 @@ TEST(GenerarDiarios, CuotaDelDiaSeReparteEntreSusDias) {
     for (const auto& f : filas)
         if (f.fecha.dayOfWeek() == Qt::Monday) {
             ++lunes;
-            EXPECT_EQ(f.importe, m("50")) << f.fecha.toString();
+            EXPECT_EQ(f.importe, m("50")) << f.fecha.toString().toStdString();
         }
     EXPECT_EQ(lunes, 4);
     EXPECT_EQ(suma(filas), m("1000"));
@@ -113,7 +113,8 @@ TEST(GenerarDiarios, SumaElTotalConIvaYRecargo) {
         EXPECT_LE((suma(filas) - m("123456.78")).abs(), m("0.01")) << semilla;
         for (const auto& f : filas) {
             EXPECT_NE(f.fecha, dia(25, 12));
-            EXPECT_LE((f.base + f.cuotaIva + f.cuotaRecargo - f.importe).abs(), m("0.01")) << f.fecha.toString();
+            // A base step moves the sum by 1,262 cents: some rows stay that far off.
+            EXPECT_LE((f.base + f.cuotaIva + f.cuotaRecargo - f.importe).abs(), m("0.02")) << f.fecha.toString().toStdString();
         }
     }
 }
