@@ -1,5 +1,6 @@
 #include "entries/genera_diarios.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -21,20 +22,30 @@ Moneda porcentajeDe(Moneda v, Moneda tipo) {
 
 const Moneda kCentimo = Moneda::desdeCentimos(1);
 
-// One correction pass; answers base + quotas as they stand at its end.
-Moneda pasada(FilaGenerada& f, Moneda tipoIva, Moneda tipoRecargo) {
+// One correction pass towards `objetivo`; answers base + quotas as they stand at
+// its end. The quotas are computed whenever the base is positive, the steps only
+// while the amount is.
+Moneda pasada(FilaGenerada& f, Moneda objetivo, Moneda tipoIva, Moneda tipoRecargo) {
     Moneda s = f.base + f.cuotaIva + f.cuotaRecargo;
     for (int i = 1;; ++i) {
-        if (f.base <= Moneda() || f.importe <= Moneda()) break;
+        if (f.base <= Moneda()) break;
         f.cuotaIva = porcentajeDe(f.base, tipoIva);
         f.cuotaRecargo = porcentajeDe(f.base, tipoRecargo);
+        if (f.importe <= Moneda()) break;
         s = f.base + f.cuotaIva + f.cuotaRecargo;
         // Negative rates could make the steps run forever: both ways stop at 19.
-        if (s < f.importe && i < 20) f.base += kCentimo;
-        else if (s > f.importe && i < 20) f.base -= kCentimo;
+        if (s < objetivo && i < 20) f.base += kCentimo;
+        else if (s > objetivo && i < 20) f.base -= kCentimo;
         else break;
     }
     return s;
+}
+
+// Amount over the rates' divisor in cents; no divisor (rates adding up to -100 %)
+// leaves a zero base.
+Moneda baseDe(Moneda importe, Moneda divisor) {
+    if (divisor.esCero()) return {};
+    return centimos(static_cast<__int128>(importe.diezmilesimas()) * 100, divisor.diezmilesimas());
 }
 
 }  // namespace
@@ -61,14 +72,11 @@ Moneda DivisorTipos(Moneda tipoIva, Moneda tipoRecargo) {
 }
 
 void RepartirImporte(FilaGenerada& f, Moneda divisor, Moneda tipoIva, Moneda tipoRecargo) {
-    // Rates adding up to -100 % leave no divisor: the row keeps a zero base.
-    f.base = divisor.esCero() ? Moneda()
-                              : centimos(static_cast<__int128>(f.importe.diezmilesimas()) * 100,
-                                         divisor.diezmilesimas());
-    const Moneda s = pasada(f, tipoIva, tipoRecargo);
+    f.base = baseDe(f.importe, divisor);
+    const Moneda s = pasada(f, f.importe, tipoIva, tipoRecargo);
     if (s != f.importe && !f.importe.esCero()) {
         f.importe += s < f.importe ? -kCentimo : kCentimo;
-        pasada(f, tipoIva, tipoRecargo);
+        pasada(f, f.importe, tipoIva, tipoRecargo);
     }
 }
 
@@ -121,6 +129,26 @@ std::vector<FilaGenerada> GenerarDiarios(const ParametrosDiarios& p, const Fuent
         if (caso == Queda) resto -= f->importe;
         else if (caso == Tope) resto = Moneda();
         else break;
+    }
+    return filas;
+}
+
+std::vector<FilaGenerada> GenerarPeriodicos(const ParametrosPeriodicos& p) {
+    std::vector<FilaGenerada> filas;
+    if (p.dia <= 0) return filas;
+    const Moneda d = DivisorTipos(p.tipoIva, p.tipoRecargo);
+    const Moneda objetivo = p.importe + p.retencion;
+    for (int mes = 1; mes <= 12; ++mes) {
+        if (!p.meses[mes - 1]) continue;
+        const QDate primero(kAnyoGenerador, mes, 1);
+        FilaGenerada f;
+        f.fecha = QDate(kAnyoGenerador, mes, std::min(p.dia, primero.daysInMonth()));
+        f.importe = p.importe;
+        f.retencion = p.retencion;
+        f.base = baseDe(objetivo, d);
+        // The amount and withholding stay as typed whatever the pass reaches.
+        if (f.base > Moneda()) pasada(f, objetivo, p.tipoIva, p.tipoRecargo);
+        filas.push_back(f);
     }
     return filas;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Spreads one income total over the working days of a date range: weekday
-// shares, rest days, a small alternating random variation, then fitting to the
-// total and splitting each day into base, VAT quota and surcharge quota.
+// The rows of the entry generators. Daily income spreads one total over the
+// working days of a date range: weekday shares, rest days, a small alternating
+// random variation, then fitting to the total and splitting each day into base,
+// VAT quota and surcharge quota. Periodic entries repeat one amount on a day of
+// the ticked months.
 #include <functional>
 #include <vector>
 #include <QDate>
@@ -29,6 +31,7 @@ struct FilaGenerada {
     Moneda base;
     Moneda cuotaIva;
     Moneda cuotaRecargo;
+    Moneda retencion;   // periodic entries only
 };
 
 // Fits base and quotas to `importe` for the rates given: base := importe / d,
@@ -53,6 +56,19 @@ struct ParametrosDiarios {
 // The rows in date order; none when every day is marked or the end lies before
 // the start.
 std::vector<FilaGenerada> GenerarDiarios(const ParametrosDiarios& p, const FuenteAzar& azar);
+
+// One entry a ticked month on the given day (capped at the month's length):
+// amount and withholding as typed, base := (amount + withholding) / d with one
+// correction pass. Day 0 gives nothing.
+struct ParametrosPeriodicos {
+    int dia = 0;
+    std::array<bool, 12> meses{};
+    Moneda importe;
+    Moneda retencion;
+    Moneda tipoIva;
+    Moneda tipoRecargo;
+};
+std::vector<FilaGenerada> GenerarPeriodicos(const ParametrosPeriodicos& p);
 
 inline constexpr const char* kMsgFinAnterior = "La fecha final no puede ser anterior a la fecha inicial.";
 

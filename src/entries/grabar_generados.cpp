@@ -56,7 +56,7 @@ void GrabarGenerados(db::Database& apl, const CabeceraGenerados& c, const std::v
             movs.setValue(QStringLiteral("BaseImponible1"), f.base);
             movs.setValue(QStringLiteral("PorcentajeIva1"), c.tipoIva);
             movs.setValue(QStringLiteral("PorcentajeEquiva1"), c.tipoRecargo);
-            movs.setValue(QStringLiteral("Retencion"), Moneda());
+            movs.setValue(QStringLiteral("Retencion"), f.retencion);
             movs.setValue(QStringLiteral("CuotaIva1"), f.cuotaIva);
             movs.setValue(QStringLiteral("CuotaEquivalencia1"), f.cuotaRecargo);
             for (int n = 1; n <= 5; ++n) {

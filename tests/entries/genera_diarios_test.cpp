@@ -164,3 +164,50 @@ TEST(GenerarDiarios, TrasElTopeLasFilasQuedanACero) {
     EXPECT_EQ(filas[0].importe, m("100"));
     EXPECT_TRUE(filas[1].importe.esCero() && filas[2].importe.esCero());
 }
+
+TEST(GenerarPeriodicos, DiaTopadoAlLargoDelMes) {
+    ParametrosPeriodicos p;
+    p.dia = 31;
+    p.meses.fill(true);
+    p.importe = m("121");
+    p.tipoIva = m("21");
+    const auto filas = GenerarPeriodicos(p);
+    ASSERT_EQ(filas.size(), 12u);
+    const int dias[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(filas[i].fecha, dia(dias[i], i + 1));
+    p.meses = {};
+    p.meses[1] = p.meses[10] = true;
+    p.dia = 5;
+    const auto dos = GenerarPeriodicos(p);
+    ASSERT_EQ(dos.size(), 2u);
+    EXPECT_EQ(dos[0].fecha, dia(5, 2));
+    EXPECT_EQ(dos[1].fecha, dia(5, 11));
+    p.dia = 0;
+    EXPECT_TRUE(GenerarPeriodicos(p).empty());
+}
+
+TEST(GenerarPeriodicos, BaseDeImporteMasRetencion) {
+    struct Caso {
+        const char *importe, *retencion, *iva, *base, *cuota;
+    } casos[] = {
+        {"121", "0", "21", "100", "21"},
+        // 82,64 + 17,35 = 99,99; the steps alternate until the counter ends at 82,65.
+        {"85", "15", "21", "82.65", "17.36"},
+        // No amount: the base comes from the withholding alone, without correction.
+        {"0", "12.1", "21", "10", "2.1"},
+    };
+    for (const auto& c : casos) {
+        ParametrosPeriodicos p;
+        p.dia = 10;
+        p.meses[5] = true;
+        p.importe = m(c.importe);
+        p.retencion = m(c.retencion);
+        p.tipoIva = m(c.iva);
+        const auto filas = GenerarPeriodicos(p);
+        ASSERT_EQ(filas.size(), 1u);
+        EXPECT_EQ(filas[0].base, m(c.base)) << c.importe;
+        EXPECT_EQ(filas[0].cuotaIva, m(c.cuota)) << c.importe;
+        EXPECT_EQ(filas[0].importe, m(c.importe));
+        EXPECT_EQ(filas[0].retencion, m(c.retencion));
+    }
+}

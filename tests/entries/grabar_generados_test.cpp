@@ -79,7 +79,9 @@ TEST(GrabarGenerados, MarcasDelConceptoSegunElLado) {
 
 TEST(GrabarGenerados, ColumnasDeCadaFila) {
     Banco b;
-    GrabarGenerados(b.datos.apl(), cabecera("I", 1, "12345678z "), filas(3), b.conceptos);
+    auto lote = filas(3);
+    lote[0].retencion = m("15");
+    GrabarGenerados(b.datos.apl(), cabecera("I", 1, "12345678z "), lote, b.conceptos);
     db::Recordset rs = b.datos.apl().openRecordset("SELECT * FROM Movimientos ORDER BY Fecha");
     ASSERT_FALSE(rs.eof());
     EXPECT_EQ(rs.value("Codigo").toString(), QStringLiteral("A1"));
@@ -92,6 +94,7 @@ TEST(GrabarGenerados, ColumnasDeCadaFila) {
     EXPECT_EQ(rs.value("BaseImponible1").toMoneda(), m("100"));
     EXPECT_EQ(rs.value("CuotaIva1").toMoneda(), m("21"));
     EXPECT_EQ(rs.value("PorcentajeIva1").toMoneda(), m("21"));
+    EXPECT_EQ(rs.value("Retencion").toMoneda(), m("15"));
     EXPECT_TRUE(rs.value("BaseImponible2").toMoneda().esCero());
     // A NIF typed in lower case names the same counterpart.
     EXPECT_EQ(rs.value("NifClienteProveedor").toString(), QStringLiteral("12345678Z"));
