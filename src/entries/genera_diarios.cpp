@@ -153,4 +153,32 @@ std::vector<FilaGenerada> GenerarPeriodicos(const ParametrosPeriodicos& p) {
     return filas;
 }
 
+std::optional<std::vector<FilaGenerada>> GenerarAmortizacion(db::Database& apl, const QString& codigo) {
+    static const char* const kMeses[] = {"ImporteEnero",     "ImporteFebrero", "ImporteMarzo",    "ImporteAbril",
+                                         "ImporteMayo",      "ImporteJunio",   "ImporteJulio",    "ImporteAgosto",
+                                         "ImporteSetiembre", "ImporteOctubre", "ImporteNoviembre", "ImporteDiciembre"};
+    db::Recordset bienes = apl.openRecordset(QStringLiteral("SELECT * FROM ") + apl.table(QStringLiteral("Bienes Inversion")) +
+                                                 QStringLiteral(" WHERE Codigo = ? ORDER BY Contador"),
+                                             {codigo.trimmed()}, db::RecordsetType::Snapshot);
+    if (bienes.eof()) return std::nullopt;
+    std::vector<FilaGenerada> filas;
+    for (; !bienes.eof(); bienes.moveNext()) {
+        const db::Value desc = bienes.value(QStringLiteral("Descripcion"));
+        const db::Value nif = bienes.value(QStringLiteral("NifProveedor"));
+        for (int mes = 1; mes <= 12; ++mes) {
+            const Moneda importe = bienes.value(QString::fromLatin1(kMeses[mes - 1])).toMoneda();
+            if (importe.esCero()) continue;
+            const QDate primero(kAnyoGenerador, mes, 1);
+            FilaGenerada f;
+            f.fecha = QDate(kAnyoGenerador, mes, primero.daysInMonth());
+            f.importe = importe;
+            f.base = importe;
+            f.comentario = desc.isNull() ? QString() : desc.toString();
+            f.nif = nif.isNull() ? QString() : nif.toString();
+            filas.push_back(std::move(f));
+        }
+    }
+    return filas;
+}
+
 }  // namespace tesmira::entries

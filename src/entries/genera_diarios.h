@@ -5,11 +5,13 @@
 // VAT quota and surcharge quota. Periodic entries repeat one amount on a day of
 // the ticked months.
 #include <functional>
+#include <optional>
 #include <vector>
 #include <QDate>
 #include <QString>
 
 #include "entries/calendario_fiestas.h"
+#include "platform/db/basedatos.h"
 #include "platform/text/moneda.h"
 
 namespace tesmira::entries {
@@ -32,6 +34,9 @@ struct FilaGenerada {
     Moneda cuotaIva;
     Moneda cuotaRecargo;
     Moneda retencion;   // periodic entries only
+    // Depreciation entries: each row names its good and supplier.
+    std::optional<QString> comentario;
+    std::optional<QString> nif;
 };
 
 // Fits base and quotas to `importe` for the rates given: base := importe / d,
@@ -69,6 +74,11 @@ struct ParametrosPeriodicos {
     Moneda tipoRecargo;
 };
 std::vector<FilaGenerada> GenerarPeriodicos(const ParametrosPeriodicos& p);
+
+// One expense a good and month with a depreciation amount (neither 0 nor
+// empty; negatives kept), dated the month's last day, goods in Contador order.
+// nullopt when the taxpayer has no goods at all.
+std::optional<std::vector<FilaGenerada>> GenerarAmortizacion(db::Database& apl, const QString& codigo);
 
 inline constexpr const char* kMsgFinAnterior = "La fecha final no puede ser anterior a la fecha inicial.";
 

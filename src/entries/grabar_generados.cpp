@@ -1,5 +1,7 @@
 #include "entries/grabar_generados.h"
 
+#include <QHash>
+
 #include "entries/grabar_mov.h"
 #include "shell/reformatear.h"
 
@@ -8,18 +10,21 @@ namespace tesmira::entries {
 void GrabarGenerados(db::Database& apl, const CabeceraGenerados& c, const std::vector<FilaGenerada>& filas,
                      const ConceptosMov& conceptos, const std::function<void(std::size_t)>& antesDeFila) {
     if (filas.empty()) return;
-    // The counterpart once for the batch: every row names the same one.
-    QString nif;
-    qint64 contador = 0;
-    {
-        db::Recordset cli = apl.openTable(QStringLiteral("ClientesProveedores"), QStringLiteral("Principal"));
-        QString buscado = c.nif.trimmed();
+    // Counterparts by NIF, looked up once each: the batch may name one or many.
+    db::Recordset cli = apl.openTable(QStringLiteral("ClientesProveedores"), QStringLiteral("Principal"));
+    QHash<QString, std::pair<QString, qint64>> vistos;
+    auto contrapartida = [&](const QString& nifTecleado) {
+        const QString clave = nifTecleado.trimmed();
+        auto it = vistos.constFind(clave);
+        if (it != vistos.cend()) return *it;
+        std::pair<QString, qint64> r{QString(), 0};
+        QString buscado = clave;
         qint64 ninguno = 0;
-        if (!buscado.isEmpty() && ExisteNifMov(c.codigo.trimmed(), buscado, cli, ninguno, QStringLiteral("N"), {})) {
-            nif = cli.value(QStringLiteral("Nif")).toString();
-            contador = cli.value(QStringLiteral("Contador")).toInt();
-        }
-    }
+        if (!buscado.isEmpty() && ExisteNifMov(c.codigo.trimmed(), buscado, cli, ninguno, QStringLiteral("N"), {}))
+            r = {cli.value(QStringLiteral("Nif")).toString(), cli.value(QStringLiteral("Contador")).toInt()};
+        vistos.insert(clave, r);
+        return r;
+    };
     const bool gasto = c.tipoIG == QLatin1String("G");
     QString iva = QStringLiteral("Sí"), renta = iva, c347 = iva;
     if (c.numConcepto >= 1) {
@@ -48,7 +53,7 @@ void GrabarGenerados(db::Database& apl, const CabeceraGenerados& c, const std::v
             movs.setValue(QStringLiteral("NumConcepto"), c.numConcepto);
             movs.setValue(QStringLiteral("Concepto"), c.concepto.trimmed());
             movs.setValue(QStringLiteral("ClaseMov"), c.claseMov);
-            movs.setValue(QStringLiteral("Comentario"), c.comentario.trimmed());
+            movs.setValue(QStringLiteral("Comentario"), f.comentario.value_or(c.comentario).trimmed());
             movs.setValue(QStringLiteral("RegimenIVA"), c.regimenIva);
             movs.setValue(QStringLiteral("ImporteFactura"), f.importe);
             movs.setValue(QStringLiteral("SerieFactura"), QString());
@@ -64,6 +69,7 @@ void GrabarGenerados(db::Database& apl, const CabeceraGenerados& c, const std::v
                 movs.setValue(QStringLiteral("IRPF%1").arg(n), renta);
                 movs.setValue(QStringLiteral("C347%1").arg(n), c347);
             }
+            const auto [nif, contador] = contrapartida(f.nif.value_or(c.nif));
             movs.setValue(QStringLiteral("NifClienteProveedor"), nif);
             movs.setValue(QStringLiteral("ContadorClienteProveedor"), static_cast<long long>(contador));
             movs.update();

@@ -129,3 +129,72 @@ TEST(GrabarGenerados, UnFalloNoDejaNadaYReintentarNoDuplica) {
     GrabarGenerados(b.datos.apl(), cabecera("I", 0, ""), lote, b.conceptos);
     EXPECT_EQ(b.cuenta(), 8);
 }
+
+namespace {
+
+void bien(db::Database& apl, int contador, const char* desc, const char* nif, const std::array<const char*, 12>& meses) {
+    QString cols = "Codigo, Contador, Descripcion, NifProveedor", vals = "'A1', ?, ?, ?";
+    db::Params ps{contador, QString::fromUtf8(desc), QString::fromLatin1(nif)};
+    static const char* kMeses[] = {"ImporteEnero", "ImporteFebrero", "ImporteMarzo", "ImporteAbril",
+                                   "ImporteMayo", "ImporteJunio", "ImporteJulio", "ImporteAgosto",
+                                   "ImporteSetiembre", "ImporteOctubre", "ImporteNoviembre", "ImporteDiciembre"};
+    for (int i = 0; i < 12; ++i) {
+        cols += QStringLiteral(", ") + kMeses[i];
+        vals += ", ?";
+        ps.push_back(m(meses[i]));
+    }
+    apl.execute("INSERT INTO \"Bienes Inversion\" (" + cols + ") VALUES (" + vals + ")", ps);
+}
+
+}  // namespace
+
+TEST(GenerarAmortizacion, BienPorBienYMesPorMes) {
+    Banco b;
+    EXPECT_FALSE(GenerarAmortizacion(b.datos.apl(), "A1").has_value());
+    // Inserted out of order: the goods come in Contador order.
+    bien(b.datos.apl(), 9, "Furgoneta", "B99999999", {"0", "5", "0", "-2", "0", "0", "0", "0", "0", "0", "0", "0"});
+    bien(b.datos.apl(), 2, "Ordenador", "12345678Z", {"10", "10", "10", "10", "10", "10", "10", "10", "10", "10", "10", "10"});
+    bien(b.datos.apl(), 5, "Mesa", "", {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
+    const auto filas = GenerarAmortizacion(b.datos.apl(), " A1 ");
+    ASSERT_TRUE(filas.has_value());
+    ASSERT_EQ(filas->size(), 14u);
+    const int ultimo[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ((*filas)[i].fecha, QDate(2024, i + 1, ultimo[i]));
+        EXPECT_EQ((*filas)[i].comentario, QStringLiteral("Ordenador"));
+    }
+    EXPECT_EQ((*filas)[12].fecha, QDate(2024, 2, 29));
+    EXPECT_EQ((*filas)[13].importe, m("-2"));
+    EXPECT_EQ((*filas)[13].fecha, QDate(2024, 4, 30));
+
+    CabeceraGenerados c = cabecera("G", 0, "");
+    c.claseMov = "M";
+    c.tipoIva = {};
+    GrabarGenerados(b.datos.apl(), c, *filas, b.conceptos);
+    db::Recordset rs = b.datos.apl().openRecordset(
+        "SELECT Comentario, NifClienteProveedor, ContadorClienteProveedor, BaseImponible1 FROM Movimientos "
+        "WHERE Fecha >= '2024-04-30' AND Fecha < '2024-05-01' ORDER BY ImporteFactura");
+    ASSERT_FALSE(rs.eof());
+    // The unknown supplier of the van stores "" and 0; the computer's supplier is known.
+    EXPECT_EQ(rs.value(0).toString(), QStringLiteral("Furgoneta"));
+    EXPECT_EQ(rs.value(1).toString(), QString());
+    EXPECT_EQ(rs.value(2).toInt(), 0);
+    EXPECT_EQ(rs.value(3).toMoneda(), m("-2"));
+    rs.moveNext();
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.value(1).toString(), QStringLiteral("12345678Z"));
+    EXPECT_EQ(rs.value(2).toInt(), 3);
+}
+
+TEST(GenerarAmortizacion, SinLimiteDeFilas) {
+    Banco b;
+    b.datos.apl().workspace().beginTrans();
+    for (int k = 1; k <= 209; ++k)
+        bien(b.datos.apl(), k, "Bien", "", {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"});
+    b.datos.apl().workspace().commitTrans();
+    const auto filas = GenerarAmortizacion(b.datos.apl(), "A1");
+    ASSERT_TRUE(filas.has_value());
+    ASSERT_EQ(filas->size(), 2508u);
+    GrabarGenerados(b.datos.apl(), cabecera("G", 0, ""), *filas, b.conceptos);
+    EXPECT_EQ(b.cuenta(), 2508);
+}
