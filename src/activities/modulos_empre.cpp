@@ -74,20 +74,7 @@ ModulosEmpre::ModulosEmpre(QWidget* padre)
     destino_ = std::make_unique<DestinoVentana>(*this);
     // The base sizes the window for its default columns of 105 fields; this one
     // lays them out as a table and keeps the operations at its own foot.
-    ui::fijarTamanoTwips(*this, kAncho, kAlto);
-    const int pie = kAlto - 1550;
-    for (int i = 0; i < kOperaciones; ++i) {
-        if (!LbOp[i] || !ImOp[i]) continue;
-        const QRect g = ui::aTwips(ImOp[i]->geometry());
-        ui::fijarGeometriaTwips(*ImOp[i], g.left(), pie, 360, 360);
-        ui::fijarGeometriaTwips(*LbOp[i], g.left() + 400, pie + 45, 950, 300);
-    }
-    for (int i = 0; i < kNavegaciones; ++i) {
-        ui::fijarGeometriaTwips(*ImMov[i], 120 + i * 1380, pie + 450, 360, 360);
-        ui::fijarGeometriaTwips(*LbMov[i], 120 + i * 1380 + 400, pie + 495, 950, 300);
-    }
-    if (ImInfo) ui::fijarGeometriaTwips(*ImInfo, 120, kAlto - 560, 330, 330);
-    if (LbAyuda) ui::fijarGeometriaTwips(*LbAyuda, 120, kAlto - 510, kAncho - 240, 450);
+    ajustarTamano(kAncho, kAlto);
 
     etiqueta(this, QStringLiteral("LbTitulo"),
              QStringLiteral("Actividades en Estimación Objetiva por signos, índices o módulos"), 120, 1080, 9000, 285);

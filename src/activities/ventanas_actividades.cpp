@@ -2,11 +2,14 @@
 
 #include <QApplication>
 
+#include "activities/conceptos.h"
 #include "activities/dialogo_unidades.h"
 #include "activities/epigrafes.h"
 #include "activities/modulos_empre.h"
 #include "activities/modulos_empre_indices.h"
 #include "activities/pickers.h"
+#include "activities/terceros.h"
+#include "activities/ventana_importes_trimestrales.h"
 #include "activities/ventana_regula_modulos.h"
 #include "maintenance/carpetas_mnt.h"
 #include "shell/opciones.h"
@@ -48,9 +51,25 @@ void ConectarVentanasModulos() {
                          [](QWidget* padre) { return dialogoUnidades(ClaseUnidades::Mesas, padre); });
 }
 
+void ConectarVentanasTerceros() {
+    mnt::ConectarVentana(QStringLiteral("Socios"), [](QWidget* padre) { return std::make_unique<Socios>(padre); });
+    mnt::ConectarVentana(QStringLiteral("Representantes"),
+                         [](QWidget* padre) { return std::make_unique<Representantes>(padre); });
+    mnt::ConectarVentana(QStringLiteral("Perceptores"),
+                         [](QWidget* padre) { return std::make_unique<Perceptores>(padre); });
+    mnt::ConectarVentana(QStringLiteral("CliPro"), [](QWidget* padre) { return std::make_unique<CliPro>(padre); });
+    mnt::ConectarVentana(QStringLiteral("Conceptos"), [](QWidget* padre) { return std::make_unique<Conceptos>(padre); });
+    mnt::ConectarVentana(QStringLiteral("ImportesTrimestrales"), [](QWidget* padre) -> std::unique_ptr<QDialog> {
+        auto* c = qobject_cast<CliPro*>(padre);
+        if (!c) return nullptr;
+        return std::make_unique<ImportesTrimestrales>(c->destino(), c->campoDesglose(), padre);
+    });
+}
+
 void ConectarVentanasActividades() {
     ConectarPickers();
     ConectarVentanasModulos();
+    ConectarVentanasTerceros();
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::Epigrafes), [](const shell::PeticionVentana& p) {
         Epigrafes ventana(QApplication::activeWindow());
         ventana.ponerTag(p.tag);

@@ -13,5 +13,8 @@ void ConectarVentanasActividades();
 // The business modules window (tab 1), its "Datos previos" dialog, the unit
 // dialogs and the regularisation, by name.
 void ConectarVentanasModulos();
+// Partners, counterparts with their quarterly dialog, concepts, representatives
+// and payees (tabs 0, 5, 6, 8 and 10), by name.
+void ConectarVentanasTerceros();
 
 }  // namespace tesmira::act

@@ -103,6 +103,8 @@ VentanaMnt::~VentanaMnt() {
 
 void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>& campos) {
     setModal(true);
+    imOpActivos_ = diseno.imOpActivos;
+    imMovActivos_ = diseno.imMovActivos;
     // The layouts are drawn in twips for a narrow 8-point face; the desktop's
     // default face is wider and would clip the captions.
     setFont(QFont(QStringLiteral("Arial"), 8));
@@ -292,6 +294,33 @@ QWidget* VentanaMnt::Cmp(int i) const { return i >= 0 && i <= kUltimoCampo ? cmp
 void VentanaMnt::colocarCampo(int i, int izquierda, int arriba, int ancho, int alto) {
     if (QWidget* w = Cmp(i)) ui::fijarGeometriaTwips(*w, izquierda, arriba, ancho, alto);
     if (auto* t = findChild<QLabel*>(nombreIndice("LbCmp", i))) t->hide();
+}
+
+QLabel* VentanaMnt::rotulo(const QString& nombre, const QString& texto, int izquierda, int arriba, int ancho,
+                             int alto, Qt::Alignment alineacion) {
+    auto* l = new QLabel(texto, this);
+    l->setObjectName(nombre);
+    l->setAlignment(alineacion);
+    ui::fijarGeometriaTwips(*l, izquierda, arriba, ancho, alto);
+    return l;
+}
+
+void VentanaMnt::ajustarTamano(int ancho, int alto) {
+    ui::fijarTamanoTwips(*this, ancho, alto);
+    const int pie = alto - 1550;
+    for (int i = 0; i < kOperaciones; ++i) {
+        if (!LbOp[i] || !ImOp[i]) continue;
+        const QRect g = ui::aTwips(ImOp[i]->geometry());
+        ui::fijarGeometriaTwips(*ImOp[i], g.left(), pie, 360, 360);
+        ui::fijarGeometriaTwips(*LbOp[i], g.left() + 400, pie + 45, 950, 300);
+    }
+    for (int i = 0; i < kNavegaciones; ++i) {
+        if (!LbMov[i] || !ImMov[i]) continue;
+        ui::fijarGeometriaTwips(*ImMov[i], 120 + i * 1380, pie + 450, 360, 360);
+        ui::fijarGeometriaTwips(*LbMov[i], 120 + i * 1380 + 400, pie + 495, 950, 300);
+    }
+    if (ImInfo) ui::fijarGeometriaTwips(*ImInfo, 120, alto - 560, 330, 330);
+    if (LbAyuda) ui::fijarGeometriaTwips(*LbAyuda, 120, alto - 510, ancho - 240, 450);
 }
 
 void VentanaMnt::ponerTituloCampo(int i, const QString& texto) {
@@ -645,13 +674,14 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     if (tipo == QEvent::MouseMove) {
         if (objeto == LbAyuda && ShOp) ShOp->hide();
         for (QLabel* im : ImOp)
-            if (im && objeto == im) SiruarShOp(im);
+            if (im && objeto == im && imOpActivos_) SiruarShOp(im);
         for (QLabel* im : ImMov)
-            if (im && objeto == im) SiruarShOp(im);
+            if (im && objeto == im && imMovActivos_) SiruarShOp(im);
         if (objeto == LbAyuda) return false;
     }
     for (int i = 0; i < kOperaciones; ++i) {
         if (objeto != LbOp[i] && objeto != ImOp[i]) continue;
+        if (objeto == ImOp[i] && !imOpActivos_) return false;
         if (clic()) {
             operacion([this, i] { LbOp_Click(i); });
             return true;
@@ -660,6 +690,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     }
     for (int i = 0; i < kNavegaciones; ++i) {
         if (objeto != LbMov[i] && objeto != ImMov[i]) continue;
+        if (objeto == ImMov[i] && !imMovActivos_) return false;
         if (clic()) {
             operacion([this, i] { LbMov_Click(i); });
             return true;
@@ -741,7 +772,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
         const QString escrito = k->text();
         auto* le = qobject_cast<QLineEdit*>(objeto);
         if (!reenviando_ && tecla == Qt::Key_L && (mods & ~Qt::KeypadModifier) == Qt::ControlModifier && ImBrw &&
-            ofrecePicker(i)) {
+            atajoPicker(i)) {
             operacion([this, i] { ImBrw_Click(i); });
             return true;
         }

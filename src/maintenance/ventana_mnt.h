@@ -50,6 +50,10 @@ struct DisenoMnt {
     bool chInterviene = false;  // the application check boxes 1 to 4 (taxpayer window)
     bool imAeat = false;      // the tax-agency icon (taxpayer window)
     bool imBrw = false;       // the picker icon beside the fields that offer one
+    // The icons of the operation and navigation labels act as their labels and
+    // get the hover frame ShOp; off, only the labels act.
+    bool imOpActivos = true;
+    bool imMovActivos = true;
     // Size of the window's client area in twips.
     int ancho = 12600;
     int alto = 8700;
@@ -115,6 +119,12 @@ public:
     QLabel* ImBrw = nullptr;
     // Places a field (twips); the default layout puts them in columns.
     void colocarCampo(int i, int izquierda, int arriba, int ancho, int alto);
+    // A caption of a window's own layout (twips).
+    QLabel* rotulo(const QString& nombre, const QString& texto, int izquierda, int arriba, int ancho,
+                     int alto = 270, Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter);
+    // The client area of a window with its own layout (twips): the operation and
+    // navigation labels, the information icon and the help line move to its foot.
+    void ajustarTamano(int ancho, int alto);
     // The caption of a field in the default layout; one too long for a line
     // wraps onto two.
     void ponerTituloCampo(int i, const QString& texto);
@@ -214,6 +224,8 @@ public:
     virtual void LbZeb_Click();
     // The fields that offer a picker (none by default) and what it does.
     virtual bool ofrecePicker(int i) const { return (void)i, false; }
+    // Whether Ctrl+L in the field opens its picker (by default every picker does).
+    virtual bool atajoPicker(int i) const { return ofrecePicker(i); }
     virtual void ImBrw_Click(int i) { (void)i; }
     // Key preview of the window; set `tecla` to 0 when consumed.
     virtual void Form_KeyDown(int& tecla, Qt::KeyboardModifiers mods);
@@ -269,6 +281,8 @@ private:
     bool sincronizando_ = false;
     bool reenviando_ = false;  // a replaced character on its way to the box
     int enFoco_ = -1;  // field whose entry ran and whose exit has not
+    bool imOpActivos_ = true;
+    bool imMovActivos_ = true;
 };
 
 // The taxpayer window while it exists (the window named "EntradaDatos"); the tab
