@@ -134,14 +134,14 @@ Socios::Socios(QWidget* padre)
     : VentanaTercero(QStringLiteral("Socios"), {"Ya existe un socio con este DNI.", true, 5},
                      mnt::DisenoMnt{.imBrw = true}, padre) {
     setWindowTitle(QStringLiteral("Socios"));
-    ajustarTamano(12600, 8700);
+    ajustarTamano(12600, 7400);
     campo(0, QStringLiteral("N I F"), 120, fila(0), kTitulo, 1400);
     campo(42, QStringLiteral("Fecha de validez del NIF"), 3500, fila(0), 2200, 1300);
     campo(27, QStringLiteral("Letras Etiqueta"), 7300, fila(0), 1500, 800);
     Img0 = new QLabel(this);
     Img0->setObjectName(QStringLiteral("Img_0"));
-    ui::fijarGeometriaTwips(*Img0, 9300, fila(0) - 15, 330, 330);
-    rotulo(QStringLiteral("LbSoporte"), QStringLiteral("Número de soporte si es un NIE"), 9700, fila(0) + 15, 2700);
+    ui::fijarGeometriaTwips(*Img0, 9750, fila(0) - 15, 330, 330);
+    rotulo(QStringLiteral("LbSoporte"), QStringLiteral("Número de soporte si es un NIE"), 10150, fila(0) + 15, 2400);
     campo(1, QStringLiteral("Primer apellido / Razón Social"), 120, fila(1), 2600, 5000);
     campo(2, QStringLiteral("Segundo apellido"), 120, fila(2), kTitulo, 3000);
     campo(3, QStringLiteral("Nombre"), 5200, fila(2), 900, 2300);
@@ -199,7 +199,7 @@ Representantes::Representantes(QWidget* padre)
     : VentanaTercero(QStringLiteral("Representantes"), {"Ya existe un representante con este Nif.", true, 5},
                      mnt::DisenoMnt{.imBrw = true}, padre) {
     setWindowTitle(QStringLiteral("Representantes"));
-    ajustarTamano(12600, 7400);
+    ajustarTamano(12600, 6100);
     campo(0, QStringLiteral("N I F"), 120, fila(0), kTitulo, 1400);
     campo(17, QStringLiteral("Clase"), 3500, fila(0), 700, 3800);
     campo(1, QStringLiteral("1r.Apellido"), 120, fila(1), kTitulo, 3000);
@@ -229,8 +229,8 @@ void Representantes::ImBrw_Click(int i) {
 // ---- Perceptores
 
 namespace {
-constexpr int kAnchoPerceptores = 17400;
-constexpr int kAltoPerceptores = 11400;
+constexpr int kAnchoPerceptores = 17800;
+constexpr int kAltoPerceptores = 8400;
 }  // namespace
 
 Perceptores::Perceptores(QWidget* padre)
@@ -269,12 +269,12 @@ Perceptores::Perceptores(QWidget* padre)
     for (QLabel* l : {dinerarias, especie, especie2}) l->setProperty("colores", 2);
 
     // Family data on the right, in its frame.
-    const int x = 9600;
+    const int x = 10400;
     Shape1_3 = new QFrame(this);
     Shape1_3->setObjectName(QStringLiteral("Shape1_3"));
     Shape1_3->setFrameShape(QFrame::Box);
     Shape1_3->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui::fijarGeometriaTwips(*Shape1_3, x - 60, fila(0) - 60, kAnchoPerceptores - x - 60, fila(21) - fila(0) + 60);
+    ui::fijarGeometriaTwips(*Shape1_3, x - 60, fila(0) - 60, kAnchoPerceptores - x - 60, fila(14) - fila(0) + 60);
     campo(20, QStringLiteral("Año de nacimiento"), x, fila(0), 1900, 700);
     campo(21, QStringLiteral("Situación familiar"), x + 3000, fila(0), 1700, 400);
     campo(22, QStringLiteral("NIF cónyuge"), x, fila(1), 1900, 1400);
@@ -299,15 +299,15 @@ Perceptores::Perceptores(QWidget* padre)
         int k = 0;
         for (const Par& p : pares) {
             const int y = fila(n + 1);
-            const int xp = x + k * 2500;
-            campo(p.i, QString::fromUtf8(p.titulo), xp, y, 1300, 400);
-            colocarCampo(p.i + 1, xp + 1750, y, 400, 300);
+            const int xp = x + k * 2450;
+            campo(p.i, QString::fromUtf8(p.titulo), xp, y, 1500, 400);
+            colocarCampo(p.i + 1, xp + 1950, y, 400, 300);
             ++k;
         }
     };
     seccion("LbHijos", "Hijos y otros descendientes", 6, {{31, "<3años  P.entera"}, {33, "Resto  P.entera"}});
-    rotulo(QStringLiteral("LbComputo"), QStringLiteral("C1  C2  C3"), x + 5000, fila(7) + 15, 1000);
-    for (int k = 0; k < 3; ++k) colocarCampo(51 + k, x + 6000 + k * 450, fila(7), 400, 300);
+    rotulo(QStringLiteral("LbComputo"), QStringLiteral("C1  C2  C3"), x + 4950, fila(7) + 15, 900);
+    for (int k = 0; k < 3; ++k) colocarCampo(51 + k, x + 5850 + k * 450, fila(7), 400, 300);
     seccion("LbHijosDisc", "Hijos y otros descendientes discapacitados", 8,
             {{35, "33-65%  P.entera"}, {37, "Mov.red.  P.entera"}, {39, ">=65%  P.entera"}});
     seccion("LbAscendientes", "Ascendientes", 10, {{41, "<75años  P.entera"}, {43, ">=75años  P.entera"}});
@@ -350,7 +350,7 @@ void Perceptores::ImBrw_Click(int i) {
 
 namespace {
 constexpr int kAnchoCliPro = 17400;
-constexpr int kAltoCliPro = 10200;
+constexpr int kAltoCliPro = 8400;
 constexpr int kTotalesDesglose[] = {15, 16, 19, 41, 42};
 bool esTotalDesglose(int i) { return std::find(std::begin(kTotalesDesglose), std::end(kTotalesDesglose), i) != std::end(kTotalesDesglose); }
 }  // namespace
@@ -374,7 +374,7 @@ CliPro::CliPro(QWidget* padre)
     campo(11, QStringLiteral("País"), 8900, fila(4), 500, 400);
     campo(12, QStringLiteral("Teléfono"), 120, fila(5), kTitulo, 1800);
     campo(13, QStringLiteral("Fax"), 4000, fila(5), 600, 1800);
-    campo(14, QStringLiteral("E-mail"), 6700, fila(5), 700, 3200);
+    campo(14, QStringLiteral("E-mail"), 6700, fila(5), 700, 2900);
 
     rotulo(QStringLiteral("LbImportes"), QStringLiteral("Importes anuales"), 120, fila(6) + 30, 3000);
     campo(15, QStringLiteral("Compras"), 120, fila(7), kTitulo, 1500);

@@ -369,6 +369,23 @@ TEST_F(TercerosPrueba, CounterpartsAnnounceDuplicatesCheckTheirRulesAndMailOnF4)
     v->Descargar();
 }
 
+TEST_F(TercerosPrueba, CounterpartIconsCarryNoEventsOnlyTheirLabelsAct) {
+    insertar(apl(), "ClientesProveedores",
+             {{"Codigo", "A01"}, {"Nif", "11111111H"}, {"Nombre", "UNO"}, {"Siglas", "CL"}, {"CodigoPostal", "28001"}});
+    auto v = abrir<act::CliPro>();
+    teclear(*v, 1, "OTRO");
+    QTest::mouseMove(v->ImOp[2]);
+    QApplication::processEvents();
+    EXPECT_FALSE(v->ShOp->isVisible());
+    clic(v->ImOp[2]);
+    clic(v->ImMov[4]);
+    EXPECT_TRUE(guion.mostrados().empty());
+    EXPECT_EQ(leer(apl(), "ClientesProveedores", "Nombre", "Nif = ?", {"11111111H"}).toString(), "UNO");
+    clic(v->LbOp[2]);
+    EXPECT_EQ(leer(apl(), "ClientesProveedores", "Nombre", "Nif = ?", {"11111111H"}).toString(), "OTRO");
+    v->Descargar();
+}
+
 TEST_F(TercerosPrueba, CounterpartPickersFillTheirFields) {
     insertar(apl(), "ClientesProveedores", {{"Codigo", "A01"}, {"Nif", "11111111H"}});
     auto v = abrir<act::CliPro>();
