@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "activities/conceptos.h"
 #include "activities/ventanas_actividades.h"
@@ -152,6 +153,25 @@ TEST_F(ConceptosPrueba, ListarSavesPrintsTheConceptsSectionAndStays) {
     EXPECT_FALSE(v->descargada());
     EXPECT_FALSE(v->MarcaCambios());
     EXPECT_EQ(columna("DescripcionIngreso1").toString(), "VENTAS");
+    v->Descargar();
+}
+
+TEST_F(ConceptosPrueba, VPreviaSavesBeforeThePreviewOpens) {
+    insertar(apl(), "Conceptos", {{"Codigo", "A01"}});
+    auto v = abrir();
+    teclear(*v, 0, "VENTAS");
+    QString guardado;
+    mnt::ConectarVentana("VistaPrevia", [&](QWidget*) {
+        // What the preview finds stored when it opens.
+        guardado = leer(apl(), "Conceptos", "DescripcionIngreso1", "Codigo = ?", {"A01"}).toString();
+        auto d = std::make_unique<QDialog>();
+        QTimer::singleShot(0, d.get(), &QDialog::reject);
+        return d;
+    });
+    clic(v->LbOp[6]);
+    mnt::DesconectarVentana("VistaPrevia");
+    EXPECT_EQ(guardado, "VENTAS");
+    EXPECT_FALSE(v->MarcaCambios());
     v->Descargar();
 }
 
