@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "activities/ventana_actividad.h"
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/ciclo_registro.h"
 #include "maintenance/listas.h"
@@ -48,7 +49,7 @@ Conceptos::Conceptos(QWidget* padre)
     : VentanaMnt(QStringLiteral("Conceptos"), padre,
                  mnt::DisenoMnt{.operaciones = {0, 1, 2, 4, 6}, .imMovActivos = false, .ancho = kAncho, .alto = kAlto}) {
     setWindowTitle(QStringLiteral("Conceptos"));
-    ajustarTamano(kAncho, kAlto);
+    AjustarPieActividad(*this, kAncho, kAlto);
     // One row per taxpayer: only the inert "Primero" of the design is left.
     for (int i = 1; i < kNavegaciones; ++i) {
         if (LbMov[i]) LbMov[i]->hide();
@@ -56,23 +57,23 @@ Conceptos::Conceptos(QWidget* padre)
     }
     for (int b = 0; b < 2; ++b) {
         const int x = 120 + b * (kBloque + 240);
-        QLabel* titulo = rotulo(b == 0 ? QStringLiteral("LbIngresos") : QStringLiteral("LbGastos"),
+        QLabel* titulo = etiqueta(this, b == 0 ? QStringLiteral("LbIngresos") : QStringLiteral("LbGastos"),
                                   b == 0 ? QStringLiteral("VENTAS  o  INGRESOS") : QStringLiteral("COMPRAS  o  GASTOS"),
                                   x, 1130, kBloque, 285, Qt::AlignCenter);
         (b == 0 ? LbIngresos_ : LbGastos_) = titulo;
         const int yc = 1450;
-        rotulo(QStringLiteral("LbCol_%1_0").arg(b), QStringLiteral("Descripción"), x + kXDescripcion, yc,
+        etiqueta(this, QStringLiteral("LbCol_%1_0").arg(b), QStringLiteral("Descripción"), x + kXDescripcion, yc,
                  kAnchoDescripcion, 270, Qt::AlignCenter);
         const char* const flags[] = {"IRPF", "IVA", "347"};
         for (int k = 0; k < 3; ++k)
-            rotulo(QStringLiteral("LbCol_%1_%2").arg(b).arg(k + 1), QString::fromLatin1(flags[k]),
+            etiqueta(this, QStringLiteral("LbCol_%1_%2").arg(b).arg(k + 1), QString::fromLatin1(flags[k]),
                      x + kXFlag + k * (kAnchoFlag + 30), yc, kAnchoFlag, 270, Qt::AlignCenter);
-        rotulo(QStringLiteral("LbCol_%1_4").arg(b), QStringLiteral("Clave"), x + kXClave, yc, kAnchoClave, 270,
+        etiqueta(this, QStringLiteral("LbCol_%1_4").arg(b), QStringLiteral("Clave"), x + kXClave, yc, kAnchoClave, 270,
                  Qt::AlignCenter);
         const int base = 100 * b;
         for (int n = 1; n <= 20; ++n) {
             const int y = kPrimeraFila + (n - 1) * kFila;
-            rotulo(QStringLiteral("LbNum_%1_%2").arg(b).arg(n), QString::number(n), x + kXNumero, y, 300, 300,
+            etiqueta(this, QStringLiteral("LbNum_%1_%2").arg(b).arg(n), QString::number(n), x + kXNumero, y, 300, 300,
                      Qt::AlignRight | Qt::AlignVCenter);
             colocarCampo(base + n - 1, x + kXDescripcion, y, kAnchoDescripcion, 300);
             for (int k = 0; k < 3; ++k)

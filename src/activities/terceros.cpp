@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "activities/ventana_actividad.h"
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/consultas.h"
 #include "platform/ui/cursor_espera.h"
@@ -41,7 +42,7 @@ VentanaTercero::VentanaTercero(const QString& nombre, const RasgosTercero& rasgo
 
 void VentanaTercero::campo(int i, const QString& titulo, int x, int y, int anchoTitulo, int ancho) {
     if (!Cmp(i)) return;
-    if (!titulo.isEmpty()) rotulo(QStringLiteral("LbTit_%1").arg(i), titulo, x, y + 15, anchoTitulo - 60);
+    if (!titulo.isEmpty()) etiqueta(this, QStringLiteral("LbTit_%1").arg(i), titulo, x, y + 15, anchoTitulo - 60);
     colocarCampo(i, x + anchoTitulo, y, ancho, 300);
 }
 
@@ -94,14 +95,6 @@ bool VentanaTercero::NifRepetido(const QString& nif) const {
     return yo->ExisteNifContribuyente(nif.trimmed());
 }
 
-void VentanaTercero::pickerMunicipio(int campo, const QString& llamada) {
-    {
-        ui::CursorEspera espera;
-        if (!mnt::MostrarVentanaModal(QStringLiteral("TipoMUNI"), this, {.textoPublico = texto(campo)})) return;
-    }
-    mnt::AsignarMunicipio(llamada, *this);
-}
-
 // ---- TablaConsulta
 
 bool TablaConsulta::abrir(mnt::VentanaMnt& v, const QString& tabla) {
@@ -134,14 +127,14 @@ Socios::Socios(QWidget* padre)
     : VentanaTercero(QStringLiteral("Socios"), {"Ya existe un socio con este DNI.", true, 5},
                      mnt::DisenoMnt{.imBrw = true}, padre) {
     setWindowTitle(QStringLiteral("Socios"));
-    ajustarTamano(12600, 7400);
+    AjustarPieActividad(*this, 12600, 7400);
     campo(0, QStringLiteral("N I F"), 120, fila(0), kTitulo, 1400);
     campo(42, QStringLiteral("Fecha de validez del NIF"), 3500, fila(0), 2200, 1300);
     campo(27, QStringLiteral("Letras Etiqueta"), 7300, fila(0), 1500, 800);
     Img0 = new QLabel(this);
     Img0->setObjectName(QStringLiteral("Img_0"));
     ui::fijarGeometriaTwips(*Img0, 9750, fila(0) - 15, 330, 330);
-    rotulo(QStringLiteral("LbSoporte"), QStringLiteral("Número de soporte si es un NIE"), 10150, fila(0) + 15, 2400);
+    etiqueta(this, QStringLiteral("LbSoporte"), QStringLiteral("Número de soporte si es un NIE"), 10150, fila(0) + 15, 2400);
     campo(1, QStringLiteral("Primer apellido / Razón Social"), 120, fila(1), 2600, 5000);
     campo(2, QStringLiteral("Segundo apellido"), 120, fila(2), kTitulo, 3000);
     campo(3, QStringLiteral("Nombre"), 5200, fila(2), 900, 2300);
@@ -161,7 +154,7 @@ Socios::Socios(QWidget* padre)
     campo(17, QStringLiteral("Administración"), 3200, fila(8), 1300, 3000);
     campo(18, QStringLiteral("Delegación"), 7800, fila(8), 1000, 2400);
     campo(20, QStringLiteral("Préstamo adquisición vivienda"), 120, fila(9), 2700, 700);
-    rotulo(QStringLiteral("LbPorcentaje"), QStringLiteral("Porcentaje de participación :"), 120, fila(10) + 15, 3000);
+    etiqueta(this, QStringLiteral("LbPorcentaje"), QStringLiteral("Porcentaje de participación :"), 120, fila(10) + 15, 3000);
     const char* const trimestres[] = {"1r Trimestre", "2º Trimestre", "3r Trimestre", "4º Trimestre"};
     for (int k = 0; k < 4; ++k)
         campo(29 + k, QString::fromUtf8(trimestres[k]), 120 + k * 2700, fila(11), 1200, 900);
@@ -189,7 +182,7 @@ void Socios::ImBrw_Click(int i) {
         ui::CursorEspera espera;
         mnt::MostrarVentanaModal(QStringLiteral("TipoADMON"), this, {.tag = QStringLiteral("S")});
     } else if (i == 26 || i == 13) {
-        pickerMunicipio(i, QStringLiteral("SOC"));
+        PickerMunicipio(*this, i, QStringLiteral("SOC"));
     }
 }
 
@@ -199,7 +192,7 @@ Representantes::Representantes(QWidget* padre)
     : VentanaTercero(QStringLiteral("Representantes"), {"Ya existe un representante con este Nif.", true, 5},
                      mnt::DisenoMnt{.imBrw = true}, padre) {
     setWindowTitle(QStringLiteral("Representantes"));
-    ajustarTamano(12600, 6100);
+    AjustarPieActividad(*this, 12600, 6100);
     campo(0, QStringLiteral("N I F"), 120, fila(0), kTitulo, 1400);
     campo(17, QStringLiteral("Clase"), 3500, fila(0), 700, 3800);
     campo(1, QStringLiteral("1r.Apellido"), 120, fila(1), kTitulo, 3000);
@@ -223,7 +216,7 @@ bool Representantes::ExisteNifContribuyente(const QString& nif) {
 }
 
 void Representantes::ImBrw_Click(int i) {
-    if (i == 15 || i == 13) pickerMunicipio(i, QStringLiteral("REP"));
+    if (i == 15 || i == 13) PickerMunicipio(*this, i, QStringLiteral("REP"));
 }
 
 // ---- Perceptores
@@ -237,7 +230,7 @@ Perceptores::Perceptores(QWidget* padre)
     : VentanaTercero(QStringLiteral("Perceptores"), {"Ya existe un perceptor con este DNI.", false, -1},
                      mnt::DisenoMnt{.imBrw = true, .ancho = kAnchoPerceptores, .alto = kAltoPerceptores}, padre) {
     setWindowTitle(QStringLiteral("Perceptores 190"));
-    ajustarTamano(kAnchoPerceptores, kAltoPerceptores);
+    AjustarPieActividad(*this, kAnchoPerceptores, kAltoPerceptores);
     // Identity, address, key and amounts on the left.
     campo(0, QStringLiteral("N I F"), 120, fila(0), kTitulo, 1400);
     campo(1, QStringLiteral("Apellidos y nombre / Deno."), 3500, fila(0), 2100, 3700);
@@ -249,20 +242,20 @@ Perceptores::Perceptores(QWidget* padre)
     campo(13, QStringLiteral("Ejercicio devolución"), 4200, fila(4), 1700, 700);
     campo(14, QStringLiteral("Ceuta/Melilla"), 7000, fila(4), 1200, 700);
 
-    QLabel* dinerarias = rotulo(QStringLiteral("LbDinerarias"), QStringLiteral("DINERARIAS :"), 120, fila(5) + 30, 9000, 270);
+    QLabel* dinerarias = etiqueta(this, QStringLiteral("LbDinerarias"), QStringLiteral("DINERARIAS :"), 120, fila(5) + 30, 9000, 270);
     campo(15, QStringLiteral("Percepción íntegra"), 120, fila(6), kTitulo, 1500);
     campo(16, QStringLiteral("Retenciones"), 4000, fila(6), 1300, 1500);
-    QLabel* especie = rotulo(QStringLiteral("LbEspecie_0"), QStringLiteral("En  ESPECIE :"), 120, fila(7) + 30, 9000, 270);
+    QLabel* especie = etiqueta(this, QStringLiteral("LbEspecie_0"), QStringLiteral("En  ESPECIE :"), 120, fila(7) + 30, 9000, 270);
     campo(17, QStringLiteral("Valoración"), 120, fila(8), kTitulo, 1500);
     campo(18, QStringLiteral("Ingreso a cuenta"), 4000, fila(8), 1300, 1500);
     campo(19, QStringLiteral("Ingreso a cuenta repercutido"), 120, fila(9), 2500, 1500);
 
-    rotulo(QStringLiteral("LbIncapacidad"),
+    etiqueta(this, QStringLiteral("LbIncapacidad"),
              QStringLiteral("Percepciones derivadas de incapacidad laboral") + QStringLiteral(" (claves A, B 01)"), 120,
              fila(10) + 30, 9000);
     campo(55, QStringLiteral("Percepción íntegra"), 120, fila(11), kTitulo, 1500);
     campo(56, QStringLiteral("Retenciones"), 4000, fila(11), 1300, 1500);
-    QLabel* especie2 = rotulo(QStringLiteral("LbEspecie_1"), QStringLiteral("En  ESPECIE :"), 120, fila(12) + 30, 9000, 270);
+    QLabel* especie2 = etiqueta(this, QStringLiteral("LbEspecie_1"), QStringLiteral("En  ESPECIE :"), 120, fila(12) + 30, 9000, 270);
     campo(58, QStringLiteral("Valoración"), 120, fila(13), kTitulo, 1500);
     campo(57, QStringLiteral("Ingreso a cuenta"), 4000, fila(13), 1300, 1500);
     campo(59, QStringLiteral("Ingreso a cuenta repercutido"), 120, fila(14), 2500, 1500);
@@ -294,7 +287,7 @@ Perceptores::Perceptores(QWidget* padre)
         const char* titulo;
     };
     auto seccion = [&](const char* nombre, const char* titulo, int n, std::initializer_list<Par> pares) {
-        secciones.push_back(rotulo(QString::fromLatin1(nombre), QString::fromUtf8(titulo), x, fila(n) + 30,
+        secciones.push_back(etiqueta(this, QString::fromLatin1(nombre), QString::fromUtf8(titulo), x, fila(n) + 30,
                                      kAnchoPerceptores - x - 180, 270));
         int k = 0;
         for (const Par& p : pares) {
@@ -306,7 +299,7 @@ Perceptores::Perceptores(QWidget* padre)
         }
     };
     seccion("LbHijos", "Hijos y otros descendientes", 6, {{31, "<3años  P.entera"}, {33, "Resto  P.entera"}});
-    rotulo(QStringLiteral("LbComputo"), QStringLiteral("C1  C2  C3"), x + 4950, fila(7) + 15, 900);
+    etiqueta(this, QStringLiteral("LbComputo"), QStringLiteral("C1  C2  C3"), x + 4950, fila(7) + 15, 900);
     for (int k = 0; k < 3; ++k) colocarCampo(51 + k, x + 5850 + k * 450, fila(7), 400, 300);
     seccion("LbHijosDisc", "Hijos y otros descendientes discapacitados", 8,
             {{35, "33-65%  P.entera"}, {37, "Mov.red.  P.entera"}, {39, ">=65%  P.entera"}});
@@ -343,7 +336,7 @@ void Perceptores::Form_Unload() { todos_.cerrar(); }
 bool Perceptores::ExisteNifContribuyente(const QString& nif) { return todos_.existe(codigoContribuyente(), nif); }
 
 void Perceptores::ImBrw_Click(int i) {
-    if (i == 9) pickerMunicipio(9, QStringLiteral("PER"));
+    if (i == 9) PickerMunicipio(*this, 9, QStringLiteral("PER"));
 }
 
 // ---- CliPro
@@ -362,7 +355,7 @@ CliPro::CliPro(QWidget* padre)
                      padre) {
     setWindowTitle(QStringLiteral("Clientes y Proveedores"));
     destino_ = std::make_unique<DestinoVentana>(*this);
-    ajustarTamano(kAnchoCliPro, kAltoCliPro);
+    AjustarPieActividad(*this, kAnchoCliPro, kAltoCliPro);
     campo(0, QStringLiteral("N I F"), 120, fila(0), kTitulo, 1400);
     campo(44, QStringLiteral("NIF Representante"), 3500, fila(0), 1600, 1400);
     campo(20, QStringLiteral("347"), 6800, fila(0), 500, 700);
@@ -376,7 +369,7 @@ CliPro::CliPro(QWidget* padre)
     campo(13, QStringLiteral("Fax"), 4000, fila(5), 600, 1800);
     campo(14, QStringLiteral("E-mail"), 6700, fila(5), 700, 2900);
 
-    rotulo(QStringLiteral("LbImportes"), QStringLiteral("Importes anuales"), 120, fila(6) + 30, 3000);
+    etiqueta(this, QStringLiteral("LbImportes"), QStringLiteral("Importes anuales"), 120, fila(6) + 30, 3000);
     campo(15, QStringLiteral("Compras"), 120, fila(7), kTitulo, 1500);
     campo(16, QStringLiteral("Ventas"), 3800, fila(7), 900, 1500);
     campo(19, QStringLiteral("T.inmuebles"), 6700, fila(7), 1100, 1500);
@@ -387,7 +380,7 @@ CliPro::CliPro(QWidget* padre)
 
     // The premises rented from the counterpart, on the right.
     const int x = 10600;
-    rotulo(QStringLiteral("LbInmueble"), QStringLiteral("Inmueble arrendado"), x, fila(0) + 30, 3000);
+    etiqueta(this, QStringLiteral("LbInmueble"), QStringLiteral("Inmueble arrendado"), x, fila(0) + 30, 3000);
     campo(23, QStringLiteral("Situación del inmueble"), x, fila(1), 1900, 4700);
     campo(24, QStringLiteral("Sigla"), x, fila(2), 1900, 800);
     campo(25, QStringLiteral("Domicilio"), x, fila(3), 1900, 4700);
@@ -442,9 +435,9 @@ void CliPro::ImBrw_Click(int i) {
         ui::CursorEspera espera;
         mnt::MostrarVentanaModal(QStringLiteral("TipoPAIS"), this, {.tag = QStringLiteral("C")});
     } else if (i == 9) {
-        pickerMunicipio(9, QStringLiteral("CLI2"));
+        PickerMunicipio(*this, 9, QStringLiteral("CLI2"));
     } else if (i == 35 || i == 37) {
-        pickerMunicipio(i, QStringLiteral("CLI"));
+        PickerMunicipio(*this, i, QStringLiteral("CLI"));
     } else if (esTotalDesglose(i)) {
         if (ImBrw) ImBrw->setProperty("Tag", QString::number(i));
         ui::CursorEspera espera;

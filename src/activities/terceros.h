@@ -42,8 +42,6 @@ public:
 protected:
     // Enter in a NIF field other than 0: normalised, no look-up.
     virtual bool esNifSinConsulta(int i) const { return (void)i, false; }
-    // The town picker, then the answer into the fields of that caller code.
-    void pickerMunicipio(int campo, const QString& llamada);
     // Places a caption at x and its field after it (twips).
     void campo(int i, const QString& titulo, int x, int y, int anchoTitulo, int ancho);
     // Street type, street and number on one row, staircase, floor, door and

@@ -296,33 +296,6 @@ void VentanaMnt::colocarCampo(int i, int izquierda, int arriba, int ancho, int a
     if (auto* t = findChild<QLabel*>(nombreIndice("LbCmp", i))) t->hide();
 }
 
-QLabel* VentanaMnt::rotulo(const QString& nombre, const QString& texto, int izquierda, int arriba, int ancho,
-                             int alto, Qt::Alignment alineacion) {
-    auto* l = new QLabel(texto, this);
-    l->setObjectName(nombre);
-    l->setAlignment(alineacion);
-    ui::fijarGeometriaTwips(*l, izquierda, arriba, ancho, alto);
-    return l;
-}
-
-void VentanaMnt::ajustarTamano(int ancho, int alto) {
-    ui::fijarTamanoTwips(*this, ancho, alto);
-    const int pie = alto - 1550;
-    for (int i = 0; i < kOperaciones; ++i) {
-        if (!LbOp[i] || !ImOp[i]) continue;
-        const QRect g = ui::aTwips(ImOp[i]->geometry());
-        ui::fijarGeometriaTwips(*ImOp[i], g.left(), pie, 360, 360);
-        ui::fijarGeometriaTwips(*LbOp[i], g.left() + 400, pie + 45, 950, 300);
-    }
-    for (int i = 0; i < kNavegaciones; ++i) {
-        if (!LbMov[i] || !ImMov[i]) continue;
-        ui::fijarGeometriaTwips(*ImMov[i], 120 + i * 1380, pie + 450, 360, 360);
-        ui::fijarGeometriaTwips(*LbMov[i], 120 + i * 1380 + 400, pie + 495, 950, 300);
-    }
-    if (ImInfo) ui::fijarGeometriaTwips(*ImInfo, 120, alto - 560, 330, 330);
-    if (LbAyuda) ui::fijarGeometriaTwips(*LbAyuda, 120, alto - 510, ancho - 240, 450);
-}
-
 void VentanaMnt::ponerTituloCampo(int i, const QString& texto) {
     auto* t = findChild<QLabel*>(nombreIndice("LbCmp", i));
     if (!t) return;

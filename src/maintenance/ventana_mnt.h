@@ -119,12 +119,6 @@ public:
     QLabel* ImBrw = nullptr;
     // Places a field (twips); the default layout puts them in columns.
     void colocarCampo(int i, int izquierda, int arriba, int ancho, int alto);
-    // A caption of a window's own layout (twips).
-    QLabel* rotulo(const QString& nombre, const QString& texto, int izquierda, int arriba, int ancho,
-                     int alto = 270, Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter);
-    // The client area of a window with its own layout (twips): the operation and
-    // navigation labels, the information icon and the help line move to its foot.
-    void ajustarTamano(int ancho, int alto);
     // The caption of a field in the default layout; one too long for a line
     // wraps onto two.
     void ponerTituloCampo(int i, const QString& texto);

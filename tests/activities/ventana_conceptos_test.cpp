@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +21,19 @@
 
 namespace tesmira::pruebas {
 namespace {
+
+// Closes a modal window when the scope ends, so that a failed check never
+// leaves the test waiting on it.
+struct CerrarAlSalir {
+    QPointer<QWidget> w;
+    ~CerrarAlSalir() {
+        if (!w || !w->isVisible()) return;
+        if (auto* m = qobject_cast<mnt::VentanaMnt*>(w.data()))
+            m->Descargar();
+        else if (auto* d = qobject_cast<QDialog*>(w.data()))
+            d->reject();
+    }
+};
 
 const QString kCrear = "No existen registros. ¿Crear un registro ahora?";
 
@@ -145,6 +159,7 @@ TEST_F(ConceptosPrueba, ListarSavesPrintsTheConceptsSectionAndStays) {
     teclear(*v, 0, "VENTAS");
     QString titulo;
     alAbrirseModal([&](QWidget* w) {
+        CerrarAlSalir cerrar{w};
         titulo = w->windowTitle();
         w->close();
     });
@@ -210,6 +225,7 @@ TEST_F(ConceptosPrueba, ATabClickSavesAndHandsTheTabToTheTaxpayerWindow) {
     activar(e);
     bool visto = false;
     alAbrirseModal([&](QWidget* w) {
+        CerrarAlSalir cerrar{w};
         auto* v = qobject_cast<act::Conceptos*>(w);
         ASSERT_NE(v, nullptr);
         visto = true;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 
 #include "activities/pickers.h"
@@ -37,6 +38,19 @@ public slots:
 };
 
 namespace {
+
+// Closes a modal window when the scope ends, so that a failed check never
+// leaves the test waiting on it.
+struct CerrarAlSalir {
+    QPointer<QWidget> w;
+    ~CerrarAlSalir() {
+        if (!w || !w->isVisible()) return;
+        if (auto* m = qobject_cast<mnt::VentanaMnt*>(w.data()))
+            m->Descargar();
+        else if (auto* d = qobject_cast<QDialog*>(w.data()))
+            d->reject();
+    }
+};
 
 const char* const kVentanas[] = {"Socios", "Representantes", "Perceptores", "CliPro", "Conceptos",
                                  "ImportesTrimestrales"};
@@ -141,6 +155,7 @@ TEST_F(TercerosPrueba, PartnersFromTabZeroCheckTheNifAndRefuseAnotherPartnersOne
     ASSERT_EQ(e.texto(0), "A01");
     bool abierta = false;
     alAbrirseModal([&](QWidget* w) {
+        CerrarAlSalir cerrar{w};
         auto* v = qobject_cast<act::Socios*>(w);
         ASSERT_NE(v, nullptr);
         abierta = true;
@@ -445,6 +460,7 @@ TEST_F(DesglosePrueba, OnlyTheRowOfTheOpeningFieldTakesAmountsAndAceptarWritesIt
         ASSERT_TRUE(v->ImBrw->isVisible());
         bool visto = false;
         alAbrirseModal([&](QWidget* w) {
+            CerrarAlSalir cerrar{w};
             auto* d = qobject_cast<act::ImportesTrimestrales*>(w);
             ASSERT_NE(d, nullptr);
             visto = true;
@@ -461,7 +477,7 @@ TEST_F(DesglosePrueba, OnlyTheRowOfTheOpeningFieldTakesAmountsAndAceptarWritesIt
                 QTest::keyClicks(f, importes[t]);
                 if (t < 3) {
                     QTest::keyClick(f, Qt::Key_Return);
-                    QApplication::processEvents();
+                    QTest::qWaitFor([&] { return QApplication::focusWidget() == d->Cmp[4 * fila + t + 1]; }, 2000);
                 }
             }
             EXPECT_EQ(d->LbImp[fila]->text(), QString::number(600 + 10 * fila + 4) + ",00");  // the 4th is still being typed
@@ -509,6 +525,7 @@ TEST_F(DesglosePrueba, SalirWritesNothingAndCtrlLNeverOpensTheDialog) {
     for (int i = 0; i <= 65; ++i) antes << v->texto(i);
     entrar(*v, 16);
     alAbrirseModal([&](QWidget* w) {
+        CerrarAlSalir cerrar{w};
         auto* d = qobject_cast<act::ImportesTrimestrales*>(w);
         ASSERT_NE(d, nullptr);
         d->activateWindow();
