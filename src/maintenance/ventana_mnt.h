@@ -221,6 +221,12 @@ public:
     // Whether Ctrl+L in the field opens its picker (by default every picker does).
     virtual bool atajoPicker(int i) const { return ofrecePicker(i); }
     virtual void ImBrw_Click(int i) { (void)i; }
+    // Whether the text of field i converts for storing, as TerminarCampo checks it;
+    // a window whose own save reads some fields differently answers for them.
+    virtual ValorAGrabar ConversionCampo(int i) const { return modelo_.valorParaGrabar(i); }
+    // A value chosen in the drop list went into field i (focus back in it); by
+    // default the focus moves on as after a confirmed entry.
+    virtual void LsCmp_Elegido(int i);
     // Key preview of the window; set `tecla` to 0 when consumed.
     virtual void Form_KeyDown(int& tecla, Qt::KeyboardModifiers mods);
 

@@ -466,9 +466,10 @@ TEST_F(DesglosePrueba, OnlyTheRowOfTheOpeningFieldTakesAmountsAndAceptarWritesIt
             visto = true;
             for (int i = 0; i < 20; ++i) EXPECT_EQ(d->Cmp[i]->isEnabled(), i / 4 == fila) << fila << " " << i;
             EXPECT_EQ(d->LbImp[fila]->text(), QString::number(7 + fila) + ",00");
-            EXPECT_EQ(QApplication::focusWidget(), d->Cmp[4 * fila]);
+            // Once active, the dialog's focus is in the first quarter of its row.
             d->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d->Cmp[4 * fila]; }, 5000));
             // Keyboard only: each amount, Enter to the next quarter.
             const char* const importes[] = {"100", "200", "300", "400"};
             for (int t = 0; t < 4; ++t) {
@@ -477,7 +478,7 @@ TEST_F(DesglosePrueba, OnlyTheRowOfTheOpeningFieldTakesAmountsAndAceptarWritesIt
                 QTest::keyClicks(f, importes[t]);
                 if (t < 3) {
                     QTest::keyClick(f, Qt::Key_Return);
-                    QTest::qWaitFor([&] { return QApplication::focusWidget() == d->Cmp[4 * fila + t + 1]; }, 2000);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d->Cmp[4 * fila + t + 1]; }, 5000));
                 }
             }
             EXPECT_EQ(d->LbImp[fila]->text(), QString::number(600 + 10 * fila + 4) + ",00");  // the 4th is still being typed
@@ -530,7 +531,7 @@ TEST_F(DesglosePrueba, SalirWritesNothingAndCtrlLNeverOpensTheDialog) {
         ASSERT_NE(d, nullptr);
         d->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-        ASSERT_EQ(QApplication::focusWidget(), d->Cmp[4]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d->Cmp[4]; }, 5000));
         QTest::keyClicks(d->Cmp[4], "999");
         QTest::keyClick(d->Cmp[4], Qt::Key_Return);
         QApplication::processEvents();
