@@ -1,5 +1,7 @@
 #include "activities/modulos_empre.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -186,7 +188,8 @@ ModulosEmpre::ModulosEmpre(QWidget* padre)
         for (int k = 0; k < 4; ++k) colocarCampo(primero + k, xT + k * (anchoT + 60), yt, primero == 44 ? 700 : anchoT, 300);
         yt += 330;
     }
-    int yd = yPrevio + 480;
+    // The previous year's block starts under the last index.
+    const int yd = std::max(yPrevio + 480, yi + 150);
     etiqueta(this, QStringLiteral("LbForzar"), QStringLiteral("Forzar % pago fraccionado"), xE, yd + 320, 2500);
     colocarCampo(35, xC, yd + 300, 900, 300);
     etiqueta(this, QStringLiteral("LbNetoAnterior"), QStringLiteral("Rendimiento neto"), xE, yd + 650, 2500);

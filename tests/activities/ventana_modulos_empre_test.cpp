@@ -650,6 +650,63 @@ TEST(RegulaModulos, SalirConservaLasHorasYAceptarGuardaLaRegularizacion) {
     }
 }
 
+// Alt+A straight after typing, in each nested dialog: the typed text counts.
+// The mnemonic presses its button and releases it a moment later.
+void altA(QWidget* w) {
+    QPointer<QWidget> ventana = w->window();
+    QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+    for (int k = 0; k < 50 && ventana && ventana->isVisible(); ++k) QTest::qWait(10);
+}
+
+TEST(RegulaModulos, AltAJustoTrasTeclearTerminaElCampoYAcepta) {
+    EntornoModulos e;
+    e.fila(kFila6911);
+    auto v = abrir();
+    bool dialogo = false;
+    {
+        RegulaModulos r(*v, v.get());
+        activar(r);
+        alAbrirse([&](QDialog& d) {
+            auto* u = qobject_cast<DialogoUnidades*>(&d);
+            ASSERT_TRUE(u);
+            dialogo = true;
+            teclear(u->Cmp[0], "5400");
+            altA(u->Cmp[0]);
+            EXPECT_FALSE(u->isVisible());
+        });
+        teclear(r.Cmp(13), "1");
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogo);
+        EXPECT_EQ(r.Cmp(13)->text(), "3,00");
+        EXPECT_EQ(v->texto(88), "5400");
+        // The offscreen platform leaves no window active when a modal one closes;
+        // a window manager gives the activation back to the regularisation.
+        activar(r);
+        teclear(r.Cmp(20), "500");
+        altA(r.Cmp(20));
+        EXPECT_FALSE(r.isVisible());
+    }
+    EXPECT_EQ(v->modelo().numero(59), Moneda::desdeEntero(3));
+    EXPECT_EQ(v->modelo().numero(66), Moneda::desdeEntero(500));
+    EXPECT_TRUE(v->MarcaCambios());
+
+    // The "Datos previos" dialog the same way.
+    bool indices = false;
+    alAbrirse([&](QDialog& d) {
+        auto* w = qobject_cast<ModulosEmpreIndices*>(&d);
+        ASSERT_TRUE(w);
+        indices = true;
+        teclear(w->Cmp[0], "2022");
+        altA(w->Cmp[0]);
+        EXPECT_FALSE(w->isVisible());
+    });
+    QTest::mouseClick(v->ImSel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(indices);
+    EXPECT_EQ(mnt::DatosPrevios()[0], "2022");
+    v->Descargar();
+}
+
 // ---- End to end
 
 TEST(ModulosEmpre, SeGrabaSeEncuentraAlVolverYSeLista) {
