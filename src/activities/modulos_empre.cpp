@@ -54,11 +54,6 @@ QLabel* icono(QWidget* padre, const QString& nombre, const QString& ayuda) {
     return l;
 }
 
-bool esMesas(const QString& definicion) {
-    const QString d = definicion.trimmed();
-    return d == QLatin1String("MESAS") || d == QLatin1String("MESA EXTERIOR");
-}
-
 }  // namespace
 
 bool ModulosEmpre::EsEpigrafeMesas(const QString& epigrafe) {
@@ -314,7 +309,8 @@ void ModulosEmpre::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         if (i == 9 && !Mesas->isHidden()) abre = Mesas;
         if (abre) {
             tecla = 0;
-            ImDialogo_Click(abre);
+            // A module without definition takes no units, through its dialog neither.
+            if (!texto(i + 7).trimmed().isEmpty()) ImDialogo_Click(abre);
             return;
         }
     }
@@ -331,8 +327,8 @@ void ModulosEmpre::Cmp_GotFocus(int i) {
     QLabel* mostrar = nullptr;
     if (i == 6) mostrar = ImPerAsa;
     if (i == 7) mostrar = ImRegulaEspe;
-    if (i == 8 && texto(15).trimmed() == QLatin1String("NO ASALARIADO")) mostrar = NoAsaEspecial;
-    if (i == 9 && esMesas(texto(16))) mostrar = Mesas;
+    if (i == 8 && EsDefinicionNoAsalariado(texto(15))) mostrar = NoAsaEspecial;
+    if (i == 9 && EsDefinicionMesas(texto(16))) mostrar = Mesas;
     if (mostrar) {
         mostrar->show();
         mostrar->raise();

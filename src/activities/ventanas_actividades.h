@@ -13,5 +13,8 @@ void ConectarVentanasActividades();
 // The business modules window (tab 1), its "Datos previos" dialog, the unit
 // dialogs and the regularisation, by name.
 void ConectarVentanasModulos();
+// The VAT and IGIC windows (tabs 4 and 9), their regularisations and the VAT
+// unit dialogs, by name.
+void ConectarVentanasIva();
 
 }  // namespace tesmira::act

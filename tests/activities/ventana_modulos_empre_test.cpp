@@ -42,7 +42,8 @@ struct Tarifa {
 const Tarifa kTarifas[] = {
     {"6911", "REPARACION ARTICULOS", {"PERSONAL ASALARIADO", "PERSONAL NO ASAL", "SUPERFICIE", "", "", "", ""},
      {1000, 2000, 30, 0, 0, 0, 0}},
-    {"6912", "RESTAURANTES", {"PERSONAL ASALARIADO", "PERSONAL NO ASAL", "NO ASALARIADO", "MESAS", "", "", ""},
+    // The tables module as the rate tables spell it.
+    {"6912", "RESTAURANTES", {"PERSONAL ASALARIADO", "PERSONAL NO ASAL", "NO ASALARIADO", "Mesas", "", "", ""},
      {1000.125, 2000, 300, 100, 0, 0, 0}},
     {"6441", "PANADERIA", {"PERSONAL ASALARIADO", "RESTO PERSONAL", "SUPERFICIE", "MESA EXTERIOR", "", "", ""},
      {500, 400, 10, 50, 0, 0, 0}},
@@ -307,13 +308,17 @@ TEST(ModulosEmpre, UnDigitoEnLasUnidadesAbreSuDialogoSinEscribirse) {
         {"6911", 6, "RegulaPerAsa", "1"},   {"6441", 7, "RegulaPerAsa", "2"}, {"6911", 7, "RegulaPerNoAsa", "1"},
         {"6912", 8, "RegulaPerNoAsa", "2"}, {"6912", 9, "RegulaMesas", ""},   {"6911", 8, "", ""},
         {"6911", 10, "", ""},
+        // No heading yet: no module takes units, the staff dialog included.
+        {"", 6, "", ""},
     };
     for (const Caso& c : casos) {
         EntornoModulos e;
         e.fila({{"Codigo", "A01"}});
         auto v = abrir();
-        teclear(v->Cmp(0), QString::fromLatin1(c.epigrafe));
-        enter(v->Cmp(0));
+        if (*c.epigrafe) {
+            teclear(v->Cmp(0), QString::fromLatin1(c.epigrafe));
+            enter(v->Cmp(0));
+        }
         const Moneda antes = v->modelo().numero(c.campo);
         QString abierto = "-", tag;
         if (*c.dialogo)
@@ -330,8 +335,9 @@ TEST(ModulosEmpre, UnDigitoEnLasUnidadesAbreSuDialogoSinEscribirse) {
             EXPECT_EQ(v->modelo().numero(c.campo), antes);
         } else {
             EXPECT_EQ(QApplication::activeModalWidget(), v.get());
-            // Field 8 of 6911 is a surface: typed; field 10 has no definition: dropped.
-            EXPECT_EQ(v->modelo().numero(c.campo), c.campo == 10 ? antes : Moneda::desdeEntero(3)) << c.campo;
+            // Field 8 of 6911 is a surface: typed; a module without definition: dropped.
+            const bool definido = *c.epigrafe && c.campo != 10;
+            EXPECT_EQ(v->modelo().numero(c.campo), definido ? Moneda::desdeEntero(3) : antes) << c.campo;
         }
         v->Descargar();
     }
