@@ -261,6 +261,8 @@ void ModulosEmpre::calcular(const std::function<void()>& f) {
 }
 
 void ModulosEmpre::Recalcular(int i) {
+    // Without a heading there are no rates to compute with.
+    if (texto(kEpigrafe).trimmed().isEmpty()) return;
     if (i >= 6 && i <= 12) {
         calcular([this, i] {
             CalRdtoModulo(modelo(), i);

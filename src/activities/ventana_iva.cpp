@@ -265,7 +265,8 @@ void IVA::tomarAceptado() {
 }
 
 void IVA::mostrarMesas() {
-    if (Mesas) Mesas->setVisible(EsEpigrafeMesas(aceptado_));
+    // Only while the modules take units.
+    if (Mesas) Mesas->setVisible(EsEpigrafeMesas(aceptado_) && Cmp(kUnidad3) && Cmp(kUnidad3)->isEnabled());
 }
 
 void IVA::calcular(const QString& rutina, const std::function<void()>& f) {

@@ -174,7 +174,7 @@ Regula::Regula(IVA& actividad, Impuesto impuesto, QWidget* padre)
     setWindowTitle(QStringLiteral("Regularización de Actividades Empresariales"));
     destino_ = std::make_unique<DestinoCajas>(
         campos_, [this](int i) { return Cmp(i); }, [this] { actividad_.ponerMarcaCambios(true); });
-    const int alto = iva ? 6300 : 8700;
+    const int alto = iva ? 6300 : 6100;
     ui::fijarTamanoTwips(*this, 12600, alto);
 
     // The seven modules.
@@ -240,7 +240,9 @@ Regula::Regula(IVA& actividad, Impuesto impuesto, QWidget* padre)
         for (int i : {23, 24, 25}) caja(i, 0, 0, 300)->hide();
     } else {
         // Staff hours and the other modules of IGIC.
-        int ys = yDev + 480;
+        // Under both columns: the quotas' column runs nine rows.
+        const int yBajo = 420 + 9 * 330 + 150;
+        int ys = yBajo;
         etiqueta(QStringLiteral("LbPersonal"), QStringLiteral("Personal"), xD, ys, 2400);
         ys += 330;
         const std::pair<int, const char*> horas[] = {{0, "Mayores de 19 años"}, {1, "Menores de 19 años"},
@@ -257,7 +259,7 @@ Regula::Regula(IVA& actividad, Impuesto impuesto, QWidget* padre)
         caja(5, 0, 0, 300)->hide();
         etiqueta(QStringLiteral("LbTit_0u"), QStringLiteral("Unidades"), xD, ys + 3 * 330, 2000);
         LbImp[0] = importe(QStringLiteral("LbImp_0"), xD + 2100, ys + 3 * 330, 1000);
-        int yo = yDev + 480;
+        int yo = yBajo;
         etiqueta(QStringLiteral("LbOtros"), QStringLiteral("Otros módulos"), xE, yo, 2000);
         etiqueta(QStringLiteral("LbColCant"), QStringLiteral("Cantidad"), xE + 1300, yo, 1200);
         etiqueta(QStringLiteral("LbColDias"), QStringLiteral("Días"), xE + 2600, yo, 800);

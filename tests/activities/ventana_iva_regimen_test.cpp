@@ -152,6 +152,7 @@ TEST(IVA, LosApartadosSiguenAlTipoYElRegimen) {
         EXPECT_EQ(v->Cmp(27)->isEnabled(), c.emp) << caso;
         EXPECT_EQ(v->Cmp(31)->isEnabled(), c.trim) << caso;
         EXPECT_EQ(v->ImRegula->isVisible(), c.emp) << caso;
+        EXPECT_EQ(v->Mesas->isVisible(), c.emp) << caso;  // a table heading
         // What a section switched off shows.
         EXPECT_EQ(caja(*v, 23), c.agr ? "100,00" : "0,00") << caso;
         EXPECT_EQ(caja(*v, 12), c.emp ? "2,00" : "0,00") << caso;
@@ -284,6 +285,33 @@ TEST(IGIC, UnPrecioLegalDistintoPresentaElEpigrafeYTabPasaPorLosCalculados) {
         EXPECT_EQ(QApplication::focusWidget(), v->Cmp(i + 1)) << i;
     }
     captura(*v, "IGIC");
+    v->Descargar();
+}
+
+TEST(IGIC, ElMismoEpigrafeAgrarioSinIndiceSePresentaDeNuevo) {
+    Entorno e;
+    db::Recordset rs = e.legal.bd().openTable(QStringLiteral("IGIC"));
+    rs.addNew();
+    rs.setValue(QStringLiteral("Moneda"), "E");
+    rs.setValue(QStringLiteral("Registro"), "I");
+    rs.setValue(QStringLiteral("Tipo"), "A");
+    rs.setValue(QStringLiteral("Epigrafe"), "012");
+    rs.setValue(QStringLiteral("Descripcion"), QStringLiteral("Ganadería"));
+    rs.setValue(QStringLiteral("PorTrimestre"), Moneda::desdeEntero(2));
+    rs.setValue(QStringLiteral("PorAgraria"), 0.12345);
+    rs.update();
+    rs.close();
+    e.fila("IGIC", {{"TipoActividad", "A"}, {"Regimen", "S"}, {"Epigrafe", "012"}});
+    auto v = abrir<IGIC>();
+    ASSERT_EQ(v->epigrafeAceptado(), "012");
+    campo(*v, 1, "012");
+    EXPECT_TRUE(e.guion.mostrados().empty());
+    EXPECT_EQ(caja(*v, 2), "Ganadería");
+    EXPECT_EQ(v->texto(9), "0,12345");
+    // With its index the same heading is left as it is.
+    v->ponerTexto(2, "Otra");
+    campo(*v, 1, "012");
+    EXPECT_EQ(caja(*v, 2), "Otra");
     v->Descargar();
 }
 
