@@ -297,7 +297,8 @@ void IVA::habilitar(int desde, int hasta, bool on) {
         if (QWidget* w = Cmp(i)) w->setEnabled(on);
 }
 
-void IVA::Secciones() {
+void IVA::Secciones(bool soloHabilitar) {
+    soloHabilitar_ = soloHabilitar;
     auto codigo = [this](int i) {
         const mnt::DefinicionCampo* d = modelo().definicion(i);
         return d ? mnt::CodigoDeLista(d->lista.texto(), texto(i)) : QString();
@@ -322,13 +323,14 @@ void IVA::Secciones() {
         ActivarEmp(false);
         ActivarCuotaT(false);
     }
+    soloHabilitar_ = false;
 }
 
 void IVA::ActivarAgr(bool on) {
     const bool iva = impuesto_ == Impuesto::Iva;
     habilitar(23, 26, on);
     if (iva) habilitar(83, 85, on);
-    if (on) return;
+    if (on || soloHabilitar_) return;
     const bool antes = recalculo();
     ponerRecalculo(false);
     for (int i = 23; i <= 26; ++i) ponerTexto(i, QStringLiteral("0,00"));
@@ -343,6 +345,7 @@ void IVA::ActivarEmp(bool on) {
     habilitar(35, 56, on);
     if (on) {
         if (ImRegula) ImRegula->show();
+        if (soloHabilitar_) return;
         // Only a type or regime the user changed presents the heading: a row
         // being shown keeps its stored figures.
         if (recalculo() && !texto(kEpigrafe).trimmed().isEmpty() && legal_.isOpen() &&
@@ -351,6 +354,9 @@ void IVA::ActivarEmp(bool on) {
             PresentarEpigrafe();
         return;
     }
+    if (Mesas) Mesas->hide();
+    if (ImRegula) ImRegula->hide();
+    if (soloHabilitar_) return;
     const bool antes = recalculo();
     ponerRecalculo(false);
     for (int i = 35; i <= 41; ++i) ponerTexto(i, QString());
@@ -358,13 +364,11 @@ void IVA::ActivarEmp(bool on) {
     for (int i = 42; i <= 56; ++i) ponerTexto(i, QStringLiteral("0,00"));
     for (int i = 27; i <= 30; ++i) ponerTexto(i, QStringLiteral("0"));
     ponerRecalculo(antes);
-    if (Mesas) Mesas->hide();
-    if (ImRegula) ImRegula->hide();
 }
 
 void IVA::ActivarCuotaT(bool on) {
     habilitar(31, 34, on);
-    if (on) return;
+    if (on || soloHabilitar_) return;
     const bool antes = recalculo();
     ponerRecalculo(false);
     for (int i = 31; i <= 34; ++i) ponerTexto(i, QStringLiteral("0,00"));
@@ -539,8 +543,9 @@ void IVA::LbOp_Click(int i) {
     VentanaMnt::LbOp_Click(i);
     if (descargada() || !rs()) return;
     tomarAceptado();
-    // A new row enables every field: the sections of its type and regime again.
-    if (!rs()->eof() && !rs()->bof()) Secciones();
+    // A new row enables every field: the sections of its type and regime again,
+    // without touching the figures shown.
+    if (!rs()->eof() && !rs()->bof()) Secciones(true);
     if (impuesto_ == Impuesto::Iva) mostrarMesas();
 }
 

@@ -62,8 +62,9 @@ protected:
 
 private:
     void colocar();
-    // The sections by the type and regime of fields 0 and 7.
-    void Secciones();
+    // The sections by the type and regime of fields 0 and 7; `soloHabilitar`
+    // only enables and disables them, writing no field.
+    void Secciones(bool soloHabilitar = false);
     void ActivarAgr(bool on);
     void ActivarEmp(bool on);
     void ActivarCuotaT(bool on);
@@ -83,6 +84,7 @@ private:
     QString regimen_;
     QString tipoLegal_ = QStringLiteral("E");
     bool activadaPropia_ = false;
+    bool soloHabilitar_ = false;
 };
 
 class IGIC : public IVA {

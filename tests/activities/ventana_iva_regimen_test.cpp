@@ -209,6 +209,13 @@ TEST(IVA, ElEpigrafeDesconocidoNoCambiaNadaYOtroPregunta) {
                        {"CuotaTrimestre1", Moneda::desdeCentimos(4938)}});
         auto v = abrir();
         ASSERT_EQ(v->epigrafeAceptado(), "6721");
+        // Saving keeps the figures shown.
+        QTest::mouseClick(v->LbOp[2], Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(caja(*v, 49), "1.234,57");
+        EXPECT_EQ(caja(*v, 56), "1.234,57");
+        EXPECT_EQ(caja(*v, 31), "49,38");
+        EXPECT_TRUE(v->Cmp(12)->isEnabled());
         // The same heading at the same price (the legal one has a third decimal).
         campo(*v, 1, "6721");
         EXPECT_EQ(caja(*v, 12), "1,00");
@@ -327,6 +334,38 @@ TEST(DialogosUnidadesIva, MesasDelCuartoTrimestre) {
         EXPECT_EQ(texto::formatearImporte(CalculaUni4T(c.capacidad, c.numero, c.dias, "", "", "")), c.unidades)
             << c.capacidad << "x" << c.numero << " " << c.dias;
     EXPECT_EQ(texto::formatearImporte(CalculaUni4T("4", "4", "182", "4", "7", "73")), "3,39");
+}
+
+TEST(DialogosUnidadesIva, UnDigitoEnLasUnidadesDelPersonalAbreSuDialogo) {
+    Entorno e;
+    e.fila("Iva", {{"TipoActividad", "E"}, {"Regimen", "S"}, {"Epigrafe", "6721"}, {"Definicion1", "Personal empleado"},
+                   {"Precio1", Moneda::desdeCentimos(123457)}, {"PorcentajeTrimestre", Moneda::desdeEntero(4)}});
+    auto v = abrir();
+    QString abierto, tag;
+    alAbrirse([&](QDialog& d) {
+        auto* u = qobject_cast<DialogoUnidades*>(&d);
+        ASSERT_TRUE(u);
+        abierto = u->objectName();
+        tag = u->property("Tag").toString();
+        teclear(u->Cmp[0], "2700");
+        teclear(u->Cmp[3], "1800");
+        teclear(u->Cmp[4], "900");
+        altA(u->Cmp[4]);
+    });
+    teclear(v->Cmp(12), "7");
+    QApplication::processEvents();
+    EXPECT_EQ(abierto, "RegulaPerAsaIva");
+    EXPECT_EQ(tag, "1");
+    EXPECT_EQ(v->focusWidget(), v->Cmp(12));
+    // 1,50 salaried, so the spouse counts in full: 1,50 + 1 + 0,50.
+    EXPECT_EQ(caja(*v, 12), "3,00");
+    EXPECT_EQ(caja(*v, 49), "3.703,71");
+    EXPECT_EQ(caja(*v, 56), "3.703,71");
+    EXPECT_EQ(caja(*v, 31), "148,15");
+    EXPECT_EQ(v->texto(93), "2700");
+    EXPECT_EQ(v->texto(98), "900");
+    EXPECT_TRUE(v->MarcaCambios());
+    v->Descargar();
 }
 
 TEST(DialogosUnidadesIva, MesasDelAnoSoloConTagUno) {
