@@ -59,7 +59,9 @@ bool EsEpigrafeMesas(const QString& epigrafe) {
     return kMesas.contains(epigrafe.trimmed());
 }
 
-bool PresentarEpigrafe(mnt::ModeloCampos& c, const db::Recordset& rs, const QString& tipo, const QString& regimen) {
+bool PresentarEpigrafe(mnt::ModeloCampos& c, const db::Recordset& rs, const QString& tipo, const QString& regimen,
+                       Impuesto impuesto) {
+    const bool iva = impuesto == Impuesto::Iva;
     const bool recalculo = c.recalculo();
     c.ponerRecalculo(false);
     const QString porTrimestre = texto::formatear(importeDe(rs, "PorTrimestre"), QStringLiteral("0.00"));
@@ -69,48 +71,24 @@ bool PresentarEpigrafe(mnt::ModeloCampos& c, const db::Recordset& rs, const QStr
         for (int k = 0; k < kModulos; ++k) {
             const QByteArray n = QByteArray::number(k + 1);
             c.ponerTexto(kDefinicion1 + k, textoDe(rs, ("Descrip" + n + "L").constData()));
-            c.ponerTexto(kPrecio1 + k, texto::formatearImporte(importeDe(rs, ("Precio" + n).constData())));
+            // IGIC rates keep their third decimal.
+            const Moneda precio = importeDe(rs, ("Precio" + n).constData());
+            c.ponerTexto(kPrecio1 + k, iva ? texto::formatearImporte(precio)
+                                           : texto::formatear(precio, QStringLiteral("#,##0.000")));
         }
         for (int i = kRendimiento1; i <= kRendimientoPrevio; ++i) c.ponerTexto(i, QStringLiteral("0,00"));
         c.ponerTexto(kPorcentajeMinimo, texto::formatear(importeDe(rs, "PorMinimo"), QStringLiteral("0.00")));
         c.ponerTexto(kIndiceAgricola, texto::formatear(Moneda(), QStringLiteral("0.00000")));
     }
     if (tipo.trimmed() == QLatin1String("A")) {
-        c.ponerTexto(kPorcentajeTrimestre, porTrimestre);
         const db::Value agraria = rs.value(QStringLiteral("PorAgraria"));
         c.ponerTexto(kIndiceAgricola,
                      texto::formatear(agraria.isNull() ? 0.0 : agraria.toDouble(), QStringLiteral("0.00000")));
-        c.ponerTexto(kIndiceAgricola12T, texto::formatear(importeDe(rs, "Exceso"), QStringLiteral("0.000")));
+        if (iva) c.ponerTexto(kIndiceAgricola12T, texto::formatear(importeDe(rs, "Exceso"), QStringLiteral("0.000")));
     }
     const bool mesas = EsEpigrafeMesas(c.texto(1));
     c.ponerRecalculo(recalculo);
     return mesas;
-}
-
-void PresentarEpigrafeIgic(mnt::ModeloCampos& c, const db::Recordset& rs, const QString& tipo,
-                           const QString& regimen) {
-    const bool recalculo = c.recalculo();
-    c.ponerRecalculo(false);
-    const QString porTrimestre = texto::formatear(importeDe(rs, "PorTrimestre"), QStringLiteral("0.00"));
-    c.ponerTexto(kDescripcion, textoDe(rs, "Descripcion"));
-    c.ponerTexto(kPorcentajeTrimestre, porTrimestre);
-    if (tipo.trimmed() == QLatin1String("E") && regimen.trimmed() == QLatin1String("S")) {
-        for (int k = 0; k < kModulos; ++k) {
-            const QByteArray n = QByteArray::number(k + 1);
-            c.ponerTexto(kDefinicion1 + k, textoDe(rs, ("Descrip" + n + "L").constData()));
-            c.ponerTexto(kPrecio1 + k,
-                         texto::formatear(importeDe(rs, ("Precio" + n).constData()), QStringLiteral("#,##0.000")));
-        }
-        for (int i = kRendimiento1; i <= kRendimientoPrevio; ++i) c.ponerTexto(i, QStringLiteral("0,00"));
-        c.ponerTexto(kPorcentajeMinimo, texto::formatear(importeDe(rs, "PorMinimo"), QStringLiteral("0.00")));
-        c.ponerTexto(kIndiceAgricola, texto::formatear(Moneda(), QStringLiteral("0.00000")));
-    }
-    if (tipo.trimmed() == QLatin1String("A")) {
-        const db::Value agraria = rs.value(QStringLiteral("PorAgraria"));
-        c.ponerTexto(kIndiceAgricola,
-                     texto::formatear(agraria.isNull() ? 0.0 : agraria.toDouble(), QStringLiteral("0.00000")));
-    }
-    c.ponerRecalculo(recalculo);
 }
 
 void CalRdtoAgrAgr(mnt::ModeloCampos& c, int ingresos, Impuesto impuesto) {

@@ -29,15 +29,11 @@ bool EsEpigrafeMesas(const QString& epigrafe);
 // Fills the heading of the VAT window from its legal row (`rsLegalIva` on it):
 // description, quarterly percentage and, for kind "E" in regime "S", the module
 // definitions and unit quotas with the module quotas cleared; for kind "A" the
-// agrarian indices. Runs with the recalculation switch off and puts it back.
-// Answers whether the tables image (Mesas) is shown.
+// agrarian indices. The IGIC window's unit quotas keep three decimals and it has
+// no index of the first quarters. Runs with the recalculation switch off and puts
+// it back. Answers whether the tables image (Mesas) is shown.
 bool PresentarEpigrafe(mnt::ModeloCampos& campos, const db::Recordset& rsLegalIva, const QString& tipo,
-                       const QString& regimen);
-
-// The same for the IGIC window from its legal row: prices with three decimals,
-// no agrarian index of the first quarters.
-void PresentarEpigrafeIgic(mnt::ModeloCampos& campos, const db::Recordset& rsLegalIgic, const QString& tipo,
-                           const QString& regimen);
+                       const QString& regimen, Impuesto impuesto = Impuesto::Iva);
 
 // The agrarian quota of the quarter whose income is field `ingresos` (23 to 26):
 // income × agrarian index (empty or 0 counts 1) × the quarter's percentage. The

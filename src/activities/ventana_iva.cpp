@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "activities/ejecutar_calculo.h"
+#include "activities/ventana_actividad.h"
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/consultas.h"
 #include "maintenance/listas.h"
@@ -11,17 +12,11 @@
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
-#include "shell/bases_datos.h"
-#include "shell/errores.h"
 #include "shell/temas.h"
 
 namespace tesmira::act {
 
 namespace {
-
-// The window fits 1280 × 800 with its frame.
-constexpr int kAncho = 17400;
-constexpr int kAlto = 11250;
 
 constexpr int kTipo = 0;
 constexpr int kEpigrafe = 1;
@@ -29,15 +24,6 @@ constexpr int kRegimen = 7;
 constexpr int kUnidad1 = 12;
 constexpr int kUnidad3 = 14;
 constexpr int kPrecio1 = 42;
-
-QLabel* etiqueta(QWidget* padre, const QString& nombre, const QString& texto, int x, int y, int ancho,
-                 Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setAlignment(a);
-    ui::fijarGeometriaTwips(*l, x, y, ancho, 270);
-    return l;
-}
 
 QLabel* icono(QWidget* padre, const QString& nombre, const QString& ayuda) {
     auto* l = new QLabel(padre);
@@ -57,7 +43,7 @@ IVA::IVA(QWidget* padre) : IVA(Impuesto::Iva, padre) {}
 
 IVA::IVA(Impuesto impuesto, QWidget* padre)
     : VentanaMnt(nombreDe(impuesto), padre,
-                 mnt::DisenoMnt{.operaciones = {0, 1, 2, 3, 4, 5, 6}, .imBrw = true, .ancho = kAncho, .alto = kAlto}),
+                 mnt::DisenoMnt{.operaciones = {0, 1, 2, 3, 4, 5, 6}, .imBrw = true, .ancho = kAnchoActividad, .alto = kAltoActividad}),
       impuesto_(impuesto) {
     setWindowTitle(impuesto == Impuesto::Iva ? QStringLiteral("I.V.A.") : QStringLiteral("I.G.I.C."));
     destino_ = std::make_unique<DestinoVentana>(*this);
@@ -73,22 +59,7 @@ IVA::~IVA() {
 
 void IVA::colocar() {
     const bool iva = impuesto_ == Impuesto::Iva;
-    // The base sizes the window for its default columns; this one lays the
-    // fields out in groups and keeps the operations at its own foot.
-    ui::fijarTamanoTwips(*this, kAncho, kAlto);
-    const int pie = kAlto - 1550;
-    for (int i = 0; i < kOperaciones; ++i) {
-        if (!LbOp[i] || !ImOp[i]) continue;
-        const QRect g = ui::aTwips(ImOp[i]->geometry());
-        ui::fijarGeometriaTwips(*ImOp[i], g.left(), pie, 360, 360);
-        ui::fijarGeometriaTwips(*LbOp[i], g.left() + 400, pie + 45, 1100, 300);
-    }
-    for (int i = 0; i < kNavegaciones; ++i) {
-        ui::fijarGeometriaTwips(*ImMov[i], 120 + i * 1380, pie + 450, 360, 360);
-        ui::fijarGeometriaTwips(*LbMov[i], 120 + i * 1380 + 400, pie + 495, 950, 300);
-    }
-    if (ImInfo) ui::fijarGeometriaTwips(*ImInfo, 120, kAlto - 560, 330, 330);
-    if (LbAyuda) ui::fijarGeometriaTwips(*LbAyuda, 120, kAlto - 510, kAncho - 240, 450);
+    AjustarPieActividad(*this);
 
     // Activity, heading and premises.
     int y = 1100;
@@ -132,10 +103,10 @@ void IVA::colocar() {
     // The seven modules.
     y += 480;
     const int xU = 1150, xD = 2800, xP = 5300, xR = 7000;
-    etiqueta(this, QStringLiteral("LbColUnidades"), QStringLiteral("Unidades"), xU, y, 1200, Qt::AlignCenter);
-    etiqueta(this, QStringLiteral("LbColDefinicion"), QStringLiteral("Definición"), xD, y, 2400, Qt::AlignCenter);
-    etiqueta(this, QStringLiteral("LbColPrecio"), QStringLiteral("Rdto. Unidad"), xP, y, 1600, Qt::AlignCenter);
-    etiqueta(this, QStringLiteral("LbColRendimiento"), QStringLiteral("Rdto. Módulo"), xR, y, 1600, Qt::AlignCenter);
+    etiqueta(this, QStringLiteral("LbColUnidades"), QStringLiteral("Unidades"), xU, y, 1200, 270, Qt::AlignCenter);
+    etiqueta(this, QStringLiteral("LbColDefinicion"), QStringLiteral("Definición"), xD, y, 2400, 270, Qt::AlignCenter);
+    etiqueta(this, QStringLiteral("LbColPrecio"), QStringLiteral("Rdto. Unidad"), xP, y, 1600, 270, Qt::AlignCenter);
+    etiqueta(this, QStringLiteral("LbColRendimiento"), QStringLiteral("Rdto. Módulo"), xR, y, 1600, 270, Qt::AlignCenter);
     y += 300;
     for (int k = 0; k < 7; ++k) {
         const int yk = y + k * 330;
@@ -179,7 +150,7 @@ void IVA::colocar() {
     const int xT = 1750, anchoT = 1650;
     for (int t = 0; t < 4; ++t)
         etiqueta(this, QStringLiteral("LbTrimestre_%1").arg(t + 1), QStringLiteral("%1T").arg(t + 1),
-                 xT + t * (anchoT + 60), yt, anchoT, Qt::AlignCenter);
+                 xT + t * (anchoT + 60), yt, anchoT, 270, Qt::AlignCenter);
     yt += 300;
     struct Fila {
         int primero;
@@ -191,9 +162,8 @@ void IVA::colocar() {
     filas.push_back({27, 4, "Días"});
     filas.push_back({31, 4, "Cuota"});
     for (const Fila& f : filas) {
-        etiqueta(this, QStringLiteral("LbFila_%1").arg(f.primero), QString::fromUtf8(f.titulo), 120, yt + 20, 1550);
-        for (int k = 0; k < f.columnas; ++k)
-            colocarCampo(f.primero + k, xT + k * (anchoT + 60), yt, f.primero == 27 ? 600 : anchoT, 300);
+        FilaColumnas(*this, QString::fromUtf8(f.titulo), f.primero, f.columnas, 120, yt, xT,
+                     f.primero == 27 ? 600 : anchoT, anchoT + 60);
         yt += 330;
     }
 
@@ -214,25 +184,15 @@ void IVA::colocar() {
 
 bool IVA::AbrirFicheros() {
     if (!VentanaMnt::AbrirFicheros()) return false;
-    if (!shell::DbLegal) return false;
-    db::Database& legal = *shell::DbLegal;
     const bool iva = impuesto_ == Impuesto::Iva;
-    const QString tabla = iva ? QStringLiteral("LegalIVA") : QStringLiteral("IGIC");
-    return shell::Reintentando(Name(), QStringLiteral("AbrirFicheros%()"),
-                               iva ? tabla : QStringLiteral("LegalIGIC"),
-                               [&] { legal_ = legal.openTable(tabla, QStringLiteral("Principal")); }) == shell::kHecho;
+    return AbrirTablaLegal(*this, iva ? QStringLiteral("LegalIVA") : QStringLiteral("IGIC"),
+                           iva ? QStringLiteral("LegalIVA") : QStringLiteral("LegalIGIC"), legal_);
 }
 
 void IVA::alCargar() {
-    for (int i : {31, 32, 33, 34, 56}) {
-        if (QWidget* w = Cmp(i)) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, shell::ColorFondo2);
-            w->setPalette(p);
-        }
-    }
+    PintarFondo2(*this, {31, 32, 33, 34, 56});
+    IconoBuscar(*this);
     const shell::MenuConIconos& im = shell::MenuConIconos::instancia();
-    if (ImBrw) ImBrw->setPixmap(im.imagen(shell::ImagenTema::ImBuscar));
     for (QLabel* l : {ImRegula, Mesas})
         if (l) l->setPixmap(im.imagen(shell::ImagenTema::ImMasDatos));
 }
@@ -257,25 +217,14 @@ void IVA::Form_Activate() {
     ui::cursorNormal();
 }
 
-void IVA::tomarAceptado() {
-    if (db::Recordset* r = rs(); r && !r->eof() && !r->bof())
-        aceptado_ = r->value(QStringLiteral("Epigrafe")).toString().trimmed();
-    else
-        aceptado_.clear();
-}
+void IVA::tomarAceptado() { aceptado_ = EpigrafeDeFila(*this); }
 
 void IVA::mostrarMesas() {
     // Only while the modules take units.
     if (Mesas) Mesas->setVisible(EsEpigrafeMesas(aceptado_) && Cmp(kUnidad3) && Cmp(kUnidad3)->isEnabled());
 }
 
-void IVA::calcular(const QString& rutina, const std::function<void()>& f) {
-    EjecutarCalculo(Name(), rutina, f);
-    const bool antes = recalculo();
-    ponerRecalculo(false);
-    refrescarCampos();
-    ponerRecalculo(antes);
-}
+void IVA::calcular(const QString& rutina, const std::function<void()>& f) { CalcularEnVentana(*this, rutina, f); }
 
 void IVA::CalRdtoAgrAgr(int ingresos) {
     calcular(QString::fromLatin1(kRutinaCalRdtoAgrAgr), [&] { act::CalRdtoAgrAgr(modelo(), ingresos, impuesto_); });
@@ -378,10 +327,7 @@ void IVA::ActivarCuotaT(bool on) {
 // ---- Heading
 
 void IVA::PresentarEpigrafe() {
-    if (impuesto_ == Impuesto::Iva)
-        act::PresentarEpigrafe(modelo(), legal_, tipo_, regimen_);
-    else
-        PresentarEpigrafeIgic(modelo(), legal_, tipo_, regimen_);
+    act::PresentarEpigrafe(modelo(), legal_, tipo_, regimen_, impuesto_);
     const bool antes = recalculo();
     ponerRecalculo(false);
     refrescarCampos();
@@ -502,11 +448,7 @@ void IVA::Cmp_GotFocus(int i) {
 void IVA::ImBrw_Click(int i) {
     const bool iva = impuesto_ == Impuesto::Iva;
     if (i == 5) {
-        {
-            ui::CursorEspera espera;
-            mnt::MostrarVentanaModal(QStringLiteral("TipoMUNI"), this, {.textoPublico = texto(5)});
-        }
-        mnt::AsignarMunicipio(Name(), *this);
+        PickerMunicipio(*this, 5, Name());
         return;
     }
     if (i != kEpigrafe) return;
@@ -522,9 +464,13 @@ void IVA::ImBrw_Click(int i) {
         ui::informar(QStringLiteral("Para visualizar los epígrafes se ha de informar una Actividad."));
         return;
     }
+    if (!iva) {
+        PickerEpigrafe(*this, mnt::TipoEpigrafeActividad(texto(kTipo)));
+        return;
+    }
+    // The VAT headings are listed by the activity key.
     ui::CursorEspera espera;
-    const QString publico = iva ? texto(87).left(3) : QString::number(mnt::TipoEpigrafeActividad(texto(kTipo)));
-    mnt::MostrarVentanaModal(QStringLiteral("TipoEPIGRAFE"), this, {.tag = Name(), .textoPublico = publico});
+    mnt::MostrarVentanaModal(QStringLiteral("TipoEPIGRAFE"), this, {.tag = Name(), .textoPublico = texto(87).left(3)});
 }
 
 void IVA::ImRegula_Click() {

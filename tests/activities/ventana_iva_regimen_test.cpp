@@ -18,6 +18,7 @@
 #include "iva_prueba.h"
 #include "maintenance/ciclo_registro.h"
 #include "maintenance/mnt_prueba.h"
+#include "ventana_prueba.h"
 #include "platform/text/formato.h"
 #include "shell/bases_datos.h"
 #include "support/dialogos_guion.h"
@@ -69,23 +70,15 @@ std::unique_ptr<V> abrir() {
     return v;
 }
 
-QLineEdit* caja(QWidget* w) { return qobject_cast<QLineEdit*>(w); }
-QString caja(mnt::VentanaMnt& v, int i) { return caja(v.Cmp(i))->text(); }
+using pruebas::caja;
+using pruebas::entrar;
 
+// Typed over a dialog's box, without Enter.
 void teclear(QWidget* w, const QString& s) {
-    w->setFocus();
-    QApplication::processEvents();
-    if (auto* e = caja(w)) e->selectAll();
+    entrar(w);
     QTest::keyClicks(w, s);
 }
-void enter(QWidget* w) {
-    QTest::keyClick(w, Qt::Key_Return);
-    QApplication::processEvents();
-}
-void campo(mnt::VentanaMnt& v, int i, const char* s) {
-    teclear(v.Cmp(i), QString::fromUtf8(s));
-    enter(v.Cmp(i));
-}
+void campo(mnt::VentanaMnt& v, int i, const char* s) { pruebas::teclear(v, i, QString::fromUtf8(s)); }
 // Alt+A straight after typing: the mnemonic presses its button and releases it a
 // moment later.
 void altA(QWidget* w) {
@@ -94,22 +87,16 @@ void altA(QWidget* w) {
     for (int k = 0; k < 50 && ventana && ventana->isVisible(); ++k) QTest::qWait(10);
 }
 
-void esperarDialogo(std::function<void(QDialog&)> f, QPointer<QWidget> debajo, int intentos) {
-    QTimer::singleShot(intentos == 400 ? 0 : 5, [f, debajo, intentos] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || d == debajo) {
-            if (intentos > 0) esperarDialogo(f, debajo, intentos - 1);
-            return;
-        }
-        // The platform gives the activation to a dialog as a window manager would.
+// Runs `f` on the next modal dialog, made the active window as a window manager
+// would, and closes it when `f` left it open.
+void alAbrirse(std::function<void(QDialog&)> f) {
+    pruebas::alAbrirseModal([f](QWidget* w) {
+        auto* d = qobject_cast<QDialog*>(w);
+        if (!d) return;
         QApplication::setActiveWindow(d);
         f(*d);
         if (d->isVisible()) d->reject();
     });
-}
-// Runs `f` on the next modal dialog once it is shown over the current one.
-void alAbrirse(std::function<void(QDialog&)> f) {
-    esperarDialogo(std::move(f), QApplication::activeModalWidget(), 400);
 }
 
 void captura(QWidget& w, const char* nombre) {
