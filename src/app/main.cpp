@@ -3,6 +3,7 @@
 #include "activities/ventanas_actividades.h"
 #include "dbtools/ventanas_bd.h"
 #include "forms/impresos_pan.h"
+#include "forms/impresos_pan184.h"
 #include "forms/ventanas_vistas.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     tesmira::act::ConectarVentanasActividades();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
+    tesmira::forms::ConectarImpresosPan184();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::listados::ConectarListados();
     tesmira::shell::Principal principal;
