@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -536,6 +537,7 @@ void ImpresosPan184::Hoja0_Presentar(bool pantalla) {
         }
         if (pantalla) Hoja0_Guardar();
     });
+    reiniciarEntrada();
 }
 
 void ImpresosPan184::HojaN_Presentar(int hoja, const QString& opcion, db::Recordset& tbH, bool pantalla) {
@@ -632,6 +634,7 @@ void ImpresosPan184::FicheroToHoja(int hoja, db::Recordset& tbH) {
         }
     });
     CalculoActivo = true;
+    reiniciarEntrada();
 }
 
 void ImpresosPan184::HojaToFichero(int hoja, db::Recordset& tbH) {
@@ -694,6 +697,7 @@ void ImpresosPan184::IniCamposHoja(int hoja) {
         ponerTexto(178, QString::number(kDiasEjercicio184));
         ponerTexto(176, QStringLiteral("1"));
     }
+    reiniciarEntrada();
 }
 
 void ImpresosPan184::CambiarCmpBackColor() {
@@ -903,11 +907,13 @@ void ImpresosPan184::enfocar(int i) {
     if (it != Cmp.end() && it->second->isEnabled() && it->second->isVisibleTo(this) &&
         Campo184De(i)->hoja == HojaActual)
         it->second->setFocus();
+    reiniciarEntrada();
 }
 
 void ImpresosPan184::SetFocusAlPrimerCampo(int hoja) {
     const auto it = Cmp.find(PrimerCampoHoja(hoja));
     if (it != Cmp.end() && it->second->isEnabled() && it->second->isVisibleTo(this)) it->second->setFocus();
+    reiniciarEntrada();
 }
 
 void ImpresosPan184::OpImprimir() {
@@ -991,10 +997,22 @@ void ImpresosPan184::CmOpClick(int boton) {
 
 // ---- Fields -----------------------------------------------------------------------
 
+void ImpresosPan184::reiniciarEntrada() {
+    // Values loaded into the field that has the focus are its value on arrival.
+    for (const auto& [i, caja] : Cmp)
+        if (focusWidget() == caja) {
+            UltimoCampo = i;
+            ValorAlEntrar = caja->text();
+            return;
+        }
+}
+
 void ImpresosPan184::terminarCampo() {
     for (const auto& [i, caja] : Cmp)
-        if (caja->hasFocus()) {
+        if (focusWidget() == caja) {
             alSalir(i);
+            // The edit is finished: its later departure is no change of its own.
+            ValorAlEntrar = caja->text();
             return;
         }
 }
@@ -1262,6 +1280,11 @@ bool ImpresosPan184::eventFilter(QObject* o, QEvent* e) {
     if (auto* caja = qobject_cast<QLineEdit*>(o)) {
         const int i = caja->property("HelpContextID").toInt();
         if (Cmp.count(i) && Cmp[i] == caja) {
+            // A dialog opening over the panel, or the panel coming back, moves no field.
+            const bool ventana = (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+                                 (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason ||
+                                  static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason);
+            if (ventana) return QDialog::eventFilter(o, e);
             if (e->type() == QEvent::FocusIn) alEntrar(i);
             else if (e->type() == QEvent::FocusOut) alSalir(i);
             else if (e->type() == QEvent::KeyPress && tecla(i, static_cast<QKeyEvent*>(e))) return true;

@@ -157,6 +157,7 @@ private:
     void reglaRegimen();
     void bloquearActividad(bool objetiva);
     void terminarCampo();
+    void reiniciarEntrada();
     void enfocar(int i);
     void botonesRegistro(bool navegar, bool nuevo);
     void etiquetaHoja(const QString& t);
