@@ -206,7 +206,7 @@ int anchoTipo(const QString& tipo) {
     if (l == QLatin1Char('F')) return 1400;
     if (n <= 2) return 450;
     if (n <= 10) return 1725;
-    if (n <= 25) return 2000;
+    if (n <= 25) return 3000;
     return 3900;
 }
 

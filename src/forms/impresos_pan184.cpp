@@ -54,7 +54,7 @@ constexpr int kTwipsPorPunto = 20;
 
 const char* const kBotones[] = {"SALIR",    "Cambiar de código", "<<",     ">>",      "Importar",
                                 "Imprimir", "Nuevo",             "Grabar", "Eliminar"};
-const int kAnchoBoton[] = {700, 1500, 450, 450, 900, 900, 800, 800, 900};
+const int kAnchoBoton[] = {700, 1900, 450, 450, 900, 900, 800, 800, 900};
 
 db::Database* bdApl() {
     const auto b = mnt::basesDatosMnt();
@@ -188,10 +188,10 @@ ImpresosPan184::ImpresosPan184(QWidget* padre) : QDialog(padre), impresora_(std:
     Cb = new QComboBox(this);
     Cb->setObjectName(QStringLiteral("Cb"));
     for (int h = 0; h < 4; ++h) Cb->addItem(TituloHoja184(h));
-    ui::fijarGeometriaTwips(*Cb, 400, 50, 3400, 300);
+    ui::fijarGeometriaTwips(*Cb, 400, 50, 3000, 300);
     Cb->installEventFilter(this);
     connect(Cb, &QComboBox::activated, this, [this](int i) { CbClick(i); });
-    int x = 3900;
+    int x = 3500;
     for (int b = 0; b < 9; ++b) {
         CmOp[b] = new QPushButton(QString::fromUtf8(kBotones[b]), this);
         CmOp[b]->setObjectName(QStringLiteral("CmOp%1").arg(b));
@@ -1001,7 +1001,6 @@ void ImpresosPan184::reiniciarEntrada() {
     // Values loaded into the field that has the focus are its value on arrival.
     for (const auto& [i, caja] : Cmp)
         if (focusWidget() == caja) {
-            UltimoCampo = i;
             ValorAlEntrar = caja->text();
             return;
         }
@@ -1280,11 +1279,12 @@ bool ImpresosPan184::eventFilter(QObject* o, QEvent* e) {
     if (auto* caja = qobject_cast<QLineEdit*>(o)) {
         const int i = caja->property("HelpContextID").toInt();
         if (Cmp.count(i) && Cmp[i] == caja) {
-            // A dialog opening over the panel, or the panel coming back, moves no field.
+            // A dialog opening over the panel, or the panel coming back to the field it
+            // left, moves no field; a field given the focus meanwhile arrives now.
             const bool ventana = (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
                                  (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason ||
                                   static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason);
-            if (ventana) return QDialog::eventFilter(o, e);
+            if (ventana && (e->type() == QEvent::FocusOut || i == UltimoCampo)) return QDialog::eventFilter(o, e);
             if (e->type() == QEvent::FocusIn) alEntrar(i);
             else if (e->type() == QEvent::FocusOut) alSalir(i);
             else if (e->type() == QEvent::KeyPress && tecla(i, static_cast<QKeyEvent*>(e))) return true;
