@@ -1031,7 +1031,7 @@ void ImpresosPan184::alEntrar(int i) {
         ShCmp->raise();
         caja->raise();
         caja->setText(mnt::FormatearCampoMnt(defs_[i], caja->text(), false));
-        caja->selectAll();
+        shell::SeleccionarTexto(caja);
         lbAyuda->clear();
     }
     CmpSituacion(i);
@@ -1285,7 +1285,12 @@ bool ImpresosPan184::eventFilter(QObject* o, QEvent* e) {
                                  (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason ||
                                   static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason);
             if (ventana && (e->type() == QEvent::FocusOut || i == UltimoCampo)) return QDialog::eventFilter(o, e);
-            if (e->type() == QEvent::FocusIn) alEntrar(i);
+            if (e->type() == QEvent::FocusIn) {
+                alEntrar(i);
+                // A click places the caret after the arrival: the text is selected again.
+                if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
+                    QTimer::singleShot(0, caja, [caja] { shell::SeleccionarTexto(caja); });
+            }
             else if (e->type() == QEvent::FocusOut) alSalir(i);
             else if (e->type() == QEvent::KeyPress && tecla(i, static_cast<QKeyEvent*>(e))) return true;
         }

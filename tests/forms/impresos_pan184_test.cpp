@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -501,6 +502,7 @@ TEST_F(Panel184, DraftsPrintTheCoverAndEveryRecordInOrder) {
     guion.esperarMensaje("El borrador ha sido enviado");
     p->OpImprimirBorrador184();
     r = leerPdf(ruta);
+    if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS")) QFile::copy(ruta, capturas() + "/Borrador184.pdf");
     ASSERT_EQ(r.paginas, 7);
     // The page picture is an image; the values and labels are text.
     const char* esperado[][2] = {{"E12345674", "2024"}, {"1 de 2", "100,00"}, {"2 de 2", "101,00"},
