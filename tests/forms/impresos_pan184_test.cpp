@@ -154,6 +154,29 @@ TEST_F(Panel184, FromTheMainWindowANewTaxpayerGetsItsCoverAndBlankSheets) {
     shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan184));
 }
 
+TEST_F(Panel184, AYearDatabaseWithoutThe184TablesGetsThemWhenThePanelLoads) {
+    for (const char* t : {"Caratula184", "RentasI184", "RentasII184", "Socios184"})
+        entorno.datos.apl().deleteTable(t);
+    {
+        auto p = abrir();
+        EXPECT_EQ(p->HojaActual, 0);
+        EXPECT_FALSE(p->ficherosFallidos);
+        cerrarSinCambios(*p);
+    }
+    for (const char* t : {"Caratula184", "RentasI184", "RentasII184", "Socios184"})
+        ASSERT_TRUE(entorno.datos.apl().hasTable(t)) << t;
+    EXPECT_EQ(filas("Caratula184"), 1);
+    insertar(entorno.datos.apl(), "Socios184", {{"Codigo", "A01"}, {"Id_170", "11111111H"}, {"C_240", 30}});
+    // A second load creates nothing: the rows are still there.
+    auto p = abrir();
+    hoja(*p, 3);
+    EXPECT_EQ(p->texto(170), "11111111H");
+    EXPECT_EQ(p->texto(240), "30");
+    EXPECT_EQ(filas("Caratula184"), 1);
+    EXPECT_TRUE(guion.mostrados().empty());
+    cerrarSinCambios(*p);
+}
+
 TEST_F(Panel184, RecordsAreSavedAddedSteppedThroughAndDeleted) {
     auto p = abrir();
     hoja(*p, 1);
