@@ -377,6 +377,49 @@ TEST_F(Panel184, TheFieldRulesFollowTheTyping) {
     cerrarSinCambios(*p);
 }
 
+TEST_F(Panel184, ThePickersAnswerIntoTheirFields) {
+    // Stand-ins of the pickers: each remembers what it was asked and answers.
+    QStringList pedidos;
+    auto falso = [&](const char* nombre, std::function<void(QWidget*)> responder) {
+        mnt::ConectarVentana(nombre, [&pedidos, nombre, responder](QWidget* padre) {
+            auto d = std::make_unique<QDialog>(padre);
+            QDialog* yo = d.get();
+            QTimer::singleShot(0, yo, [&pedidos, nombre, responder, yo, padre] {
+                pedidos << QString::fromLatin1(nombre) + "|" + yo->property("Tag").toString() + "|" +
+                               yo->property("TextoPublico").toString();
+                responder(padre);
+                yo->accept();
+            });
+            return d;
+        });
+    };
+    falso("TipoPAIS", [](QWidget*) { shell::ponerRespuestaDialogo("FR"); });
+    falso("TipoMUNI", [](QWidget*) { shell::ponerRespuestaDialogo("50003;ZARAGOZA;ZARAGOZA;"); });
+    falso("TipoEPIGRAFE", [](QWidget* panel) { panel->setProperty("Tag", "7221"); });
+    auto p = abrir();
+    p->ponerTexto(23, "ZARA");
+    c(*p, 23)->setFocus();
+    EXPECT_TRUE(p->ImBrw->isVisible());
+    tecla(c(*p, 23), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(p->texto(23), "ZARAGOZA");
+    EXPECT_EQ(p->texto(24), "ZARAGOZA");
+    EXPECT_EQ(p->texto(25), "0");  // the postal code is never copied
+    activar(*p);
+    guion.esperarMensaje("¿Desea grabar los cambios realizados?", Respuesta::No);
+    hoja(*p, 1);
+    c(*p, 28)->setFocus();
+    clic(p->ImBrw);
+    EXPECT_EQ(p->texto(28), "FR");
+    activar(*p);
+    teclear(*p, 61, "5");
+    c(*p, 62)->setFocus();
+    tecla(c(*p, 62), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(p->texto(62), "7221");
+    EXPECT_EQ(pedidos, QStringList({"TipoMUNI||ZARA", "TipoPAIS|184|", "TipoEPIGRAFE|ImpresosPan184|2"}));
+    for (const char* n : {"TipoPAIS", "TipoMUNI", "TipoEPIGRAFE"}) mnt::DesconectarVentana(n);
+    cerrarSinCambios(*p);
+}
+
 TEST_F(Panel184, TheExpensesDialogWritesItsTotalIntoTheBoxItCameFrom) {
     auto p = abrir();
     hoja(*p, 1);
