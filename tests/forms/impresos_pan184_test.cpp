@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,14 @@ void escribir(QWidget* w, const QString& texto) {
         else if (c == QLatin1Char(' ')) k = Qt::Key_Space;
         tecla(w, k, Qt::NoModifier, QString(c));
     }
+}
+
+// Lets pending activation and focus events arrive (a dialog just shown).
+void asentar(QWidget* w) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1000 && !(w->isActiveWindow() && QApplication::focusWidget())) QApplication::processEvents();
+    QApplication::processEvents();
 }
 
 QString capturas() {
@@ -430,6 +439,7 @@ TEST_F(Panel184, TheExpensesDialogWritesItsTotalIntoTheBoxItCameFrom) {
         auto* d = qobject_cast<MasGastosInmo*>(w);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), "Gastos del capital inmobiliario");
+        asentar(d);
         EXPECT_EQ(d->Cmp[0]->text(), "0,00");
         d->Cmp[0]->setFocus();
         d->Cmp[0]->selectAll();
@@ -456,6 +466,7 @@ TEST_F(Panel184, TheExpensesDialogWritesItsTotalIntoTheBoxItCameFrom) {
     const QString antes = p->texto(45);
     alAbrirseModal([&](QWidget* w) {
         auto* d = qobject_cast<MasGastosInmo*>(w);
+        asentar(d);
         d->Cmp[0]->selectAll();
         escribir(d->Cmp[0], "9");
         d->CmOp[0]->click();
@@ -463,6 +474,7 @@ TEST_F(Panel184, TheExpensesDialogWritesItsTotalIntoTheBoxItCameFrom) {
     tecla(c(*p, 45), Qt::Key_F2);
     alAbrirseModal([&](QWidget* w) {
         auto* d = qobject_cast<MasGastosInmo*>(w);
+        asentar(d);
         d->Cmp[0]->setFocus();
         escribir(d->Cmp[0], "9");
         tecla(d->Cmp[0], Qt::Key_Escape);
