@@ -582,14 +582,17 @@ QString LimpiarNombreFichero(const QString& texto) {
     return r;
 }
 
-void CargarConceptos(const QString& codigo, const QString& lado, ClavesConceptos& claves) {
-    const QString rutina = QStringLiteral("CargarConceptos()");
+namespace {
+
+// Columns prefijo1 .. prefijo20 of the taxpayer's Conceptos row; no row leaves
+// `valores` as it was.
+void cargarColumnasConceptos(const QString& codigo, const QString& prefijo, ClavesConceptos& valores,
+                             const QString& rutina) {
     const QString tabla = QStringLiteral("Conceptos");
     shell::Reintentando(kRutinasImpreso, rutina, tabla, [&] {
         db::Database* apl = shell::DbApl;
         if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
         const db::TableDef def = apl->tableDef(tabla);
-        const QString prefijo = lado == QLatin1String("I") ? QStringLiteral("ClaveIngreso") : QStringLiteral("ClaveGasto");
         QStringList columnas;
         std::vector<int> indices;
         for (int i = 1; i <= 20; ++i)
@@ -603,8 +606,23 @@ void CargarConceptos(const QString& codigo, const QString& lado, ClavesConceptos
                                                   QStringLiteral(" WHERE Codigo = ?"),
                                               {codigo}, db::RecordsetType::Snapshot);
         if (rs.eof()) return;
-        for (size_t k = 0; k < indices.size(); ++k) claves[size_t(indices[k])] = rs.value(int(k)).toString();
+        for (size_t k = 0; k < indices.size(); ++k) valores[size_t(indices[k])] = rs.value(int(k)).toString();
     });
+}
+
+}  // namespace
+
+void CargarConceptos(const QString& codigo, const QString& lado, ClavesConceptos& claves) {
+    cargarColumnasConceptos(codigo,
+                            lado == QLatin1String("I") ? QStringLiteral("ClaveIngreso") : QStringLiteral("ClaveGasto"),
+                            claves, QStringLiteral("CargarConceptos()"));
+}
+
+void CargarNombresConceptos(const QString& codigo, const QString& lado, ClavesConceptos& nombres, const QString& rutina) {
+    cargarColumnasConceptos(codigo,
+                            lado == QLatin1String("I") ? QStringLiteral("DescripcionIngreso")
+                                                       : QStringLiteral("DescripcionGasto"),
+                            nombres, rutina);
 }
 
 void CargarEpigrafeAct(const ResultadoLimites& limites, QString& tipo, QString& epigrafe) {

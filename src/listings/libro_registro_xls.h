@@ -41,6 +41,11 @@ QString LimpiarNombreFichero(const QString& texto);
 using ClavesConceptos = std::array<QString, 21>;
 void CargarConceptos(const QString& codigo, const QString& lado, ClavesConceptos& claves);
 
+// The names of those concepts (DescripcionIngreso / DescripcionGasto), read
+// the same way; errors go under `rutina`.
+void CargarNombresConceptos(const QString& codigo, const QString& lado, ClavesConceptos& nombres,
+                            const QString& rutina);
+
 // The type code and epigraph of the listed activity (limits fields 0 to 2).
 void CargarEpigrafeAct(const ResultadoLimites& limites, QString& tipo, QString& epigrafe);
 
