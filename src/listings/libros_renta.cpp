@@ -274,9 +274,9 @@ std::unique_ptr<report::Report> CrearRptLibroVentasCom() {
     for (int k = 1; k <= kColumnasImporte; ++k)
         cab.addLabel(QStringLiteral("lbTitulo") + QString::number(k), QString(), {xImporte(k), 1340, kAnchoImporte - 20, 520})
             .setBold(true)
-            .setFontSize(7)
+            .setFontSize(6)
             .setWordWrap(true)
-            .setAlignment(Alignment::Right);
+            .setAlignment(Alignment::Center);
 
     Section& det = r->detail();
     det.setHeight(240);
