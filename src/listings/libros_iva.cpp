@@ -5,6 +5,7 @@
 #include "listings/entorno_qor.h"
 #include "listings/libro_registro_xls.h"
 #include "listings/libros_renta.h"
+#include "listings/suplidos.h"
 #include "listings/limites_mov.h"
 #include "listings/listados_generales.h"
 #include "maintenance/consultas.h"
@@ -90,8 +91,9 @@ db::Recordset ConsultaMovimientosLibro(db::Database& apl, const LimitesMovimient
                       "LEFT JOIN %2 AS c ON c.rowid = (SELECT c2.rowid FROM %2 AS c2 "
                       "WHERE c2.Codigo = m.Codigo AND c2.Nif = m.NifClienteProveedor LIMIT 1) "
                       "WHERE m.Codigo = ? AND m.TipoActividad = ? AND m.NumeroActividad = ? "
-                      "AND m.Fecha BETWEEN ? AND ? AND m.TipoIG = ?")
+                      "AND m.Fecha BETWEEN ? AND ?")
                       .arg(mov, cp, lista.join(QStringLiteral(", ")));
+    if (!lado.isEmpty()) sql += QStringLiteral(" AND m.TipoIG = ?");
     if (!seleccion.isEmpty()) sql += QStringLiteral(" AND (") + seleccion + QLatin1Char(')');
     db::Params p;
     p.reserve(8);
@@ -100,7 +102,7 @@ db::Recordset ConsultaMovimientosLibro(db::Database& apl, const LimitesMovimient
     p.emplace_back(static_cast<long long>(l.numeroActividad));
     p.emplace_back(l.desde);
     p.emplace_back(l.hasta);
-    p.emplace_back(lado);
+    if (!lado.isEmpty()) p.emplace_back(lado);
     if (!l.concepto.isEmpty()) {
         sql += QStringLiteral(" AND m.NumConcepto = ?");
         p.emplace_back(l.concepto.toInt());
@@ -407,6 +409,7 @@ void ListadoLibroRegistro() {
 void ConectarListados() {
     ConectarListadosGenerales();
     ConectarLibrosRenta();
+    ConectarSuplidos();
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoLibroRegistro),
                            [](const shell::PeticionVentana&) { ListadoLibroRegistro(); });
 }

@@ -18,7 +18,7 @@ namespace tesmira::listados {
 
 // The movements of one activity and side within the limits (their concept,
 // counterpart number or NIF when given) that pass `seleccion` (fixed SQL over
-// the movement "m."), with the counterpart as the NIF look-up finds it
+// the movement "m."; an empty side takes both), with the counterpart as the NIF look-up finds it
 // (NombreCliPro, PaisCliPro, NifCliPro; Null when none), ordered by `orden`.
 db::Recordset ConsultaMovimientosLibro(db::Database& apl, const LimitesMovimientos& l, const QString& lado,
                                        const QStringList& columnas, const QString& seleccion, const QString& orden);

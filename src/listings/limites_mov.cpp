@@ -52,9 +52,6 @@ QLabel* etiqueta(QWidget* padre, const QString& texto, int x, int y, int ancho) 
     return l;
 }
 
-QDate diaDelEjercicio(const QString& ddmm) {
-    return QDate::fromString(ddmm + QLatin1Char('/') + QString::number(kEjercicio), QStringLiteral("d/M/yyyy"));
-}
 
 void pitar() { ui::dialogos().pitido(); }
 
@@ -64,7 +61,7 @@ QString NormalizarDiaMes(const QString& texto, const QString& enBlanco) {
     QString t = texto;
     if (t.size() == 4) t = t.left(2) + QLatin1Char('/') + t.right(2);
     if (t.trimmed().isEmpty()) t = enBlanco;
-    const QDate d = diaDelEjercicio(t.trimmed());
+    const QDate d = DiaDelEjercicio(t.trimmed());
     return d.isValid() ? d.toString(QStringLiteral("dd/MM")) : QString();
 }
 
@@ -207,6 +204,10 @@ QString NombreLimites(const db::Recordset& rs) {
     return nombre;
 }
 
+QDate DiaDelEjercicio(const QString& ddmm) {
+    return QDate::fromString(ddmm + QLatin1Char('/') + QString::number(kEjercicio), QStringLiteral("d/M/yyyy"));
+}
+
 bool CaracterCodigo(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == u'Ç' || c == u'Ñ' || c == u'ç' || c == u'ñ' ||
@@ -282,12 +283,12 @@ void LimitesMov::LlegirConcep(const QString& codigo) {
     }
 }
 
-bool LimitesMov::BuscarActividades() {
+bool ElegirActividadLimites(LimitesListado& d, QString* epigrafe) {
     ui::CursorEspera espera;
     try {
         db::Database* apl = mnt::basesDatosMnt().apl;
         if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-        const QString tipo = texto(1);
+        const QString tipo = d.texto(1);
         QString tabla = QStringLiteral("Modulos Agrarios");
         if (tipo == QLatin1String("Directa"))
             tabla = QStringLiteral("Actividades Directas");
@@ -297,13 +298,13 @@ bool LimitesMov::BuscarActividades() {
         consulta.base = apl;
         consulta.desde = apl->table(tabla);
         consulta.filtro = QStringLiteral("Codigo = ?");
-        consulta.parametros = {texto(0).trimmed()};
+        consulta.parametros = {d.texto(0).trimmed()};
         for (const char* c : {"Codigo", "Contador", "Epigrafe", "Descripcion"})
             consulta.campos.push_back(mnt::CampoBrw::columna(QString::fromLatin1(c)));
         if (tabla != QLatin1String("Modulos Agrarios"))
             consulta.campos.push_back(mnt::CampoBrw::columna(QStringLiteral("RegimenIVA")));
         consulta.orden = {QStringLiteral("Codigo")};
-        mnt::BrwMnt brw(this);
+        mnt::BrwMnt brw(&d);
         brw.setTag(QStringLiteral("Movimientos2"));
         brw.ponerAltoFila(240);
         brw.ponerConsulta(consulta);
@@ -321,18 +322,20 @@ bool LimitesMov::BuscarActividades() {
         const QString respuesta = shell::ValorRetorno().toString();
         if (respuesta.contains(QLatin1Char('|'))) {
             const QStringList p = respuesta.split(QLatin1Char('|'));
-            Cmp(7)->setProperty("Tag", p.value(0));
-            ponerTexto(7, p.value(1));
-            EpigrafeActividad = p.value(2);
+            d.Cmp(7)->setProperty("Tag", p.value(0));
+            d.ponerTexto(7, p.value(1));
+            if (epigrafe) *epigrafe = p.value(2);
         }
         shell::limpiarValorRetorno();
         return true;
     } catch (...) {
         ui::cursorNormal();
-        shell::TratarError(objectName(), QStringLiteral("BuscarActividades"), shell::errorDe(std::current_exception()));
+        shell::TratarError(d.objectName(), QStringLiteral("BuscarActividades"), shell::errorDe(std::current_exception()));
         return false;
     }
 }
+
+bool LimitesMov::BuscarActividades() { return ElegirActividadLimites(*this, &EpigrafeActividad); }
 
 int LimitesMov::numeroConcepto() const { return (QStringLiteral("0") + texto(2).trimmed()).toInt(); }
 
@@ -411,6 +414,10 @@ void LimitesMov::confirmarNif() {
 }
 
 bool LimitesMov::ENifMov(const QString& codigo, const QString& nif, db::Recordset& rs, long contador) {
+    return ENifLimites(codigo, nif, rs, contador);
+}
+
+bool ENifLimites(const QString& codigo, const QString& nif, db::Recordset& rs, long contador) {
     if (contador != 0) {
         rs.setIndex(QStringLiteral("Principal"));
         rs.seek(QStringLiteral("="), {codigo, static_cast<long long>(contador)});
@@ -490,12 +497,12 @@ void LimitesMov::Aceptar() {
         fallo(QStringLiteral("El número concepto de gasto no puede ser mayor de 20."), 2, false);
         return;
     }
-    const QDate desde = diaDelEjercicio(NormalizarDiaMes(texto(4), QString()));
+    const QDate desde = DiaDelEjercicio(NormalizarDiaMes(texto(4), QString()));
     if (!desde.isValid()) {
         fallo(QStringLiteral("La fecha inicial no es correcta."), 4, false);
         return;
     }
-    const QDate hasta = diaDelEjercicio(NormalizarDiaMes(texto(5), QString()));
+    const QDate hasta = DiaDelEjercicio(NormalizarDiaMes(texto(5), QString()));
     if (!hasta.isValid()) {
         fallo(QStringLiteral("La fecha final no es correcta."), 5, false);
         return;

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include <QDate>
 #include <QString>
 
 #include "listings/limites_listado.h"
@@ -78,6 +79,16 @@ std::optional<LimitesMovimientos> PedirLimitesMov(const QString& tag);
 // The taxpayer's name as the limits dialogs show it: surnames, then ", " and
 // the name when it is not blank.
 QString NombreLimites(const db::Recordset& rs);
+// The activity picker of the movement limits dialogs: the activities of the
+// taxpayer of field 0 in the table of the type shown in field 1; the chosen one
+// goes to field 7 (text the description, Tag its Contador) and its epigraph to
+// `epigrafe`. False when there is none (told) or after an error.
+bool ElegirActividadLimites(LimitesListado& d, QString* epigrafe);
+// True when the taxpayer's customer or supplier exists (by its Contador when
+// not 0, else by NIF); the recordset then stands on it.
+bool ENifLimites(const QString& codigo, const QString& nif, db::Recordset& rs, long contador);
+// A "dd/mm" of the fiscal year (invalid when not one).
+QDate DiaDelEjercicio(const QString& ddmm);
 // The characters a taxpayer code box takes.
 bool CaracterCodigo(QChar c);
 

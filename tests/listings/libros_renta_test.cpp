@@ -95,11 +95,13 @@ protected:
         QString columnas = "Codigo, Contador, TipoActividad, NumeroActividad, TipoIG, Fecha, FechaFactura, "
                            "SerieFactura, NumeroFactura, NumeroRegistro, NifClienteProveedor, ImporteFactura, "
                            "Retencion, NumConcepto, Concepto, Comentario, RegimenIva";
-        db::Params p{"A1", m.contador, "D", 3, m.tipoIG, QDate::fromString(m.fecha, Qt::ISODate),
+        db::Params p;
+        p.reserve(64);
+        p.insert(p.end(), {"A1", m.contador, "D", 3, m.tipoIG, QDate::fromString(m.fecha, Qt::ISODate),
                      m.fechaFactura ? db::Value(QDate::fromString(m.fechaFactura, Qt::ISODate)) : db::Value(),
                      m.serie, m.numero, m.registro, m.nif, Moneda::desdeDouble(m.importe),
                      Moneda::desdeDouble(m.retencion), m.concepto, "CONCEPTO " + QString::number(m.contador),
-                     "COMENTARIO " + QString::number(m.contador), m.regimen};
+                     "COMENTARIO " + QString::number(m.contador), m.regimen});
         for (int n = 1; n <= 5; ++n) {
             const Linea l = n <= static_cast<int>(m.lineas.size()) ? m.lineas[n - 1] : Linea{0, "No", " "};
             const QString s = QString::number(n);
