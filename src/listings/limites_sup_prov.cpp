@@ -67,18 +67,7 @@ LimitesSupProv::LimitesSupProv(QWidget* padre) : LimitesListado(QStringLiteral("
 
 LimitesSupProv::~LimitesSupProv() = default;
 
-bool LimitesSupProv::AbrirFicheros() {
-    try {
-        db::Database* apl = mnt::basesDatosMnt().apl;
-        if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-        rsConceptos_ = apl->openTable(QStringLiteral("Conceptos"), QStringLiteral("Principal"));
-        rsCliPro_ = apl->openTable(QStringLiteral("ClientesProveedores"), QStringLiteral("Principal"));
-        return true;
-    } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("AbrirFicheros%()"), shell::errorDe(std::current_exception()));
-        return false;
-    }
-}
+bool LimitesSupProv::AbrirFicheros() { return AbrirTablasLimites(*this, rsConceptos_, rsCliPro_); }
 
 QList<mnt::DefinicionCampo> LimitesSupProv::DefineCampos() {
     const QString sin = QStringLiteral("@");
@@ -123,32 +112,14 @@ void LimitesSupProv::Form_Activate() {
     focoCampo(0);
 }
 
-void LimitesSupProv::Form_Unload() {
-    try {
-        rsConceptos_.close();
-    } catch (...) {
-    }
-    try {
-        rsCliPro_.close();
-    } catch (...) {
-    }
-}
+void LimitesSupProv::Form_Unload() { CerrarTablasLimites(rsConceptos_, rsCliPro_); }
 
 void LimitesSupProv::Cmp_KeyPress(int i, QChar& c) {
     if (i == 0 && !CaracterCodigo(c)) c = QChar();
 }
 
 void LimitesSupProv::Cmp_LostFocus(int i) {
-    if (i != 0 || ImBrw[0]->isVisible()) return;
-    try {
-        if (!mnt::SituarContribuyente(texto(0).trimmed())) {
-            ui::dialogos().pitido();
-            ui::informar(QStringLiteral("El código no existe."));
-            focoCampo(0);
-        }
-    } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("Cmp_LostFocus"), shell::errorDe(std::current_exception()));
-    }
+    if (i == 0 && !ImBrw[0]->isVisible()) ComprobarCodigoLimites(*this);
 }
 
 void LimitesSupProv::intro(int i) {
@@ -188,105 +159,21 @@ bool LimitesSupProv::ENifMov(const QString& codigo, const QString& nif, db::Reco
 }
 
 void LimitesSupProv::confirmarNif() {
-    if (texto(3).trimmed().isEmpty()) {
-        siguiente(3);
-        return;
-    }
-    try {
-        if (ENifMov(texto(0).trimmed(), texto(3), rsCliPro_, ContadorCliPro)) {
-            ponerTexto(9, rsCliPro_[QStringLiteral("Nombre")].toString());
-            siguiente(3);
-            return;
-        }
-    } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("ENifMov"), shell::errorDe(std::current_exception()));
-        return;
-    }
-    ui::informar(QStringLiteral("El Nif del cliente/Proveedor no existe"));
-    ponerTexto(3, QString());
-    focoCampo(3);
+    if (ConfirmarNifLimites(*this, rsCliPro_, ContadorCliPro)) siguiente(3);
 }
 
 void LimitesSupProv::confirmarFecha(int i) {
-    const QString t = NormalizarDiaMes(texto(i), i == 4 ? QStringLiteral("01/01") : QStringLiteral("31/12"));
-    if (t.isEmpty()) {
-        ui::informar(QStringLiteral("La fecha es incorrecta. "));
-        ponerTexto(i, QString());
-        focoCampo(i);
-        return;
-    }
-    ponerTexto(i, t);
-    siguiente(i);
+    if (ConfirmarFechaLimites(*this, i)) siguiente(i);
 }
 
-void LimitesSupProv::ImBrw_Click(int icono) {
-    try {
-        if (icono == 0) {
-            if (!shell::HayContribuyentes()) return;
-            const QString codigo = mnt::BrwLlamada(QStringLiteral("EntradaDatos"));
-            if (!codigo.isEmpty()) ponerTexto(0, codigo);
-            focoCampo(0);
-        } else if (icono == 2) {
-            const QString r = mnt::BrwLlamada(QStringLiteral("CliProMov"), texto(0));
-            if (!r.isEmpty()) {
-                const int k = r.indexOf(QLatin1Char('|'));
-                ponerTexto(3, r.left(k));
-                ContadorCliPro = r.mid(k + 1).trimmed().toLong();
-            }
-            focoCampo(3);
-        }
-    } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("ImBrw_Click"), shell::errorDe(std::current_exception()));
-    }
-}
-
-bool LimitesSupProv::fallo(const QString& mensaje, int campo, bool pitido) {
-    if (pitido) ui::dialogos().pitido();
-    ui::informar(mensaje, QStringLiteral("Validar"));
-    focoCampo(campo);
-    return false;
-}
+void LimitesSupProv::ImBrw_Click(int icono) { ElegirLimites(*this, icono, ContadorCliPro); }
 
 void LimitesSupProv::Aceptar() {
-    const QString codigo = texto(0).trimmed();
-    try {
-        if (!mnt::SituarContribuyente(codigo)) {
-            fallo(QStringLiteral("El código no existe."), 0, true);
-            return;
-        }
-    } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("Aceptar"), shell::errorDe(std::current_exception()));
-        return;
-    }
-    if (texto(1).trimmed().isEmpty()) {
-        fallo(QStringLiteral("El tipo de actividad ha de estar informado."), 1, true);
-        return;
-    }
-    if (texto(7).trimmed().isEmpty()) {
-        fallo(QStringLiteral("No se ha seleccionado ninguna actividad."), 1, true);
-        return;
-    }
-    const QDate desde = DiaDelEjercicio(NormalizarDiaMes(texto(4), QString()));
-    if (!desde.isValid()) {
-        fallo(QStringLiteral("La fecha inicial no es correcta."), 4, false);
-        return;
-    }
-    const QDate hasta = DiaDelEjercicio(NormalizarDiaMes(texto(5), QString()));
-    if (!hasta.isValid()) {
-        fallo(QStringLiteral("La fecha final no es correcta."), 5, false);
-        return;
-    }
-    if (desde > hasta) {
-        fallo(QStringLiteral("La fecha inicial no puede ser mayor que la fecha final."), 4, false);
-        return;
-    }
-    const QString tipo = texto(1);
-    const QString letra = tipo == QLatin1String("Mod.Agraria") ? QStringLiteral("A")
-                          : tipo == QLatin1String("Directa")   ? QStringLiteral("D")
-                                                               : QStringLiteral("E");
-    const QStringList campos{codigo,
+    QDate desde, hasta;
+    if (!ComprobarActividadLimites(*this) || !ComprobarDiasLimites(*this, desde, hasta)) return;
+    const QStringList campos{texto(0).trimmed(),
                              texto(6).trimmed(),
-                             letra,
+                             LetraActividad(texto(1)),
                              Cmp(7)->property("Tag").toString(),
                              texto(7),
                              texto(3).trimmed().isEmpty() ? QString() : texto(3),

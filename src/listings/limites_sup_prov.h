@@ -48,7 +48,6 @@ private:
     void confirmarCodigo();
     void confirmarNif();
     void confirmarFecha(int i);
-    bool fallo(const QString& mensaje, int campo, bool pitar);
 
     db::Recordset rsConceptos_;
     db::Recordset rsCliPro_;
