@@ -6,6 +6,7 @@
 #include "listings/libro_registro_xls.h"
 #include "listings/libros_renta.h"
 #include "listings/suplidos.h"
+#include "listings/bienes_inversion.h"
 #include "listings/limites_mov.h"
 #include "listings/listados_generales.h"
 #include "maintenance/consultas.h"
@@ -410,6 +411,7 @@ void ConectarListados() {
     ConectarListadosGenerales();
     ConectarLibrosRenta();
     ConectarSuplidos();
+    ConectarBienesInversion();
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoLibroRegistro),
                            [](const shell::PeticionVentana&) { ListadoLibroRegistro(); });
 }
