@@ -116,9 +116,9 @@ std::unique_ptr<report::Report> CrearRptProvision() {
         {"Descripción ", "txtComentario", "Comentario", "", 950, 4200, Alignment::Left},
         {"Importe", "txtImporte", "ImporteFactura", "#,##0.00", 5200, 1300, Alignment::Right},
         {"N.I.F.", "txtNif", "NifClienteProveedor", "", 6700, 1100, Alignment::Left},
-        {"Nombre", "txtNombre", "NombreClienteProveedor", "", 7850, 4300, Alignment::Left},
-        {"Fecha Factura", "txtFecha", "FechaFactura", "dd/MM/yyyy", 12200, 1100, Alignment::Left},
-        {"Serie   Nº Factura", "txtConcepto", "Concepto", "", 13350, 2350, Alignment::Left},
+        {"Nombre", "txtNombre", "NombreClienteProveedor", "", 7850, 4100, Alignment::Left},
+        {"Fecha Factura", "txtFecha", "FechaFactura", "dd/MM/yyyy", 12000, 1250, Alignment::Left},
+        {"Serie   Nº Factura", "txtConcepto", "Concepto", "", 13450, 2250, Alignment::Left},
     };
     Section& det = r->detail();
     det.setHeight(240);
