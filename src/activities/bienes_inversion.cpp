@@ -30,7 +30,10 @@ constexpr int kAmortizacionMinima = 18;
 constexpr int kFechaBaja = 19;
 constexpr int kEnero = 21;
 constexpr int kDiciembre = 32;
+constexpr int kValorCompra = 6;
 constexpr int kBaseImponible = 37;
+constexpr int kTipoIva = 38;
+constexpr int kCuotaIva = 39;
 
 enum class Periodo { Mensual, Trimestral, Anual, Otro };
 
@@ -263,6 +266,15 @@ bool TotalesB(mnt::ModeloCampos& c, const QList<ClaseBien>& clases, int ejercici
         }
     }
     return true;
+}
+
+void CalculaIva(mnt::ModeloCampos& c) {
+    const Moneda total = c.numero(kValorCompra);
+    const Moneda divisor = entero(100) + c.numero(kTipoIva);
+    if (divisor.esCero()) return;
+    const Moneda base = centimos(total * entero(100) / divisor);
+    importe(c, kBaseImponible, base);
+    importe(c, kCuotaIva, total - base);
 }
 
 }  // namespace tesmira::act

@@ -30,4 +30,9 @@ QList<ClaseBien> TablaClasesBien();
 // it through EjecutarCalculo); the guard is released in any case.
 bool TotalesB(mnt::ModeloCampos& campos, const QList<ClaseBien>& clases, int ejercicio = kEjercicioBienes);
 
+// The VAT split of the purchase value (field 6, VAT included) at the rate of
+// field 38: the base, rounded to cents, into 37 and the VAT into 39. An empty
+// field counts 0.
+void CalculaIva(mnt::ModeloCampos& campos);
+
 }  // namespace tesmira::act

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "activities/ejecutar_calculo.h"
 #include "activities/listar_modulo.h"
+#include "activities/ventana_actividad.h"
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/ciclo_registro.h"
 #include "maintenance/consultas.h"
@@ -23,24 +23,14 @@ namespace tesmira::act {
 
 namespace {
 
-// The window fits 1280 × 800 with its frame.
-constexpr int kAncho = 17400;
-constexpr int kAlto = 11250;
+constexpr int kAncho = kAnchoActividad;
+constexpr int kAlto = kAltoActividad;
 
 constexpr int kEpigrafe = 0;
 constexpr int kUnidad1 = 6;
 constexpr int kDefinicion1 = 13;
 constexpr int kPrecio1 = 20;
 constexpr int kRendimiento1 = 27;
-
-QLabel* etiqueta(QWidget* padre, const QString& nombre, const QString& texto, int x, int y, int ancho, int alto = 270,
-                 Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setAlignment(a);
-    ui::fijarGeometriaTwips(*l, x, y, ancho, alto);
-    return l;
-}
 
 QLabel* icono(QWidget* padre, const QString& nombre, const QString& ayuda) {
     auto* l = new QLabel(padre);
@@ -74,20 +64,7 @@ ModulosEmpre::ModulosEmpre(QWidget* padre)
     destino_ = std::make_unique<DestinoVentana>(*this);
     // The base sizes the window for its default columns of 105 fields; this one
     // lays them out as a table and keeps the operations at its own foot.
-    ui::fijarTamanoTwips(*this, kAncho, kAlto);
-    const int pie = kAlto - 1550;
-    for (int i = 0; i < kOperaciones; ++i) {
-        if (!LbOp[i] || !ImOp[i]) continue;
-        const QRect g = ui::aTwips(ImOp[i]->geometry());
-        ui::fijarGeometriaTwips(*ImOp[i], g.left(), pie, 360, 360);
-        ui::fijarGeometriaTwips(*LbOp[i], g.left() + 400, pie + 45, 950, 300);
-    }
-    for (int i = 0; i < kNavegaciones; ++i) {
-        ui::fijarGeometriaTwips(*ImMov[i], 120 + i * 1380, pie + 450, 360, 360);
-        ui::fijarGeometriaTwips(*LbMov[i], 120 + i * 1380 + 400, pie + 495, 950, 300);
-    }
-    if (ImInfo) ui::fijarGeometriaTwips(*ImInfo, 120, kAlto - 560, 330, 330);
-    if (LbAyuda) ui::fijarGeometriaTwips(*LbAyuda, 120, kAlto - 510, kAncho - 240, 450);
+    AjustarPieActividad(*this);
 
     etiqueta(this, QStringLiteral("LbTitulo"),
              QStringLiteral("Actividades en Estimación Objetiva por signos, índices o módulos"), 120, 1080, 9000, 285);
@@ -207,25 +184,14 @@ ModulosEmpre::~ModulosEmpre() {
 }
 
 bool ModulosEmpre::AbrirFicheros() {
-    if (!VentanaMnt::AbrirFicheros()) return false;
-    if (!shell::DbLegal) return false;
-    db::Database& legal = *shell::DbLegal;
-    return shell::Reintentando(Name(), QStringLiteral("AbrirFicheros%()"), QStringLiteral("LegalModulos"), [&] {
-               legal_ = legal.openTable(QStringLiteral("LegalModulos"), QStringLiteral("Principal"));
-           }) == shell::kHecho;
+    return VentanaMnt::AbrirFicheros() && AbrirLegalModulos(*this, legal_);
 }
 
 void ModulosEmpre::alCargar() {
     // The previous net yield and the instalments stand out.
-    for (int i : {34, 52, 53, 54, 55}) {
-        if (QWidget* w = Cmp(i)) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, shell::ColorFondo2);
-            w->setPalette(p);
-        }
-    }
+    PintarFondo2(*this, {34, 52, 53, 54, 55});
     const shell::MenuConIconos& im = shell::MenuConIconos::instancia();
-    if (ImBrw) ImBrw->setPixmap(im.imagen(shell::ImagenTema::ImBuscar));
+    IconoBuscar(*this);
     ImSel->setPixmap(im.imagen(shell::ImagenTema::ImMasDatos));
     for (QLabel* l : {ImPerAsa, ImRegulaEspe, NoAsaEspecial, Mesas}) l->setPixmap(im.imagen(shell::ImagenTema::ImMasDatos));
 }
@@ -248,19 +214,10 @@ void ModulosEmpre::Form_Activate() {
 }
 
 void ModulosEmpre::tomarAceptado() {
-    if (db::Recordset* r = rs(); r && !r->eof() && !r->bof())
-        aceptado_ = r->value(QStringLiteral("Epigrafe")).toString().trimmed();
-    else
-        aceptado_.clear();
+    aceptado_ = EpigrafeDeFila(*this);
 }
 
-void ModulosEmpre::calcular(const std::function<void()>& f) {
-    EjecutarCalculo(Name(), QStringLiteral("Calculo()"), f);
-    const bool antes = recalculo();
-    ponerRecalculo(false);
-    refrescarCampos();
-    ponerRecalculo(antes);
-}
+void ModulosEmpre::calcular(const std::function<void()>& f) { CalcularEnVentana(*this, QStringLiteral("Calculo()"), f); }
 
 void ModulosEmpre::Recalcular(int i) {
     if (i >= 6 && i <= 12) {
@@ -289,19 +246,10 @@ void ModulosEmpre::Cmp_KeyPress(int i, QChar& c) {
 
 void ModulosEmpre::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
     const Qt::KeyboardModifiers m = mods & ~Qt::KeypadModifier;
-    if (i == kEpigrafe && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
-        const QString e = texto(kEpigrafe).trimmed();
-        if (e != texto(kEpigrafe)) ponerTexto(kEpigrafe, e);
-        if (e.isEmpty()) {
-            ui::informar(QStringLiteral("Se ha de informar un epígrafe."));
-            ponerTexto(kEpigrafe, aceptado_);
-            tecla = 0;
-            return;
-        }
-        if (!ComprobarEpigrafe(e)) {
-            tecla = 0;
-            return;
-        }
+    if (i == kEpigrafe && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) &&
+        !EnterEnEpigrafe(*this, kEpigrafe, aceptado_, [this](const QString& e) { return ComprobarEpigrafe(e); })) {
+        tecla = 0;
+        return;
     }
     if (tecla >= Qt::Key_0 && tecla <= Qt::Key_9 && (m == Qt::NoModifier || m == Qt::ShiftModifier)) {
         QLabel* abre = nullptr;
@@ -412,11 +360,7 @@ void ModulosEmpre::ImBrw_Click(int i) {
         ponerTexto(0, clave);
         if (ComprobarEpigrafe(clave)) focoCampo(1);
     } else if (i == 4) {
-        {
-            ui::CursorEspera espera;
-            mnt::MostrarVentanaModal(QStringLiteral("TipoMUNI"), this, {.textoPublico = texto(4)});
-        }
-        mnt::AsignarMunicipio(QStringLiteral("EMP"), *this);
+        PickerMunicipio(*this, 4, QStringLiteral("EMP"));
     }
 }
 

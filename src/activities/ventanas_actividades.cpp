@@ -2,7 +2,10 @@
 
 #include <QApplication>
 
+#include "activities/agrarias.h"
+#include "activities/binversion.h"
 #include "activities/dialogo_unidades.h"
+#include "activities/directa.h"
 #include "activities/epigrafes.h"
 #include "activities/modulos_empre.h"
 #include "activities/modulos_empre_indices.h"
@@ -48,9 +51,17 @@ void ConectarVentanasModulos() {
                          [](QWidget* padre) { return dialogoUnidades(ClaseUnidades::Mesas, padre); });
 }
 
+void ConectarVentanasEstimacion() {
+    mnt::ConectarVentana(QStringLiteral("Directa"), [](QWidget* padre) { return std::make_unique<Directa>(padre); });
+    mnt::ConectarVentana(QStringLiteral("Agrarias"), [](QWidget* padre) { return std::make_unique<Agrarias>(padre); });
+    mnt::ConectarVentana(QStringLiteral("BInversion"),
+                         [](QWidget* padre) { return std::make_unique<BInversion>(padre); });
+}
+
 void ConectarVentanasActividades() {
     ConectarPickers();
     ConectarVentanasModulos();
+    ConectarVentanasEstimacion();
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::Epigrafes), [](const shell::PeticionVentana& p) {
         Epigrafes ventana(QApplication::activeWindow());
         ventana.ponerTag(p.tag);

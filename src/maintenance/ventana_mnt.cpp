@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/ciclo_registro.h"
@@ -714,6 +715,15 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
             enFoco_ = i;
             Cmp_GotFocus(i);
             situarImBrw(i);
+            // A click places the caret after the focus has selected the text: select it again
+            // once the click is through, so typing replaces the value as it does after Enter.
+            auto* le = qobject_cast<QLineEdit*>(objeto);
+            if (le && static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason &&
+                !le->text().isEmpty() && le->selectedText() == le->text()) {
+                QTimer::singleShot(0, le, [le] {
+                    if (le->hasFocus() && !le->hasSelectedText()) shell::SeleccionarTexto(le);
+                });
+            }
         }
         return false;
     case QEvent::FocusOut:
