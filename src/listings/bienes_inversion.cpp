@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "entries/movimientos.h"
 #include "listings/entorno_qor.h"
 #include "listings/marco_listado.h"
 #include "maintenance/consultas.h"
@@ -235,6 +236,12 @@ void ListadoBienesInversionCodigos(const QString& codigos) {
 }
 
 void ListadoBienesInversion() {
+    // From the movement window's books menu: the book of its taxpayer at once.
+    if (const auto mov = entries::CamposVentanaMovimientos()) {
+        ui::cursorNormal();
+        ListadoBienesInversionCodigos(mov->codigo);
+        return;
+    }
     shell::limpiarValorRetorno();
     QString respuesta;
     {

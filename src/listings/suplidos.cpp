@@ -1,5 +1,6 @@
 #include "listings/suplidos.h"
 
+#include "entries/movimientos.h"
 #include "listings/diario_xls.h"
 #include "listings/entorno_qor.h"
 #include "listings/libros_iva.h"
@@ -162,7 +163,11 @@ void TextosRptProvision(report::Report& r, const QString& clase, const QString& 
 void ListadoSuplidosFondos(const QString& claseDada) {
     const QString clase = claseDe(claseDada);
     for (;;) {
-        const std::optional<ResultadoLimites> limites = PedirLimitesSupProv(clase);
+        // From the movement window's books menu: its taxpayer and activity type.
+        PrefijoSupProv prefijo;
+        if (const auto mov = entries::CamposVentanaMovimientos())
+            prefijo = {mov->codigo, mov->nombre, mov->tipoActividad};
+        const std::optional<ResultadoLimites> limites = PedirLimitesSupProv(clase, prefijo);
         if (!limites) return;
         const ResultadoLimites& l = *limites;
         ui::CursorEspera espera;
