@@ -1,5 +1,7 @@
 #include "platform/text/formato.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -237,6 +239,10 @@ QString formatearImporte(Moneda valor) {
 
 QString nombreMes(int mes) {
     return mes >= 1 && mes <= 12 ? QString::fromLatin1(kMeses[mes - 1]) : QString();
+}
+
+QString fechaLargaSemana(const QDate& fecha) {
+    return QLocale(QLocale::Spanish, QLocale::Spain).toString(fecha, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
 }
 
 QString formatearFecha(const QDate& fecha, const QString& patron) {
