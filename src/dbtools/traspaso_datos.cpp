@@ -110,9 +110,15 @@ QString ClaveActividadIva(const QString& tipoActividad, const QString& epigrafe)
 }
 
 MotorTraspaso::MotorTraspaso(const BasesTraspaso& bases, ModoTraspaso modo)
-    : b_(bases), modo_(modo), clases_(act::TablaClasesBien()) {
-    for (const TableDef& t : b_.aplAnt->tableDefs())
-        if (t.attributes == 0 && !t.isLinked() && FicheroAceptadoTE(t.name, modo_)) tablasAnt_.push_back(t);
+    : b_(bases), modo_(modo), clases_(act::TablaClasesBien()), modeloBien_(QStringLiteral("BInversion")) {
+    for (const TableDef& t : b_.aplAnt->tableDefs()) {
+        if (t.attributes != 0 || t.isLinked() || !FicheroAceptadoTE(t.name, modo_)) continue;
+        Tabla tabla;
+        tabla.anterior = t;
+        tabla.existe = shell::ExisteTabla(*b_.apl, t.name);
+        if (tabla.existe) tabla.destino = b_.apl->tableDef(t.name);
+        tablas_.push_back(std::move(tabla));
+    }
 }
 
 QStringList MotorTraspaso::Codigos(const QString& desde, const QString& hasta) const {
@@ -137,15 +143,15 @@ std::optional<QString> MotorTraspaso::CodigoTraspasado(const QString& codigo) co
 
 QStringList MotorTraspaso::TablasQueFaltan() const {
     QStringList r;
-    for (const TableDef& t : tablasAnt_)
-        if (!shell::ExisteTabla(*b_.apl, t.name)) r << t.name;
+    for (const Tabla& t : tablas_)
+        if (!t.existe) r << t.anterior.name;
     return r;
 }
 
 void MotorTraspaso::TraspasarFicheros(const QString& codigo) {
-    for (const TableDef& t : tablasAnt_) {
-        if (!shell::ExisteTabla(*b_.apl, t.name)) continue;
-        if (esFirma(t.name) && firmaCopiada_) continue;
+    for (Tabla& t : tablas_) {
+        if (!t.existe) continue;
+        if (esFirma(t.anterior.name) && firmaCopiada_) continue;
         copiarTabla(t, codigo);
         punto(QStringLiteral("tabla"));
     }
@@ -155,11 +161,11 @@ void MotorTraspaso::TraspasarFicheros(const QString& codigo) {
                         {codigo});
 }
 
-void MotorTraspaso::copiarTabla(const TableDef& origen, const QString& codigo) {
-    const QString nombre = origen.name;
+void MotorTraspaso::copiarTabla(Tabla& t, const QString& codigo) {
+    const QString nombre = t.anterior.name;
     const QString tAnt = b_.aplAnt->table(nombre);
     const QString tAct = b_.apl->table(nombre);
-    const TableDef destino = b_.apl->tableDef(nombre);
+    const TableDef& destino = t.destino;
     // A link to the general database: the taxpayer step below handles the row.
     if (destino.isLinked()) return;
 
@@ -208,20 +214,26 @@ void MotorTraspaso::copiarTabla(const TableDef& origen, const QString& codigo) {
         }
     }
 
-    Recordset nueva = b_.apl->openTable(nombre, QStringLiteral("Principal"));
+    if (!t.nueva.isOpen()) t.nueva = b_.apl->openTable(nombre, QStringLiteral("Principal"));
+    Recordset& nueva = t.nueva;
     const auto& campos = anterior.fields();
-    // Where each field of last year's row goes (-1: left out) and whether it
-    // keeps its number.
-    std::vector<int> destinoDe(campos.size(), -1);
-    std::vector<bool> guarda(campos.size(), true);
-    for (std::size_t i = 0; i < campos.size(); ++i) {
-        const int d = destino.fieldPosition(campos[i].name);
-        if (d < 0) continue;
-        const bool contador = db::sameName(campos[i].name, QStringLiteral("Contador"));
-        if (contador && !mantenerContador) continue;
-        destinoDe[i] = d;
-        if (!contador && esNumerico(destino.fields[d].type)) guarda[i] = CampoAceptadoTE(nombre, campos[i].name);
+    if (!t.mapeada || t.destinoDe.size() != campos.size()) {
+        // Where each field of last year's row goes (-1: left out) and whether
+        // it keeps its number. Last year's fields are those of its table.
+        t.destinoDe.assign(campos.size(), -1);
+        t.guarda.assign(campos.size(), true);
+        for (std::size_t i = 0; i < campos.size(); ++i) {
+            const int d = nueva.fieldIndex(campos[i].name);
+            if (d < 0) continue;
+            const bool contador = db::sameName(campos[i].name, QStringLiteral("Contador"));
+            if (contador && !mantenerContador) continue;
+            t.destinoDe[i] = d;
+            if (!contador && esNumerico(nueva.fields()[d].type)) t.guarda[i] = CampoAceptadoTE(nombre, campos[i].name);
+        }
+        t.mapeada = true;
     }
+    const std::vector<int>& destinoDe = t.destinoDe;
+    const std::vector<bool>& guarda = t.guarda;
     const QString mayus = nombre.toUpper();
     for (; !anterior.eof(); anterior.moveNext()) {
         if (filtrarExistentes) {
@@ -235,7 +247,7 @@ void MotorTraspaso::copiarTabla(const TableDef& origen, const QString& codigo) {
             if (destinoDe[i] < 0) continue;
             const Value v = anterior.value(static_cast<int>(i));
             if (v.isNull()) continue;
-            nueva.setValue(destino.fields[destinoDe[i]].name, guarda[i] ? v : Value(0));
+            nueva.setValue(destinoDe[i], guarda[i] ? v : Value(0));
         }
         if (mayus == QLatin1String("PERCEPTORES190")) {
             for (const char* c : {"SituacionFamiliar", "Discapacidad", "TipoContrato"}) {
@@ -268,7 +280,8 @@ void MotorTraspaso::copiarTabla(const TableDef& origen, const QString& codigo) {
 
 void MotorTraspaso::amortizar(Recordset& nueva, const Recordset& anterior) {
     auto ant = [&](const char* c) { return anterior.value(QString::fromUtf8(c)); };
-    mnt::ModeloCampos m(QStringLiteral("BInversion"));
+    mnt::ModeloCampos& m = modeloBien_;
+    m.limpiar();
     m.ponerTexto(1, ant("TipoInmovilizado").toString());
     m.ponerTexto(8, ant("FechaUtilizacion").isNull() ? QString() : texto::formatearFecha(ant("FechaUtilizacion").toDate()));
     m.ponerTexto(12, textoImporte(ant("Años")));
@@ -304,20 +317,23 @@ void MotorTraspaso::amortizar(Recordset& nueva, const Recordset& anterior) {
 }
 
 void MotorTraspaso::contribuyente(const QString& codigo) {
-    Recordset ant = b_.genAnt->openTable(QStringLiteral("Contribuyentes"), QStringLiteral("Principal"));
+    if (!contribuyentesAnt_.isOpen())
+        contribuyentesAnt_ = b_.genAnt->openTable(QStringLiteral("Contribuyentes"), QStringLiteral("Principal"));
+    if (!contribuyentes_.isOpen())
+        contribuyentes_ = b_.gen->openTable(QStringLiteral("Contribuyentes"), QStringLiteral("Principal"));
+    Recordset& ant = contribuyentesAnt_;
+    Recordset& rs = contribuyentes_;
     ant.seek(QStringLiteral("="), {codigo});
-    Recordset rs = b_.gen->openTable(QStringLiteral("Contribuyentes"), QStringLiteral("Principal"));
     rs.seek(QStringLiteral("="), {codigo});
     if (!rs.noMatch()) {
         rs.edit();
     } else {
         rs.addNew();
         if (!ant.noMatch()) {
-            const TableDef def = b_.gen->tableDef(QStringLiteral("Contribuyentes"));
             for (int i = 0; i < ant.fieldCount(); ++i) {
                 const Value v = ant.value(i);
-                const QString campo = ant.fields()[i].name;
-                if (!v.isNull() && def.fieldPosition(campo) >= 0) rs.setValue(campo, v);
+                const int d = rs.fieldIndex(ant.fields()[i].name);
+                if (!v.isNull() && d >= 0) rs.setValue(d, v);
             }
         } else {
             rs.setValue(QStringLiteral("Codigo"), codigo);
@@ -389,7 +405,7 @@ ResultadoTraspaso EjecucionTraspaso::ejecutar(MotorTraspaso& motor, db::Workspac
                 if (informarError) informarError(codigo, e);
             }
             ++hechos;
-            if (abierta && ++enGrupo >= kCodigosPorGrupo) {
+            if (abierta && ++enGrupo >= codigosPorGrupo) {
                 confirmar();
                 if (trasGrupo) trasGrupo(hechos);
             }

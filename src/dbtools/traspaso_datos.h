@@ -5,6 +5,7 @@
 // a savepoint of its own and stamped last; commits come in groups.
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include "activities/bienes_inversion.h"
+#include "maintenance/modelo_campos.h"
 #include "platform/db/basedatos.h"
 #include "platform/ui/dialogos.h"
 
@@ -67,7 +69,18 @@ public:
     std::function<void(const QString& punto)> puntoControl;
 
 private:
-    void copiarTabla(const db::TableDef& origen, const QString& codigo);
+    // A table of last year as a run sees it; the row mapping is made at the
+    // first copy.
+    struct Tabla {
+        db::TableDef anterior;
+        db::TableDef destino;
+        bool existe = false;
+        bool mapeada = false;
+        std::vector<int> destinoDe;  // per field of last year's row; -1 left out
+        std::vector<bool> guarda;    // numbers that keep their value
+        db::Recordset nueva;         // the target, opened once
+    };
+    void copiarTabla(Tabla& t, const QString& codigo);
     void contribuyente(const QString& codigo);
     void amortizar(db::Recordset& nueva, const db::Recordset& anterior);
     void punto(const QString& p) const {
@@ -78,7 +91,9 @@ private:
     ModoTraspaso modo_;
     bool firmaCopiada_ = false;
     QList<act::ClaseBien> clases_;
-    std::vector<db::TableDef> tablasAnt_;
+    mnt::ModeloCampos modeloBien_;
+    std::vector<Tabla> tablas_;
+    db::Recordset contribuyentesAnt_, contribuyentes_;
 };
 
 struct ResultadoTraspaso {
@@ -93,6 +108,7 @@ struct ResultadoTraspaso {
 class EjecucionTraspaso {
 public:
     static constexpr int kCodigosPorGrupo = 100;
+    int codigosPorGrupo = kCodigosPorGrupo;
 
     // Asked for a code carried before (unset: ChAviso not ticked). Si, No or
     // Cancelar.
