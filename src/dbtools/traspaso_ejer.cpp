@@ -49,12 +49,12 @@ TraspasoEjer::TraspasoEjer(QWidget* padre) : QDialog(padre) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(shell::IdAplicacion.left(3) + QStringLiteral(" - Traspaso de Datos del ejercicio ") +
                    QString::number(kAnterior) + QStringLiteral(" al ") + QString::number(kEjercicio));
-    setFixedSize(ui::aPixeles(QSize(6900, 3300)));
+    setFixedSize(ui::aPixeles(QSize(8100, 3300)));
 
     auto* marco = new QFrame(this);
     marco->setObjectName(QStringLiteral("Frame1"));
     marco->setFrameShape(QFrame::Box);
-    ui::fijarGeometriaTwips(*marco, 120, 90, 6660, 2460);
+    ui::fijarGeometriaTwips(*marco, 120, 90, 7860, 2460);
 
     LbAct = new QLabel(QString::number(kEjercicio), marco);
     LbAct->setObjectName(QStringLiteral("LbAct"));
@@ -84,7 +84,7 @@ TraspasoEjer::TraspasoEjer(QWidget* padre) : QDialog(padre) {
     CbTras->addItems({QStringLiteral("Todos los ficheros"), QStringLiteral("Sólo Clientes-Proveedores para el 347"),
                       QStringLiteral("Sólo Bienes de Inversión")});
     CbTras->setCurrentIndex(0);
-    ui::fijarGeometriaTwips(*CbTras, 2700, 180, 3780, 330);
+    ui::fijarGeometriaTwips(*CbTras, 2700, 180, 4380, 330);
 
     const char* titulos[2] = {"&Desde", "&Hasta"};
     for (int i = 0; i < 2; ++i) {
@@ -102,11 +102,11 @@ TraspasoEjer::TraspasoEjer(QWidget* padre) : QDialog(padre) {
     ChAviso->setObjectName(QStringLiteral("ChAviso"));
     ChAviso->setChecked(true);
     ChAviso->installEventFilter(this);
-    ui::fijarGeometriaTwips(*ChAviso, 2700, 1680, 3840, 300);
+    ui::fijarGeometriaTwips(*ChAviso, 2700, 1680, 5040, 300);
     Label1 = new QLabel(QStringLiteral("No repetir el traspaso si ya se ha realizado"), marco);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(colores(Qt::red));
-    ui::fijarGeometriaTwips(*Label1, 2970, 2010, 3600, 300);
+    ui::fijarGeometriaTwips(*Label1, 2970, 2010, 4800, 300);
 
     ShCmp = new QFrame(marco);
     ShCmp->setObjectName(QStringLiteral("ShCmp"));
@@ -128,7 +128,7 @@ TraspasoEjer::TraspasoEjer(QWidget* padre) : QDialog(padre) {
         CmOp[i]->setObjectName(QStringLiteral("CmOp%1").arg(i));
         CmOp[i]->setAutoDefault(false);
         CmOp[i]->installEventFilter(this);
-        ui::fijarGeometriaTwips(*CmOp[i], 2280 + i * 1260, 2700, 1200, 420);
+        ui::fijarGeometriaTwips(*CmOp[i], 2820 + i * 1260, 2700, 1200, 420);
     }
     connect(CmOp[0], &QPushButton::clicked, this, &TraspasoEjer::OpTraspaso);
     connect(CmOp[1], &QPushButton::clicked, this, &TraspasoEjer::reject);
@@ -146,8 +146,9 @@ TraspasoEjer::TraspasoEjer(QWidget* padre) : QDialog(padre) {
     ChAviso->setStyleSheet(colores(shell::ColorTexto));
     LbAct->setStyleSheet(colores(shell::ColorTexto3, shell::ColorFondo));
     LbAnt->setStyleSheet(colores(shell::ColorFondo4));
-    LbCod->setStyleSheet(colores(shell::ColorTexto2));
-    Lb[2]->setStyleSheet(colores(shell::ColorTexto2));
+    // The labels on the year block keep a small type, not the block's.
+    LbCod->setStyleSheet(colores(shell::ColorTexto2) + QStringLiteral(" font-size: 10pt; font-weight: bold;"));
+    Lb[2]->setStyleSheet(colores(shell::ColorTexto2) + QStringLiteral(" font-size: 10pt; font-weight: bold;"));
 }
 
 TraspasoEjer::~TraspasoEjer() { CerrarBDTras(); }
