@@ -28,6 +28,27 @@ add_custom_command(OUTPUT "${_legal}"
   DEPENDS generar_plantillas ${_fuentes_legal}
   COMMENT "Generando _LEGAL24.MDB" VERBATIM)
 list(APPEND _plantillas "${_legal}")
+
+# The layouts of the tax forms (data/2024/impresos/, format in its README.md):
+# their `Posiciones` and `Ayudas` rows go into the reference database once it
+# exists, and their page pictures into the program folder. The tool's checks
+# fail the build with the file and line of each fault.
+add_library(impresos_fuente STATIC "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_impresos.cpp"
+                                   "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_impresos.h")
+target_include_directories(impresos_fuente PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(impresos_fuente PUBLIC platform_db Qt6::Gui)
+add_executable(generar_impresos "${CMAKE_SOURCE_DIR}/src/forms/tools/generar_impresos.cpp")
+target_link_libraries(generar_impresos PRIVATE impresos_fuente)
+file(GLOB _fuentes_impresos CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/2024/impresos/*.txt")
+set(_esquemas_impresos "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/GEN24.schema,${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/QOR24.schema")
+set(_impresos_hechos "${CMAKE_CURRENT_BINARY_DIR}/impresos.hechos")
+add_custom_command(OUTPUT "${_impresos_hechos}"
+  COMMAND generar_impresos "${_legal}" "${TESMIRA_PROGRAMA_DIR}/2024" "${_esquemas_impresos}" ${_fuentes_impresos}
+  COMMAND ${CMAKE_COMMAND} -E touch "${_impresos_hechos}"
+  DEPENDS generar_impresos "${_legal}" ${_fuentes_impresos}
+          "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/GEN24.schema" "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/QOR24.schema"
+  COMMENT "Generando las disposiciones de los impresos" VERBATIM)
+list(APPEND _plantillas "${_impresos_hechos}")
 add_custom_target(plantillas_bd DEPENDS ${_plantillas})
 add_dependencies(programa plantillas_bd)
 

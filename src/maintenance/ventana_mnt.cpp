@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include "maintenance/carpetas_mnt.h"
 #include "maintenance/ciclo_registro.h"
@@ -376,7 +377,7 @@ bool VentanaMnt::TerminarCampo() {
     QPointer<VentanaMnt> yo(this);
     Cmp_LostFocus(i);
     if (!yo || descargada_) return false;
-    const ValorAGrabar valor = modelo_.valorParaGrabar(i);
+    const ValorAGrabar valor = ConversionCampo(i);
     if (valor.ok()) return true;
     ui::informar(valor.mensaje);
     if (yo && !descargada_) focoCampo(i);
@@ -437,8 +438,12 @@ void VentanaMnt::elegirDeLista(int fila) {
     QWidget* w = Cmp(campo);
     if (!w) return;
     w->setFocus(Qt::OtherFocusReason);
+    LsCmp_Elegido(campo);
+}
+
+void VentanaMnt::LsCmp_Elegido(int i) {
     // On to the next field, as after a confirmed entry.
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    if (QWidget* w = Cmp(i)) QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
 
 void VentanaMnt::ponerRecordset(db::Recordset rs, db::Database& bd) {
@@ -714,6 +719,15 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
             enFoco_ = i;
             Cmp_GotFocus(i);
             situarImBrw(i);
+            // A click places the caret after the focus has selected the text: select it again
+            // once the click is through, so typing replaces the value as it does after Enter.
+            auto* le = qobject_cast<QLineEdit*>(objeto);
+            if (le && static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason &&
+                !le->text().isEmpty() && le->selectedText() == le->text()) {
+                QTimer::singleShot(0, le, [le] {
+                    if (le->hasFocus() && !le->hasSelectedText()) shell::SeleccionarTexto(le);
+                });
+            }
         }
         return false;
     case QEvent::FocusOut:

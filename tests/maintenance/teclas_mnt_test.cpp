@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "maintenance/teclas_mnt.h"
 #include "mnt_prueba.h"
@@ -67,6 +68,18 @@ TEST_F(TeclasMnt, AnAmountIsEditedUngroupedAndShownGroupedWithoutMarkingTheWindo
     EXPECT_EQ(caja(9)->text(), "1.234,50");
     EXPECT_EQ(caja(10)->text(), "0,00");  // an empty amount takes its fixed text
     EXPECT_FALSE(v->MarcaCambios());
+}
+
+TEST_F(TeclasMnt, AClickIntoAnAmountSelectsItSoTypingReplacesIt) {
+    enfocar(9);
+    // The caret lands where the click is; the value must be replaced, not appended to.
+    QTest::mouseClick(caja(10), Qt::LeftButton, Qt::NoModifier, QPoint(caja(10)->width() - 4, 5));
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    ASSERT_TRUE(caja(10)->hasFocus());
+    EXPECT_EQ(caja(10)->selectedText(), "0,00");
+    teclear(10, QStringLiteral("2000"));
+    enfocar(11);
+    EXPECT_EQ(v->texto(10), "2.000,00");
 }
 
 TEST_F(TeclasMnt, OnlyALeftFieldWithADifferentTextMarksTheWindow) {

@@ -3,8 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "forms/tools/fuente_impresos.h"
 
 #include "platform/db/basedatos.h"
 #include "platform/db/cotejo.h"
@@ -28,6 +31,19 @@ struct Plantilla {
     const char* fichero;
     size_t tablas;
 };
+// The rows the layout sources of the tax forms add to `Posiciones` and `Ayudas`.
+std::pair<size_t, size_t> filasDeImpresos() {
+    const QString carpeta = QString(fuente("")).replace("/schema/", "/impresos/");
+    size_t posiciones = 0, ayudas = 0;
+    for (const QString& f : QDir(carpeta).entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        const auto m = forms::fuente::leerModelo(carpeta + f);
+        for (const auto& d : m.disposiciones)
+            for (const auto* h : m.hojasDe(d.periodo)) posiciones += h->celdas.size();
+        ayudas += static_cast<size_t>(forms::fuente::ayudasComunes(m).size());
+    }
+    return {posiciones, ayudas};
+}
+
 const Plantilla kPlantillas[] = {
     {"GEN24.schema", "_GEN24.MDB", 3}, {"QOR24.schema", "_QOR24.MDB", 28}, {"LEGAL24.schema", "_LEGAL24.MDB", 6}};
 
@@ -68,6 +84,11 @@ TEST(Plantillas, HoldEveryTableFieldAndIndexOfTheirSource) {
             Recordset q = ws.openRecordset("SELECT count(*) AS n FROM " + d.table(r.name));
             size_t filas = 0;
             for (const FilaFuente& fila : f.filas) filas += sameName(fila.tabla, r.name) ? 1 : 0;
+            if (QString(p.fichero) == QLatin1String("_LEGAL24.MDB")) {
+                const auto [posiciones, ayudas] = filasDeImpresos();
+                if (sameName(r.name, "Posiciones")) filas += posiciones;
+                if (sameName(r.name, "Ayudas")) filas += ayudas;
+            }
             EXPECT_EQ(q["n"].toInt(), static_cast<qint64>(filas));
         }
     }

@@ -1,0 +1,128 @@
+#pragma once
+// Layout sources of the tax forms (data/2024/impresos/<model>.txt; the format is
+// described in that folder's README.md): reading, the checks that fail the
+// build, the page grid, the `Posiciones` and `Ayudas` rows and the page pictures.
+#include <stdexcept>
+#include <vector>
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace tesmira::forms::fuente {
+
+// A malformed source: "<file>:<line>: <what>".
+class ErrorFuente : public std::runtime_error {
+public:
+    explicit ErrorFuente(const QString& texto) : std::runtime_error(texto.toStdString()) {}
+};
+
+struct CeldaFuente {
+    int linea = 0;
+    int casilla = 0;         // IndexCampo
+    QString tipo;            // TipoCampo
+    int numCar = 0;
+    bool accesible = false;
+    QString calculo;         // may be empty
+    QString etiqueta;        // the box label the form prints, "[07]"; empty for identification cells
+    QString texto;           // short caption
+    QString registro;        // record heading of the design ("DR 13001"); "-" when the cell has no design field
+    int numero = 0;          // field Nº in the record
+    int posicion = 0;
+    int longitud = 0;
+    QString tipoDiseno;      // "An", "Num", "N", "A"
+    QString ayuda;           // help text (lines joined by CR LF)
+    // On the page grid, twips; `xTexto` is where its label and caption start.
+    int x = 0, y = 0, ancho = 0, alto = 0;
+    int xTexto = 0;
+    int yTexto = 0;  // the row of its label and caption (the row above for very long texts)
+
+    bool ligada() const { return registro != QLatin1String("-"); }
+};
+
+struct SeccionFuente {
+    int linea = 0;
+    QString titulo;
+    int primera = 0;  // index of its first cell on the page
+    int y = 0;        // row of the heading, twips
+};
+
+struct HojaFuente {
+    int linea = 0;
+    int numero = 0;
+    QString titulo;
+    QStringList solo;  // the layout periods that have this page; empty = all
+    int columnas = 1;  // cells side by side in each row (1 or 2)
+    std::vector<SeccionFuente> secciones;
+    std::vector<CeldaFuente> celdas;  // in pass order: TabCampo = index
+    int alto = 0;                     // height of the page picture, twips
+
+    bool en(const QString& periodo) const { return solo.isEmpty() || solo.contains(periodo); }
+};
+
+struct DisenoFuente {
+    int linea = 0;
+    QString id;
+    QString texto;
+};
+
+struct DisposicionFuente {
+    int linea = 0;
+    QString periodo;  // "A", "1".."4", "01".."12"
+    QString diseno;   // id of a DisenoFuente
+};
+
+struct ModeloFuente {
+    QString fichero;  // for messages
+    QString codigo;
+    QString titulo;
+    bool anual = false;
+    std::vector<DisenoFuente> disenos;
+    std::vector<DisposicionFuente> disposiciones;
+    std::vector<HojaFuente> hojas;
+
+    const DisenoFuente* diseno(const QString& id) const;
+    // The pages of one layout period, in page order.
+    std::vector<const HojaFuente*> hojasDe(const QString& periodo) const;
+};
+
+// The columns a "C=" payload may name (those of `Contribuyentes` and `Socios`).
+using Columnas = QSet<QString>;  // case-folded
+
+// Page grid, twips.
+inline constexpr int kAltoFila = 255;
+inline constexpr int kPaso = 150;
+inline constexpr int kAnchoPagina = 11400;
+inline constexpr int kFilasPagina = 128;  // PCurrY is a 16-bit number of twips
+inline constexpr int kTwipsPixel = 15;
+
+ModeloFuente leerModelo(const QString& ruta);                              // ErrorFuente
+ModeloFuente analizarModelo(const QString& texto, const QString& fichero);  // ErrorFuente
+
+// Places every section heading and cell on the grid (and sizes the pages).
+// A page longer than the grid is an error, as the checks below.
+QStringList disponer(ModeloFuente& m);
+
+// The checks; each message names the file and the line. Empty when sound.
+QStringList comprobar(const ModeloFuente& m, const Columnas& columnas);
+
+// The columns of the named tables in schema sources (data/2024/schema/*.schema).
+Columnas columnasDe(const QStringList& fuentesEsquema, const QStringList& tablas);
+
+// The page picture of one page of one layout period.
+QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFuente& h);
+QString nombrePagina(const ModeloFuente& m, const QString& periodo, int hoja);
+
+// The `Ayudas` key of a cell (model + page in 2 digits + box in 3), and the helps
+// of a model by key; a key whose text differs between layout periods is left
+// out (each of its rows then carries its own text in `Posiciones.Ayuda`).
+QString claveAyuda(const ModeloFuente& m, int hoja, int casilla);
+QHash<QString, QString> ayudasComunes(const ModeloFuente& m);
+
+// Replaces every `Posiciones` and `Ayudas` row of the reference database with
+// the rows of the given models, in one transaction.
+void escribirFilas(const std::vector<ModeloFuente>& modelos, const QString& baseDatos);
+
+}  // namespace tesmira::forms::fuente

@@ -1,0 +1,595 @@
+// The shipped layouts of the tax forms (data/2024/impresos/): against a second
+// source (the agency's record designs copied into tests/fixtures/aeat-2024/),
+// the boxes the program reads and writes, the build tool's refusals, the
+// generated pictures and rows, and each model worked in the real panel.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <map>
+
+#include "eventos_prueba.h"
+#include "forms/impresos_pan.h"
+#include "forms/tools/fuente_impresos.h"
+#include "maintenance/mnt_prueba.h"
+#include "maintenance/seleccion.h"
+#include "shell/ajustes.h"
+#include "shell/hogar_temporal.h"
+#include "shell/opciones.h"
+#include "support/dialogos_guion.h"
+
+namespace tesmira::pruebas {
+namespace {
+
+using namespace forms;
+using fuente::ModeloFuente;
+
+const QString kFuentes = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/");
+const QString kDisenos = QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-2024/");
+const QString kEsquemas = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/schema/");
+const QString kPrograma = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
+
+QStringList ficherosFuente() {
+    QStringList r;
+    for (const QString& f : QDir(kFuentes).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        r << kFuentes + f;
+    return r;
+}
+
+ModeloFuente modelo(const QString& codigo) {
+    ModeloFuente m = fuente::leerModelo(kFuentes + codigo + QStringLiteral(".txt"));
+    fuente::disponer(m);
+    return m;
+}
+
+// ---- The design extraction as a second source ---------------------------------------------------
+
+struct CampoDiseno {
+    int posicion = 0;
+    int longitud = 0;
+    QString tipo;
+    QString descripcion;
+};
+
+// record heading -> Nº -> field, from the tables of one extraction file.
+using TablasDiseno = std::map<QString, std::map<int, CampoDiseno>>;
+
+TablasDiseno leerExtraccion(const QString& ruta) {
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+    TablasDiseno r;
+    QString registro;
+    int columnaDescripcion = 4;  // from the table's heading row
+    qsizetype columnasCabecera = 0;
+    static const QRegularExpression fila(QStringLiteral("^\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|"));
+    static const QRegularExpression fin(QStringLiteral("^\\s*(\\d+\\s*\\||#|Nota|TOTAL|\\|\\s*TOTAL)"));
+    const QStringList todas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < todas.size(); ++i) {
+        QString l = todas[i];
+        if (l.startsWith(QStringLiteral("Nº"))) columnasCabecera = l.split(QLatin1Char('|')).size();
+        // A row whose cells go on over the next lines.
+        if (fila.match(l).hasMatch())
+            while (l.split(QLatin1Char('|')).size() < columnasCabecera && i + 1 < todas.size() &&
+                   !todas[i + 1].trimmed().isEmpty() && !fin.match(todas[i + 1]).hasMatch())
+                l += QLatin1Char(' ') + todas[++i].trimmed();
+        if (l.startsWith(QLatin1String("# "))) {
+            registro = l.mid(2).trimmed();
+            continue;
+        }
+        const QStringList columnas = l.split(QLatin1Char('|'));
+        if (l.startsWith(QStringLiteral("Nº"))) {
+            for (int i = 0; i < columnas.size(); ++i)
+                if (columnas[i].trimmed().startsWith(QStringLiteral("Descripci"))) columnaDescripcion = i;
+            continue;
+        }
+        const auto m = fila.match(l);
+        if (!m.hasMatch() || registro.isEmpty() || columnas.size() <= columnaDescripcion) continue;
+        r[registro][m.captured(1).toInt()] = {m.captured(2).toInt(), m.captured(3).toInt(), columnas[3].trimmed(),
+                                               columnas[columnaDescripcion].trimmed()};
+    }
+    return r;
+}
+
+// The extraction of a design, by the agency's file name its line gives.
+QString extraccionDe(const fuente::DisenoFuente& d) {
+    QDirIterator it(kDisenos, {QStringLiteral("*.extracted.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString ruta = it.next();
+        QString nombre = QFileInfo(ruta).fileName();
+        nombre.chop(QStringLiteral(".extracted.md").size());
+        if (d.texto.contains(nombre)) return ruta;
+    }
+    return {};
+}
+
+TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
+    const QStringList fuentes = ficherosFuente();
+    ASSERT_GE(fuentes.size(), 3);
+    for (const QString& ruta : fuentes) {
+        SCOPED_TRACE(ruta.toStdString());
+        const ModeloFuente m = fuente::leerModelo(ruta);
+        std::map<QString, TablasDiseno> disenos;  // design id -> its tables
+        for (const auto& d : m.disenos) {
+            const QString extraccion = extraccionDe(d);
+            ASSERT_FALSE(extraccion.isEmpty()) << "design " << d.id.toStdString() << " is not among the fixtures";
+            disenos[d.id] = leerExtraccion(extraccion);
+        }
+        int ligadas = 0;
+        for (const auto& h : m.hojas) {
+            // The design of the page's layout periods.
+            const QString periodo = h.solo.isEmpty() ? m.disposiciones.front().periodo : h.solo.front();
+            QString id;
+            for (const auto& d : m.disposiciones)
+                if (d.periodo == periodo) id = d.diseno;
+            for (const QString& otro : h.solo)
+                for (const auto& d : m.disposiciones) {
+                    if (d.periodo == otro) {
+                        EXPECT_EQ(d.diseno, id) << "page " << h.numero << " mixes designs";
+                    }
+                }
+            const TablasDiseno& tablas = disenos[id];
+            for (const auto& c : h.celdas) {
+                if (!c.ligada()) {
+                    EXPECT_TRUE(c.etiqueta.isEmpty()) << "line " << c.linea;
+                    continue;
+                }
+                ++ligadas;
+                SCOPED_TRACE(QStringLiteral("line %1, %2 Nº %3").arg(c.linea).arg(c.registro).arg(c.numero).toStdString());
+                const auto t = tablas.find(c.registro);
+                ASSERT_NE(t, tablas.end()) << "no such record in the design";
+                const auto campo = t->second.find(c.numero);
+                ASSERT_NE(campo, t->second.end()) << "no such field in the record";
+                const CampoDiseno& d = campo->second;
+                EXPECT_EQ(c.tipoDiseno, d.tipo);
+                if (c.posicion != d.posicion || c.longitud != d.longitud) {
+                    // One character of a field split into cells (the period's number and "T").
+                    EXPECT_GE(c.posicion, d.posicion);
+                    EXPECT_LE(c.posicion + c.longitud, d.posicion + d.longitud);
+                    EXPECT_LT(c.longitud, d.longitud);
+                }
+                // "[03 ]" in one design is the form's [03].
+                QString descripcion = d.descripcion;
+                descripcion.replace(QRegularExpression(QStringLiteral("\\s+\\]")), QStringLiteral("]"));
+                if (!c.etiqueta.isEmpty()) {
+                    EXPECT_TRUE(descripcion.contains(c.etiqueta)) << d.descripcion.toStdString();
+                }
+                // The help is the design's own description.
+                EXPECT_TRUE(c.ayuda.startsWith(d.descripcion)) << c.ayuda.toStdString();
+            }
+        }
+        EXPECT_GT(ligadas, 10);
+    }
+}
+
+// The boxes the program itself reads and writes, and the design field each must be.
+struct Direccion {
+    const char* modelo;
+    int hoja;
+    int casilla;
+    int numero;        // field Nº; 0 = a cell without design field
+    int posicion = 0;  // 0 = the field's own position
+};
+
+TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
+    const Direccion tabla[] = {
+        // 130: [01]..[12] are boxes 1..12; [13]..[19] are 35, 31, 32, 36, 33, 14, 15.
+        {"130", 1, 1, 12}, {"130", 1, 2, 13}, {"130", 1, 3, 14}, {"130", 1, 4, 15}, {"130", 1, 5, 16},
+        {"130", 1, 6, 17}, {"130", 1, 7, 18}, {"130", 1, 8, 19}, {"130", 1, 9, 20}, {"130", 1, 10, 21},
+        {"130", 1, 11, 22}, {"130", 1, 12, 23}, {"130", 1, 35, 24}, {"130", 1, 31, 25}, {"130", 1, 32, 26},
+        {"130", 1, 36, 27}, {"130", 1, 33, 28}, {"130", 1, 14, 29}, {"130", 1, 15, 30}, {"130", 1, 23, 33},
+        {"130", 1, 26, 0}, {"130", 1, 27, 0}, {"130", 1, 28, 0}, {"130", 1, 29, 0},
+        // 110 (the 111 design): work and activities in cash, result, account, period mark, signature.
+        {"110", 1, 1, 12}, {"110", 1, 2, 13}, {"110", 1, 3, 14}, {"110", 1, 7, 18}, {"110", 1, 8, 19},
+        {"110", 1, 9, 20}, {"110", 1, 24, 41}, {"110", 1, 26, 45}, {"110", 1, 36, 11, 108},
+        {"110", 1, 37, 0}, {"110", 1, 38, 0}, {"110", 1, 39, 0}, {"110", 1, 40, 0},
+        // 115: [01]..[04], the result, account, period mark, signature date.
+        {"115", 1, 1, 12}, {"115", 1, 2, 13}, {"115", 1, 3, 14}, {"115", 1, 4, 15}, {"115", 1, 6, 16},
+        {"115", 1, 7, 19}, {"115", 1, 12, 11, 108}, {"115", 1, 29, 0}, {"115", 1, 30, 0}, {"115", 1, 31, 0},
+        // 131: the four activity blocks, [02]..[15] as the import writes them, the marks and the account.
+        {"131", 1, 27, 13}, {"131", 1, 28, 14}, {"131", 1, 29, 15}, {"131", 1, 30, 16}, {"131", 1, 31, 17},
+        {"131", 1, 35, 21}, {"131", 1, 39, 25}, {"131", 1, 42, 28}, {"131", 1, 1, 34}, {"131", 1, 2, 41},
+        {"131", 1, 3, 42}, {"131", 1, 4, 52}, {"131", 1, 5, 53}, {"131", 1, 6, 54}, {"131", 1, 7, 55},
+        {"131", 1, 49, 58}, {"131", 1, 8, 59}, {"131", 1, 9, 60}, {"131", 1, 44, 63}, {"131", 1, 10, 64},
+        {"131", 1, 12, 66}, {"131", 1, 50, 12}, {"131", 1, 51, 8}, {"131", 1, 56, 56}, {"131", 1, 61, 62},
+        {"131", 1, 16, 5}, {"131", 1, 57, 0}, {"131", 1, 60, 0}, {"131", 1, 21, 0}, {"131", 1, 24, 0},
+        // 303 (layout "1"): the rate lines, the deductions, the period marks; results of page 4;
+        // the simplified regime's rows on page 2; the annual information of page 5.
+        {"303", 1, 1, 37}, {"303", 1, 2, 38}, {"303", 1, 3, 39}, {"303", 1, 7, 28}, {"303", 1, 9, 30},
+        {"303", 1, 4, 34}, {"303", 1, 81, 25}, {"303", 1, 83, 27}, {"303", 1, 84, 31}, {"303", 1, 86, 33},
+        {"303", 1, 87, 46}, {"303", 1, 10, 55}, {"303", 1, 13, 52}, {"303", 1, 16, 49}, {"303", 1, 19, 40},
+        {"303", 1, 29, 42}, {"303", 1, 33, 44}, {"303", 1, 35, 58}, {"303", 1, 43, 61}, {"303", 1, 22, 62},
+        {"303", 1, 57, 63}, {"303", 1, 23, 64}, {"303", 1, 61, 71}, {"303", 1, 38, 72}, {"303", 1, 39, 75},
+        {"303", 1, 40, 73}, {"303", 1, 44, 9}, {"303", 1, 45, 10, 107}, {"303", 1, 46, 10, 108},
+        {"303", 1, 65, 0}, {"303", 1, 66, 0},
+        {"303", 4, 1, 7}, {"303", 4, 2, 5}, {"303", 4, 3, 6}, {"303", 4, 24, 8}, {"303", 4, 12, 20},
+        {"303", 4, 15, 22}, {"303", 4, 34, 27},
+        {"303", 2, 2, 6}, {"303", 2, 3, 7}, {"303", 2, 10, 22}, {"303", 2, 25, 38}, {"303", 2, 63, 66},
+        {"303", 2, 41, 15}, {"303", 2, 78, 78}, {"303", 3, 82, 82}, {"303", 3, 84, 84}, {"303", 3, 86, 86},
+        {"303", 2, 90, 90}, {"303", 2, 91, 91}, {"303", 2, 96, 96}, {"303", 2, 103, 103}, {"303", 2, 118, 118},
+        {"303", 2, 140, 146}, {"303", 2, 143, 149},
+        {"303", 5, 57, 0}, {"303", 5, 58, 6}, {"303", 5, 59, 7}, {"303", 5, 73, 16}, {"303", 5, 74, 17},
+        {"303", 5, 76, 24}, {"303", 5, 80, 30}, {"303", 5, 81, 29}, {"303", 5, 82, 34}, {"303", 5, 88, 26},
+        {"303", 5, 84, 41},
+    };
+    std::map<QString, ModeloFuente> modelos;
+    for (const Direccion& d : tabla) {
+        SCOPED_TRACE(QStringLiteral("%1 hoja %2 casilla %3").arg(d.modelo).arg(d.hoja).arg(d.casilla).toStdString());
+        const QString codigo = QString::fromLatin1(d.modelo);
+        if (!modelos.count(codigo)) modelos.emplace(codigo, modelo(codigo));
+        const ModeloFuente& m = modelos.at(codigo);
+        const fuente::CeldaFuente* c = nullptr;
+        for (const auto* h : m.hojasDe(QStringLiteral("1")))
+            if (h->numero == d.hoja)
+                for (const auto& x : h->celdas)
+                    if (x.casilla == d.casilla) c = &x;
+        ASSERT_NE(c, nullptr);
+        if (d.numero == 0) {
+            EXPECT_FALSE(c->ligada());
+            continue;
+        }
+        ASSERT_TRUE(c->ligada());
+        EXPECT_EQ(c->numero, d.numero);
+        if (d.posicion) {
+            EXPECT_EQ(c->posicion, d.posicion);
+        }
+    }
+}
+
+// ---- The tool's checks --------------------------------------------------------------------------
+
+const char* const kCabecera =
+    "modelo 999\n"
+    "titulo Prueba\n"
+    "clase periodica\n"
+    "diseno D Diseño de prueba\n"
+    "disposicion 1 D\n"
+    "hoja 1 Hoja\n";
+
+QStringList erroresDe(const QString& cuerpo, const QString& codigo = QStringLiteral("999")) {
+    QString texto = QString::fromUtf8(kCabecera) + cuerpo;
+    texto.replace(QStringLiteral("modelo 999"), QStringLiteral("modelo ") + codigo);
+    ModeloFuente m = fuente::analizarModelo(texto, QStringLiteral("prueba.txt"));
+    const fuente::Columnas columnas =
+        fuente::columnasDe({kEsquemas + "GEN24.schema", kEsquemas + "QOR24.schema"}, {"Contribuyentes", "Socios"});
+    return fuente::disponer(m) + fuente::comprobar(m, columnas);
+}
+
+TEST(GeneradorImpresos, ASoundSourcePassesEveryCheck) {
+    EXPECT_EQ(erroresDe("celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n"
+                        "celda 2 | P | 17 | sí | | [02] | Dos | R | 2 | 18 | 17 | Num\n"
+                        "celda 3 | N | 17 | no | F=+01001-01002 | [03] | Tres | R | 3 | 35 | 17 | N\n"
+                        "celda 4 | A | 9 | no | C=Nif | | NIF | R | 4 | 52 | 9 | An\n"),
+              QStringList());
+}
+
+TEST(GeneradorImpresos, RefusesEachFaultNamingItsLine) {
+    // Line 7 is the first line after the header.
+    const QString a = QStringLiteral("celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n");
+    struct Caso {
+        QString cuerpo;
+        int linea;
+        const char* dice;
+        const char* modelo = "999";
+    };
+    QString doscientas;
+    for (int i = 0; i <= 200; ++i) doscientas += QStringLiteral("celda %1 | A | 1 | sí | | | x | - | | | |\n").arg(i);
+    const Caso casos[] = {
+        {"celda 201 | P | 17 | sí | | | x | - | | | |\n", 7, "fuera de 0..200"},
+        {a + "celda 1 | P | 17 | sí | | | x | - | | | |\n", 8, "repetida"},
+        {doscientas, 6, "caben 200"},
+        {"celda 1 | P | 17 | no | F=+01002 | | x | - | | | |\n", 7, "no es una casilla"},
+        {"celda 1 | P | 17 | no | F=+01002 | | x | - | | | |\ncelda 2 | P | 17 | sí | | | y | - | | | |\n", 7,
+         "va después"},
+        {"celda 1 | P | 17 | sí | D=X01002X | | x | - | | | |\ncelda 2 | A | 1 | sí | | | y | - | | | |\n", 7,
+         "va después"},
+        {"celda 1 | A | 9 | no | C=NoEsColumna | | x | - | | | |\n", 7, "no es una columna"},
+        {"celda 1 | A | 1 | no | C=45 | | x | - | | | |\n", 7, "303 y 115"},
+        {"celda 1 | P | 17 | no | E=777,01001 | | x | - | | | |\n", 7, "desconocida"},
+        {"celda 1 | P | 17 | no | E=052,01001,01001,01001,01001 | | x | - | | | |\n", 7, "es del modelo 303"},
+        {"celda 1 | P | 17 | no | E=004,01001,01001,01001,01001,01001 | | x | - | | | |\n", 7, "escala", "303"},
+        {"celda 1 | N | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n", 7, "tipo P"},
+        {"celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | N\n", 7, "tipo N"},
+        {"celda 1 | P | 5 | sí | | | Tasa | R | 1 | 1 | 5 | Num\n", 7, "tipo D"},
+        {"celda 1 | A | 8 | sí | | | NIF | R | 1 | 1 | 9 | An\n", 7, "NumCar 8"},
+        {"celda 1 | P | 17 | sí | F=+01001 | | x | - | | | |\n", 7, "no es accesible"},
+        {a + "celda 2 | P | 17 | sí | | | Otra | R | 1 | 1 | 17 | Num\n", 8, "ya está ligado"},
+        {"celda 1 | P | 17 | sí | | [01] | x | - | | | |\n", 7, "no tiene campo del diseño"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cuerpo.left(80).toStdString());
+        const QStringList e = erroresDe(c.cuerpo, QString::fromLatin1(c.modelo));
+        ASSERT_FALSE(e.isEmpty());
+        const QString esperado = QStringLiteral("prueba.txt:%1: ").arg(c.linea);
+        bool visto = false;
+        for (const QString& x : e) visto = visto || (x.startsWith(esperado) && x.contains(QString::fromUtf8(c.dice)));
+        EXPECT_TRUE(visto) << e.join('\n').toStdString();
+    }
+}
+
+TEST(GeneradorImpresos, RefusesLayoutsWithoutPageOneOrPastTheLimits) {
+    const auto errores = [](const QString& texto) {
+        ModeloFuente m = fuente::analizarModelo(texto, QStringLiteral("p.txt"));
+        return fuente::disponer(m) + fuente::comprobar(m, {});
+    };
+    const QString base = QStringLiteral("modelo 999\ntitulo T\nclase periodica\ndiseno D x\ndisposicion 1 D\n");
+    // A page 2 only: no slot 0 of page 1 (line 5 is the layout period).
+    EXPECT_TRUE(errores(base + "hoja 2 H\ncelda 1 | A | 1 | sí | | | x | - | | | |\n")
+                    .join('\n').contains("p.txt:5: la disposición \"1\" no tiene la celda 0 de la hoja 1"));
+    EXPECT_TRUE(errores(base + "hoja 62 H\ncelda 1 | A | 1 | sí | | | x | - | | | |\n").join('\n').contains("p.txt:6: hoja 62"));
+    // A periodic model needs layout "1", which serves the periods without their own.
+    EXPECT_TRUE(errores("modelo 999\ntitulo T\nclase periodica\ndiseno D x\ndisposicion 3 D\nhoja 1 H\n"
+                        "celda 1 | A | 1 | sí | | | x | - | | | |\n")
+                    .join('\n').contains("disposición \"1\""));
+    // More rows than the page holds.
+    QString larga = base + "hoja 1 H\n";
+    for (int i = 0; i < 130; ++i) larga += QStringLiteral("celda %1 | A | 1 | sí | | | x | - | | | |\n").arg(i);
+    EXPECT_TRUE(errores(larga).join('\n').contains("p.txt:6: la hoja 1 ocupa"));
+    // A malformed line stops the reading with its line.
+    try {
+        fuente::analizarModelo(base + "hoja 1 H\ncelda 1 | A | 1 | sí\n", QStringLiteral("p.txt"));
+        ADD_FAILURE() << "accepted";
+    } catch (const fuente::ErrorFuente& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("p.txt:7: una celda tiene 12 columnas"));
+    }
+}
+
+TEST(GeneradorImpresos, TheBuildToolFailsOnAFaultySourceNamingFileAndLine) {
+    QTemporaryDir dir;
+    const QString fuenteMala = dir.filePath("999.txt");
+    QFile f(fuenteMala);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(kCabecera) + "celda 1 | P | 17 | no | F=+01009 | | x | - | | | |\n");
+    f.close();
+    ASSERT_TRUE(QFile::copy(kPrograma + "2024/_LEGAL24.MDB", dir.filePath("L.MDB")));
+    QProcess p;
+    p.start(QStringLiteral(TESMIRA_GENERAR_IMPRESOS),
+            {dir.filePath("L.MDB"), dir.path(), kEsquemas + "GEN24.schema," + kEsquemas + "QOR24.schema", fuenteMala});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(fuenteMala + ":7: 01009 no es una casilla"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("999E101.JPG")));
+}
+
+// ---- What the build wrote -------------------------------------------------------------------------
+
+TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesInsideIt) {
+    db::Workspace ws;
+    db::Database& legal = ws.openDatabase(kPrograma + "2024/_LEGAL24.MDB", "legal", {.readOnly = true});
+    db::Recordset rs = legal.openRecordset(
+        "SELECT Modelo, Tipo, Hoja, TabCampo, IndexCampo, PCurrX, PCurrY, PAncho, PAlto FROM " +
+            legal.table("Posiciones") + " ORDER BY Modelo, Tipo, Hoja, TabCampo",
+        {}, db::RecordsetType::Snapshot);
+    std::map<QString, QSize> tamanos;
+    QSet<QString> modelos;
+    int filas = 0;
+    QString anterior;
+    int slotEsperado = 0;
+    for (; !rs.eof(); rs.moveNext(), ++filas) {
+        const QString modeloE = rs["Modelo"].toString();
+        modelos.insert(modeloE);
+        const QString pagina = modeloE + rs["Tipo"].toString() +
+                               QStringLiteral("%1").arg(rs["Hoja"].toInt(), 2, 10, QLatin1Char('0')) + ".JPG";
+        // Slots run 0, 1, 2 ... without gaps on every page.
+        if (pagina != anterior) slotEsperado = 0;
+        anterior = pagina;
+        EXPECT_EQ(rs["TabCampo"].toInt(), slotEsperado++) << pagina.toStdString();
+        if (!tamanos.count(pagina)) {
+            QImageReader r(kPrograma + "2024/" + pagina);
+            tamanos[pagina] = r.size();
+            ASSERT_TRUE(r.size().isValid()) << pagina.toStdString();
+        }
+        const QSize s = tamanos[pagina] * 15;
+        const int x = rs["PCurrX"].toInt(), y = rs["PCurrY"].toInt(), w = rs["PAncho"].toInt(), h = rs["PAlto"].toInt();
+        EXPECT_TRUE(x >= 0 && y >= 255 && x + w <= s.width() && y + h <= s.height())
+            << pagina.toStdString() << " box " << rs["IndexCampo"].toInt();
+    }
+    EXPECT_GT(filas, 80);
+    for (const char* m : {"110E", "115E", "130E", "131E", "303E"}) EXPECT_TRUE(modelos.contains(m)) << m;
+    // Help rows keyed model + page + box.
+    db::Recordset ay = legal.openRecordset("SELECT Clave, Ayuda FROM " + legal.table("Ayudas") + " WHERE Clave = ?",
+                                           {QStringLiteral("13001015")}, db::RecordsetType::Snapshot);
+    ASSERT_FALSE(ay.eof());
+    EXPECT_TRUE(ay["Ayuda"].toString().contains("[19] Resultado de la autoliquidación ([17]-[18])"));
+}
+
+// ---- In the panel, opened from the main window -----------------------------------------------------
+
+class ImpresosReales : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::PathAplicacion = kPrograma;
+        legal = &entorno.datos.legal();
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
+                  {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
+                  {"PagoHipoteca", "No"}, {"Apl1", 1}});
+        // A monthly VAT filer, for the months.
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "B02"}, {"Nif", "B12345674"}, {"Apellido1", "TALLERES SORIA, S.L."}, {"Nombre", ""},
+                  {"Poblacion", "SORIA"}, {"IVAMensual", "Sí"}, {"domiciliapago", "No"}, {"PagoHipoteca", "No"},
+                  {"Apl1", 1}});
+        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
+        rs = entorno.datos.apl().openTable("Socios", "Principal");
+        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
+        ponerBasesImpreso({&entorno.datos.apl(), legal});
+        ConectarImpresosPan();
+        shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
+    }
+    void TearDown() override {
+        shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan));
+        shell::restablecerEntornoOpciones();
+        ponerBasesImpreso({});
+    }
+
+    // Opens the option, answers the code dialog with A01 and the period, and
+    // hands the loaded panel to `trabajo`.
+    void ronda(int opcion, const QString& periodo, const std::function<void(ImpresosPan&)>& trabajo,
+               const QString& codigo = QStringLiteral("A01")) {
+        bool hecho = false;
+        QTimer t;
+        t.setInterval(5);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
+                s->Cmp[0]->setText(codigo);
+                s->Cmp[1]->setText(periodo);
+                s->Aceptar();
+            } else if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
+                s->Cmp[0]->setText("A01");
+                s->Cmp[2]->setText(periodo);
+                s->Aceptar();
+            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
+                hecho = true;
+                trabajo(*pan);
+            }
+        });
+        t.start();
+        shell::EjecutarOpcion(opcion);
+        EXPECT_TRUE(hecho);
+    }
+
+    static QLineEdit* caja(ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
+    static const CampoImpreso& celda(ImpresosPan& p, int hoja, int casilla) { return *p.impreso.celda(hoja, casilla); }
+    static void escribir(QWidget* w, const QString& texto) {
+        for (QChar c : texto) tecla(w, c == QLatin1Char(',') ? int(Qt::Key_Comma) : c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    // Types the amounts into the accessible cells from the first one, Enter after each.
+    static void teclear(ImpresosPan& p, const QStringList& valores) {
+        for (const QString& v : valores) {
+            caja(p)->selectAll();
+            escribir(caja(p), v);
+            tecla(caja(p), Qt::Key_Return);
+        }
+    }
+    void captura(ImpresosPan& p, const QString& nombre) {
+        const QImage img = p.grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
+                                                                            : capturas.path();
+        QDir().mkpath(carpeta);
+        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
+    }
+
+    struct Caso {
+        int opcion;
+        const char* modelo;
+        QStringList teclas;                          // typed from the first accessible cell
+        std::vector<std::pair<int, double>> numeros; // page-1 box and its amount after the pass
+        std::vector<std::pair<int, const char*>> textos;
+    };
+    void trabajar(const Caso& c) {
+        SCOPED_TRACE(c.modelo);
+        ronda(c.opcion, "1", [&](ImpresosPan& pan) {
+            EXPECT_TRUE(pan.windowTitle().endsWith(QStringLiteral(" - Trimestre 1, hoja 1"))) << pan.windowTitle().toStdString();
+            for (const auto& [casilla, texto] : c.textos) EXPECT_EQ(celda(pan, 1, casilla).ValorAlfa, texto) << casilla;
+            teclear(pan, c.teclas);
+            for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
+            captura(pan, QStringLiteral("ImpresosPan_%1.png").arg(c.modelo));
+            pan.MGrabar->trigger();
+            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+            pan.MSalir->trigger();
+        });
+        ronda(c.opcion, "1", [&](ImpresosPan& pan) {
+            for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
+            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+            pan.close();
+        });
+        EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?",
+                         {"EA01", QString::fromLatin1(c.modelo) + "E", "1"}),
+                  10);
+    }
+
+    HogarTemporal hogar;
+    DialogosGuion guion;
+    InstalarDialogos instalado{guion};
+    EntornoMnt entorno;
+    QTemporaryDir capturas;
+    db::Database* legal = nullptr;
+    db::Recordset rc, rs;
+};
+
+TEST_F(ImpresosReales, Model130RecalculatesByTheDesignsArithmeticAndReloads) {
+    trabajar({11, "130", {"40000", "10000"},
+              {{1, 40000}, {2, 10000}, {3, 30000}, {4, 6000}, {7, 6000}, {12, 6000}, {31, 6000}, {33, 6000}, {15, 6000}},
+              {{40, "12345678Z"}, {41, "GARCIA LOPEZ"}, {42, "ANA"}, {44, "1"}, {26, "SORIA"}}});
+}
+
+TEST_F(ImpresosReales, Model115RecalculatesByTheDesignsArithmeticAndReloads) {
+    // [01] 2 payees, [02] 1.000, [03] 190, [04] 40: the result is [03] - [04].
+    trabajar({10, "115", {"2", "1000", "190", "40"}, {{1, 2}, {2, 1000}, {3, 190}, {4, 40}, {6, 150}},
+              {{20, "12345678Z"}, {11, "1"}, {12, "T"}}});
+}
+
+TEST_F(ImpresosReales, Model131SumsTheActivitiesResultsAndReloads) {
+    // Past the mark, the share and activity 1's heading, yield and rate: its result 500;
+    // activity 2's result 300.
+    trabajar({12, "131", {"", "", "", "", "", "500", "", "", "", "300"}, {{30, 500}, {34, 300}, {1, 800}, {6, 800}},
+              {{70, "12345678Z"}, {74, "1"}}});
+}
+
+// The amounts to type, in the order Enter walks the accessible cells of a page of
+// a layout: an empty entry for every cell passed over.
+QStringList teclasHasta(const ModeloFuente& m, const QString& periodo, int hoja, const std::map<int, QString>& valores) {
+    QStringList r;
+    size_t puestos = 0;
+    for (const auto* h : m.hojasDe(periodo)) {
+        if (h->numero != hoja) continue;
+        for (const auto& c : h->celdas) {
+            if (puestos == valores.size()) break;
+            if (!c.accesible) continue;
+            const auto it = valores.find(c.casilla);
+            r << (it == valores.end() ? QString() : it->second);
+            if (it != valores.end()) ++puestos;
+        }
+    }
+    return r;
+}
+
+TEST_F(ImpresosReales, Model303RecalculatesTheGeneralRegimeAndReloads) {
+    const ModeloFuente m = modelo("303");
+    // [07] 1.000 at 21 %: [09] 210; deductible [29] 50: [27] 210, [45] 50, [46] 160.
+    trabajar({26, "303", teclasHasta(m, "1", 1, {{1, "1000"}, {2, "21"}, {3, "210"}, {22, "50"}}),
+              {{1, 1000}, {3, 210}, {27, 210}, {48, 50}, {49, 160}},
+              {{50, "12345678Z"}, {51, "GARCIA LOPEZ, ANA"}, {45, "1"}, {46, "T"}, {66, "X"}, {65, ""}}});
+}
+
+TEST_F(ImpresosReales, Model303FromTheThirdQuarterAndOctoberShowsTheLaterDesignsBoxes) {
+    struct Caso { const char* periodo; bool posterior; const char* imagen; const char* codigo; };
+    const Caso casos[] = {{"2", false, "303E101.JPG", "A01"}, {"3", true, "303E301.JPG", "A01"},
+                          {"08", false, "303E101.JPG", "B02"}, {"10", true, "303E1001.JPG", "B02"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo);
+        // No earlier period is stored: the question is answered Yes.
+        guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
+        ronda(26, QString::fromLatin1(c.periodo), [&](ImpresosPan& pan) {
+            ASSERT_GE(pan.impreso.numHojas(), 7);
+            for (int casilla : {165, 166, 167, 168, 169, 170})
+                EXPECT_EQ(pan.impreso.celda(1, casilla) != nullptr, c.posterior) << casilla;
+            for (int casilla : {108, 111}) EXPECT_EQ(pan.impreso.celda(4, casilla) != nullptr, c.posterior) << casilla;
+            // [27] adds the later design's [167] and [170].
+            const QString f27 = pan.impreso.ListaCalculos[pan.impreso.celda(1, 27)->IndiceCalculo];
+            EXPECT_EQ(f27.contains("01167"), c.posterior) << f27.toStdString();
+            EXPECT_TRUE(QFile::exists(kPrograma + "2024/" + c.imagen));
+            if (QString(c.periodo) == "10") captura(pan, "ImpresosPan_303_10.png");
+            pan.Cambios = kCerrarSinPreguntar;
+            pan.close();
+        }, QString::fromLatin1(c.codigo));
+    }
+}
+
+TEST_F(ImpresosReales, Model110SumsTheWithholdingsAndReloads) {
+    // Work income in cash (1 payee, 1.000, 150) and in kind (1, 200, 30).
+    trabajar({9, "110", {"1", "1000", "150", "1", "200", "30"}, {{3, 150}, {6, 30}, {30, 180}},
+              {{41, "12345678Z"}, {35, "1"}, {36, "T"}}});
+}
+
+}  // namespace
+}  // namespace tesmira::pruebas
