@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "platform/text/formato.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
