@@ -4,6 +4,7 @@
 
 #include "dbtools/analizar_bd.h"
 #include "dbtools/buscar.h"
+#include "dbtools/traspaso_ejer.h"
 #include "shell/opciones.h"
 
 namespace tesmira::dbtools {
@@ -15,6 +16,10 @@ void ConectarVentanasUtilidadesBD() {
     });
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::AnalizarBD), [](const shell::PeticionVentana&) {
         AnalizarBD ventana(QApplication::activeWindow());
+        ventana.exec();
+    });
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::TraspasoEjer), [](const shell::PeticionVentana&) {
+        TraspasoEjer ventana(QApplication::activeWindow());
         ventana.exec();
     });
 }

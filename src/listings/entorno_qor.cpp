@@ -71,8 +71,10 @@ std::shared_ptr<report::RecordsetSource> EntornoQor::Contribuyentes(const QStrin
 std::shared_ptr<report::RecordsetSource> EntornoQor::BienesInversion(const QString& pCodigo) {
     db::Database& d = base(shell::DbApl);
     return abrir(Comando::BienesInversion, &d,
-                 QStringLiteral("SELECT * FROM ") + d.table(QStringLiteral("Bienes Inversion")) +
-                     QStringLiteral(" WHERE Codigo = ? ORDER BY Contador"),
+                 QStringLiteral("SELECT *, ifnull(AmortizacionAnual, 0) + ifnull(AmortizacionAntes, 0) AS vAcumulada "
+                                "FROM ") +
+                     d.table(QStringLiteral("Bienes Inversion")) +
+                     QStringLiteral(" WHERE Codigo = ? ORDER BY substr('0000000' || NumeroAnotacion, -7)"),
                  {pCodigo});
 }
 

@@ -37,7 +37,8 @@ public:
     // two limits, in either order, with vNom (surnames and name), ordered by
     // Apellido1, descending when `desde` compares above `hasta`.
     std::shared_ptr<report::RecordsetSource> Contribuyentes(const QString& desde, const QString& hasta);
-    // The taxpayer's investment goods.
+    // The taxpayer's investment goods with vAcumulada (the depreciation of
+    // earlier years and of this one), entry numbers in numeric order.
     std::shared_ptr<report::RecordsetSource> BienesInversion(const QString& pCodigo);
     // The taxpayer's customers and suppliers that pass `condicion` (fixed SQL over
     // the table's columns with "?" for `valores`; empty = all), ordered by Nif.

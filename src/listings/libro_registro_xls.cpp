@@ -582,14 +582,17 @@ QString LimpiarNombreFichero(const QString& texto) {
     return r;
 }
 
-void CargarConceptos(const QString& codigo, const QString& lado, ClavesConceptos& claves) {
-    const QString rutina = QStringLiteral("CargarConceptos()");
+namespace {
+
+// Columns prefijo1 .. prefijo20 of the taxpayer's Conceptos row; no row leaves
+// `valores` as it was.
+void cargarColumnasConceptos(const QString& codigo, const QString& prefijo, ClavesConceptos& valores,
+                             const QString& rutina) {
     const QString tabla = QStringLiteral("Conceptos");
     shell::Reintentando(kRutinasImpreso, rutina, tabla, [&] {
         db::Database* apl = shell::DbApl;
         if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
         const db::TableDef def = apl->tableDef(tabla);
-        const QString prefijo = lado == QLatin1String("I") ? QStringLiteral("ClaveIngreso") : QStringLiteral("ClaveGasto");
         QStringList columnas;
         std::vector<int> indices;
         for (int i = 1; i <= 20; ++i)
@@ -603,8 +606,23 @@ void CargarConceptos(const QString& codigo, const QString& lado, ClavesConceptos
                                                   QStringLiteral(" WHERE Codigo = ?"),
                                               {codigo}, db::RecordsetType::Snapshot);
         if (rs.eof()) return;
-        for (size_t k = 0; k < indices.size(); ++k) claves[size_t(indices[k])] = rs.value(int(k)).toString();
+        for (size_t k = 0; k < indices.size(); ++k) valores[size_t(indices[k])] = rs.value(int(k)).toString();
     });
+}
+
+}  // namespace
+
+void CargarConceptos(const QString& codigo, const QString& lado, ClavesConceptos& claves) {
+    cargarColumnasConceptos(codigo,
+                            lado == QLatin1String("I") ? QStringLiteral("ClaveIngreso") : QStringLiteral("ClaveGasto"),
+                            claves, QStringLiteral("CargarConceptos()"));
+}
+
+void CargarNombresConceptos(const QString& codigo, const QString& lado, ClavesConceptos& nombres, const QString& rutina) {
+    cargarColumnasConceptos(codigo,
+                            lado == QLatin1String("I") ? QStringLiteral("DescripcionIngreso")
+                                                       : QStringLiteral("DescripcionGasto"),
+                            nombres, rutina);
 }
 
 void CargarEpigrafeAct(const ResultadoLimites& limites, QString& tipo, QString& epigrafe) {
@@ -652,11 +670,21 @@ void ListadoLibroRegistroIG_XLS(const ResultadoLimites& limites, const QString& 
     const std::optional<Libro> l = libroDe(libro, LadoListado);
     if (!l) return;
     const QString hoja = QString::fromLatin1(l->hoja);
+    LibroXlsNombrado(QString::fromLatin1(l->letra), hoja, kRutinaXls, hoja, [&](ExportacionExcel& excel) {
+        if (l->diseno == disenoEmitidas)
+            ListadoLibroRegistroIG_XLS_CeldasE(excel, limites, hoja);
+        else
+            ListadoLibroRegistroIG_XLS_CeldasR(excel, limites, hoja);
+    });
+}
+
+bool LibroXlsNombrado(const QString& letra, const QString& tituloPregunta, const QString& rutina,
+                      const QString& hojaVacia, const std::function<void(ExportacionExcel&)>& celdas) {
     ExportacionExcel excel;
-    if (!CrearExcel(excel.AplicacionExcel)) return;
+    if (!CrearExcel(excel.AplicacionExcel)) return false;
 
     QString nombre, carpeta;
-    if (shell::Reintentando(kRutinasImpreso, kRutinaXls, QString(), [&] {
+    if (shell::Reintentando(kRutinasImpreso, rutina, QString(), [&] {
             const db::Recordset* rs = mnt::basesDatosMnt().rsContribuyentes;
             if (!rs) rs = &shell::RsContribuyentes;
             if (!rs->isOpen() || rs->eof() || rs->bof())
@@ -664,22 +692,21 @@ void ListadoLibroRegistroIG_XLS(const ResultadoLimites& limites, const QString& 
                                   QStringLiteral("Contribuyentes"));
             auto campo = [&](const char* n) { return (*rs)[QString::fromLatin1(n)].toString().trimmed(); };
             nombre = LimpiarNombreFichero(QString::number(kEjercicio) + (*rs)[QStringLiteral("Nif")].toString() +
-                                          QString::fromLatin1(l->letra) + campo("Apellido1") + campo("Apellido2") +
-                                          campo("Nombre"));
+                                          letra + campo("Apellido1") + campo("Apellido2") + campo("Nombre"));
             carpeta = shell::LeerIniLargo(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
                                           QStringLiteral("PathInternet"));
             carpeta = carpeta.isEmpty() ? shell::DirectorioTemporal() : shell::ConBarraFinal(carpeta);
         }) != shell::kHecho)
-        return;
+        return false;
     const QString ruta = carpeta + nombre + QStringLiteral(".xlsx");
 
     ui::cursorNormal();
     ui::Mensaje pregunta;
-    pregunta.titulo = hoja;
+    pregunta.titulo = tituloPregunta;
     pregunta.texto = QStringLiteral("Se generará el fichero:  ") + nombre + QStringLiteral("\nEn la partición:  ") + carpeta;
     pregunta.icono = ui::Icono::Informacion;
     pregunta.botones = ui::Botones::AceptarCancelar;
-    if (ui::dialogos().mensaje(pregunta) != ui::Respuesta::Aceptar) return;
+    if (ui::dialogos().mensaje(pregunta) != ui::Respuesta::Aceptar) return false;
 
     // An open workbook is marked by the office suite's lock file beside it.
     if (QFileInfo::exists(carpeta + QStringLiteral(".~lock.") + nombre + QStringLiteral(".xlsx#"))) {
@@ -687,32 +714,30 @@ void ListadoLibroRegistroIG_XLS(const ResultadoLimites& limites, const QString& 
         ui::informar(QStringLiteral("No se puede generar el fichero  '") + nombre +
                          QStringLiteral("'\nporque en estos momentos está siendo utilizado."),
                      QStringLiteral("Información"), ui::Icono::Exclamacion);
-        return;
+        return false;
     }
 
     ui::CursorEspera espera;
-    const int r = shell::Reintentando(kRutinasImpreso, kRutinaXls, QString(), [&] {
+    const int r = shell::Reintentando(kRutinasImpreso, rutina, QString(), [&] {
         // The old workbook stays in place until the new one is complete.
         excel.LibroExcel = std::make_unique<office::LibroXlsx>(ruta, excel.AplicacionExcel->carpetaTrabajo);
         excel.HojaExcel = false;
         if (!excel.LibroExcel->error().isEmpty())
             throw shell::ErrorApl(shell::kErrAccesoRuta, excel.LibroExcel->error());
         try {
-            if (l->diseno == disenoEmitidas)
-                ListadoLibroRegistroIG_XLS_CeldasE(excel, limites, hoja);
-            else
-                ListadoLibroRegistroIG_XLS_CeldasR(excel, limites, hoja);
+            celdas(excel);
         } catch (const FalloLibro& e) {
             throw shell::ErrorApl(shell::kErrAccesoRuta, QString::fromStdString(e.what()));
         }
-        if (!excel.HojaExcel && !excel.LibroExcel->nuevaHoja(hoja))
+        if (!excel.HojaExcel && !excel.LibroExcel->nuevaHoja(hojaVacia))
             throw shell::ErrorApl(shell::kErrAccesoRuta, excel.LibroExcel->error());
         if (!excel.LibroExcel->cerrar()) throw shell::ErrorApl(shell::kErrAccesoRuta, excel.LibroExcel->error());
     });
     excel.LibroExcel.reset();
-    if (r != shell::kHecho) return;
+    if (r != shell::kHecho) return false;
     ui::cursorNormal();
     sistema::abrirDocumento(ruta);
+    return true;
 }
 
 }  // namespace tesmira::listados

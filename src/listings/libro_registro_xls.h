@@ -3,6 +3,7 @@
 // book with one sheet, two heading rows and one row per scratch book row, and
 // the routines the other workbook exports share (CrearExcel, LimpiarNombreFichero).
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,12 +42,26 @@ QString LimpiarNombreFichero(const QString& texto);
 using ClavesConceptos = std::array<QString, 21>;
 void CargarConceptos(const QString& codigo, const QString& lado, ClavesConceptos& claves);
 
+// The names of those concepts (DescripcionIngreso / DescripcionGasto), read
+// the same way; errors go under `rutina`.
+void CargarNombresConceptos(const QString& codigo, const QString& lado, ClavesConceptos& nombres,
+                            const QString& rutina);
+
 // The type code and epigraph of the listed activity (limits fields 0 to 2).
 void CargarEpigrafeAct(const ResultadoLimites& limites, QString& tipo, QString& epigrafe);
 
 // Writes the book's workbook from the scratch rows and opens it; book "IVA" or
 // "IRPF", side from LadoListado.
 void ListadoLibroRegistroIG_XLS(const ResultadoLimites& limites, const QString& libro);
+
+// The frame of the workbooks saved under the taxpayer's name: "2024" + NIF +
+// `letra` + surnames and name, in PathInternet or the temporary folder, after
+// the confirmation (titled `tituloPregunta`); a workbook open in the office suite
+// is refused; the old file stays until the new one is complete; then it is
+// opened. `celdas` writes the sheets (none written: one empty sheet `hojaVacia`).
+// False when nothing was written.
+bool LibroXlsNombrado(const QString& letra, const QString& tituloPregunta, const QString& rutina,
+                      const QString& hojaVacia, const std::function<void(ExportacionExcel&)>& celdas);
 
 // The sheet of the issued invoices / income (E) and of the received invoices /
 // expenses (R), on the export's workbook.

@@ -4,6 +4,9 @@
 
 #include "listings/entorno_qor.h"
 #include "listings/libro_registro_xls.h"
+#include "listings/libros_renta.h"
+#include "listings/suplidos.h"
+#include "listings/bienes_inversion.h"
 #include "listings/limites_mov.h"
 #include "listings/listados_generales.h"
 #include "maintenance/consultas.h"
@@ -75,50 +78,64 @@ QString TituloLibroIva(const QString& lado) {
     return lado == QLatin1String("I") ? QStringLiteral("Facturas Emitidas") : QStringLiteral("Facturas Recibidas");
 }
 
-db::Recordset ConsultaLibroIva(db::Database& apl, const LimitesMovimientos& l, const QString& lado) {
+db::Recordset ConsultaMovimientosLibro(db::Database& apl, const LimitesMovimientos& l, const QString& lado,
+                                       const QStringList& columnas, const QString& seleccion, const QString& orden) {
     const QString mov = apl.table(QStringLiteral("Movimientos"));
     const QString cp = apl.table(QStringLiteral("ClientesProveedores"));
     // The counterpart as the NIF look-up finds it: the first of the code's rows
     // with that NIF. A movement without one is still listed, once.
+    QStringList lista;
+    for (const QString& c : columnas) lista << QStringLiteral("m.") + c;
+    QString sql = QStringLiteral(
+                      "SELECT %3, c.Nombre AS NombreCliPro, c.CodigoPais AS PaisCliPro, c.Nif AS NifCliPro "
+                      "FROM %1 AS m "
+                      "LEFT JOIN %2 AS c ON c.rowid = (SELECT c2.rowid FROM %2 AS c2 "
+                      "WHERE c2.Codigo = m.Codigo AND c2.Nif = m.NifClienteProveedor LIMIT 1) "
+                      "WHERE m.Codigo = ? AND m.TipoActividad = ? AND m.NumeroActividad = ? "
+                      "AND m.Fecha BETWEEN ? AND ?")
+                      .arg(mov, cp, lista.join(QStringLiteral(", ")));
+    if (!lado.isEmpty()) sql += QStringLiteral(" AND m.TipoIG = ?");
+    if (!seleccion.isEmpty()) sql += QStringLiteral(" AND (") + seleccion + QLatin1Char(')');
+    db::Params p;
+    p.reserve(8);
+    p.emplace_back(l.codigo);
+    p.emplace_back(l.tipoActividad);
+    p.emplace_back(static_cast<long long>(l.numeroActividad));
+    p.emplace_back(l.desde);
+    p.emplace_back(l.hasta);
+    if (!lado.isEmpty()) p.emplace_back(lado);
+    if (!l.concepto.isEmpty()) {
+        sql += QStringLiteral(" AND m.NumConcepto = ?");
+        p.emplace_back(l.concepto.toInt());
+    }
+    if (l.contadorCliPro != 0) {
+        sql += QStringLiteral(" AND m.ContadorClienteProveedor = ?");
+        p.emplace_back(static_cast<long long>(l.contadorCliPro));
+    } else if (!l.nif.isEmpty()) {
+        sql += QStringLiteral(" AND m.NifClienteProveedor = ?");
+        p.emplace_back(l.nif);
+    }
+    sql += QStringLiteral(" ORDER BY ") + orden;
+    return apl.openRecordset(sql, p, db::RecordsetType::Snapshot);
+}
+
+db::Recordset ConsultaLibroIva(db::Database& apl, const LimitesMovimientos& l, const QString& lado) {
     QStringList columnas;
     for (const char* c : {"Contador", "Fecha", "FechaFactura", "SerieFactura", "NumeroFactura", "NumeroRegistro",
                           "NifClienteProveedor", "ImporteFactura", "Retencion", "NumConcepto", "Concepto",
                           "FechaCobroCriterioCaja", "ClaveCriterioCaja", "ImporteCriterioCaja", "MedioCriterioCaja",
                           "CuentaCriterioCaja"})
-        columnas << QStringLiteral("m.") + QString::fromLatin1(c);
+        columnas << QString::fromLatin1(c);
     for (int n = 1; n <= 5; ++n)
         for (const char* c : {"BaseImponible", "PorcentajeIva", "CuotaIva", "PorcentajeEquiva", "CuotaEquivalencia",
                               "IvaDeducible"})
-            columnas << QStringLiteral("m.") + QString::fromLatin1(c) + QString::number(n);
-    QString sql = QStringLiteral(
-                      "SELECT %3, c.Nombre AS NombreCliPro, c.CodigoPais AS PaisCliPro FROM %1 AS m "
-                      "LEFT JOIN %2 AS c ON c.rowid = (SELECT c2.rowid FROM %2 AS c2 "
-                      "WHERE c2.Codigo = m.Codigo AND c2.Nif = m.NifClienteProveedor LIMIT 1) "
-                      "WHERE m.Codigo = ? AND m.TipoActividad = ? AND m.NumeroActividad = ? "
-                      "AND m.Fecha BETWEEN ? AND ? "
-                      "AND (m.IvaDeducible1 <> 'No' OR m.IvaDeducible2 <> 'No' OR m.IvaDeducible3 <> 'No' "
-                      "OR m.IvaDeducible4 <> 'No') AND m.IvaDeducible1 <> 'Ex' AND m.TipoIG = ?")
-                      .arg(mov, cp, columnas.join(QStringLiteral(", ")));
-    db::Params p;
-    p.reserve(8);
-    for (db::Value v : {db::Value(l.codigo), db::Value(l.tipoActividad), db::Value(static_cast<long long>(l.numeroActividad)),
-                        db::Value(l.desde), db::Value(l.hasta), db::Value(lado)})
-        p.push_back(std::move(v));
-    if (!l.concepto.isEmpty()) {
-        sql += QStringLiteral(" AND m.NumConcepto = ?");
-        p.push_back(l.concepto.toInt());
-    }
-    if (l.contadorCliPro != 0) {
-        sql += QStringLiteral(" AND m.ContadorClienteProveedor = ?");
-        p.push_back(static_cast<long long>(l.contadorCliPro));
-    } else if (!l.nif.isEmpty()) {
-        sql += QStringLiteral(" AND m.NifClienteProveedor = ?");
-        p.push_back(l.nif);
-    }
-    sql += lado == QLatin1String("I")
-               ? QStringLiteral(" ORDER BY m.FechaFactura, substr('000000000' || m.NumeroFactura, -9)")
-               : QStringLiteral(" ORDER BY m.FechaFactura, m.NumeroRegistro");
-    return apl.openRecordset(sql, p, db::RecordsetType::Snapshot);
+            columnas << QString::fromLatin1(c) + QString::number(n);
+    return ConsultaMovimientosLibro(
+        apl, l, lado, columnas,
+        QStringLiteral("(m.IvaDeducible1 <> 'No' OR m.IvaDeducible2 <> 'No' OR m.IvaDeducible3 <> 'No' "
+                       "OR m.IvaDeducible4 <> 'No') AND m.IvaDeducible1 <> 'Ex'"),
+        lado == QLatin1String("I") ? QStringLiteral("m.FechaFactura, substr('000000000' || m.NumeroFactura, -9)")
+                                   : QStringLiteral("m.FechaFactura, m.NumeroRegistro"));
 }
 
 std::vector<FilaLibro> FilasLibroIva(db::Recordset& rs, const QString& lado, bool libro, const QString& id) {
@@ -313,6 +330,10 @@ void TextosRptLibroRegistro(report::Report& r, const QString& lado, const QStrin
     cab.control(QStringLiteral("LbAct")).setCaption(l.epigrafe + QStringLiteral(" - ") + l.actividad);
 }
 
+void EscribirLibroXls(const ResultadoLimites& limites, const QString& libro) {
+    if (escritorXls()) escritorXls()(limites, libro);
+}
+
 void ponerListadoLibroRegistroIG_XLS(EscritorLibroXls escritor) {
     escritorXls() = escritor ? std::move(escritor) : EscritorLibroXls(ListadoLibroRegistroIG_XLS);
 }
@@ -388,6 +409,9 @@ void ListadoLibroRegistro() {
 
 void ConectarListados() {
     ConectarListadosGenerales();
+    ConectarLibrosRenta();
+    ConectarSuplidos();
+    ConectarBienesInversion();
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoLibroRegistro),
                            [](const shell::PeticionVentana&) { ListadoLibroRegistro(); });
 }

@@ -16,6 +16,13 @@ class Report;
 
 namespace tesmira::listados {
 
+// The movements of one activity and side within the limits (their concept,
+// counterpart number or NIF when given) that pass `seleccion` (fixed SQL over
+// the movement "m."; an empty side takes both), with the counterpart as the NIF look-up finds it
+// (NombreCliPro, PaisCliPro, NifCliPro; Null when none), ordered by `orden`.
+db::Recordset ConsultaMovimientosLibro(db::Database& apl, const LimitesMovimientos& l, const QString& lado,
+                                       const QStringList& columnas, const QString& seleccion, const QString& orden);
+
 // The movements of the book with their counterpart's Nombre and CodigoPais (as
 // NombreCliPro and PaisCliPro), in the book's order.
 db::Recordset ConsultaLibroIva(db::Database& apl, const LimitesMovimientos& l, const QString& lado);
@@ -39,6 +46,8 @@ void ListadoLibroRegistro();
 // workbook export unless a test put another (nullptr puts it back).
 using EscritorLibroXls = std::function<void(const ResultadoLimites&, const QString&)>;
 void ponerListadoLibroRegistroIG_XLS(EscritorLibroXls escritor);
+// Hands the scratch rows to that writer.
+void EscribirLibroXls(const ResultadoLimites& limites, const QString& libro);
 
 // The main window's listing ids served here.
 void ConectarListados();

@@ -53,9 +53,6 @@ QLabel* etiqueta(QWidget* padre, const QString& texto, int x, int y, int ancho) 
     return l;
 }
 
-QDate diaDelEjercicio(const QString& ddmm) {
-    return QDate::fromString(ddmm + QLatin1Char('/') + QString::number(kEjercicio), QStringLiteral("d/M/yyyy"));
-}
 
 void pitar() { ui::dialogos().pitido(); }
 
@@ -65,7 +62,7 @@ QString NormalizarDiaMes(const QString& texto, const QString& enBlanco) {
     QString t = texto;
     if (t.size() == 4) t = t.left(2) + QLatin1Char('/') + t.right(2);
     if (t.trimmed().isEmpty()) t = enBlanco;
-    const QDate d = diaDelEjercicio(t.trimmed());
+    const QDate d = DiaDelEjercicio(t.trimmed());
     return d.isValid() ? d.toString(QStringLiteral("dd/MM")) : QString();
 }
 
@@ -123,18 +120,27 @@ LimitesMov::LimitesMov(QWidget* padre) : LimitesListado(QStringLiteral("LimitesM
 
 LimitesMov::~LimitesMov() = default;
 
-bool LimitesMov::AbrirFicheros() {
+bool AbrirTablasLimites(LimitesListado& d, db::Recordset& conceptos, db::Recordset& cliPro) {
     try {
         db::Database* apl = mnt::basesDatosMnt().apl;
         if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-        rsConceptos_ = apl->openTable(QStringLiteral("Conceptos"), QStringLiteral("Principal"));
-        rsCliPro_ = apl->openTable(QStringLiteral("ClientesProveedores"), QStringLiteral("Principal"));
+        conceptos = apl->openTable(QStringLiteral("Conceptos"), QStringLiteral("Principal"));
+        cliPro = apl->openTable(QStringLiteral("ClientesProveedores"), QStringLiteral("Principal"));
         return true;
     } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("AbrirFicheros%()"), shell::errorDe(std::current_exception()));
+        shell::TratarError(d.objectName(), QStringLiteral("AbrirFicheros%()"), shell::errorDe(std::current_exception()));
         return false;
     }
 }
+
+void CerrarTablasLimites(db::Recordset& conceptos, db::Recordset& cliPro) {
+    for (db::Recordset* rs : {&conceptos, &cliPro}) try {
+            rs->close();
+        } catch (...) {
+        }
+}
+
+bool LimitesMov::AbrirFicheros() { return AbrirTablasLimites(*this, rsConceptos_, rsCliPro_); }
 
 QList<mnt::DefinicionCampo> LimitesMov::DefineCampos() {
     const QString sin = QStringLiteral("@");
@@ -182,16 +188,7 @@ void LimitesMov::Form_Activate() {
     focoCampo(0);
 }
 
-void LimitesMov::Form_Unload() {
-    try {
-        rsConceptos_.close();
-    } catch (...) {
-    }
-    try {
-        rsCliPro_.close();
-    } catch (...) {
-    }
-}
+void LimitesMov::Form_Unload() { CerrarTablasLimites(rsConceptos_, rsCliPro_); }
 
 void LimitesMov::Op_Click(int i) {
     LadoListado = i == 0 ? QStringLiteral("I") : QStringLiteral("G");
@@ -208,6 +205,10 @@ QString NombreLimites(const db::Recordset& rs) {
     return nombre;
 }
 
+QDate DiaDelEjercicio(const QString& ddmm) {
+    return QDate::fromString(ddmm + QLatin1Char('/') + QString::number(kEjercicio), QStringLiteral("d/M/yyyy"));
+}
+
 bool CaracterCodigo(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == u'Ç' || c == u'Ñ' || c == u'ç' || c == u'ñ' ||
@@ -218,17 +219,20 @@ void LimitesMov::Cmp_KeyPress(int i, QChar& c) {
     if (i == 0 && !CaracterCodigo(c)) c = QChar();
 }
 
-void LimitesMov::Cmp_LostFocus(int i) {
-    if (i != 0 || ImBrw[0]->isVisible()) return;
+void ComprobarCodigoLimites(LimitesListado& d) {
     try {
-        if (!mnt::SituarContribuyente(texto(0).trimmed())) {
+        if (!mnt::SituarContribuyente(d.texto(0).trimmed())) {
             pitar();
             ui::informar(QStringLiteral("El código no existe."));
-            focoCampo(0);
+            d.focoCampo(0);
         }
     } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("Cmp_LostFocus"), shell::errorDe(std::current_exception()));
+        shell::TratarError(d.objectName(), QStringLiteral("Cmp_LostFocus"), shell::errorDe(std::current_exception()));
     }
+}
+
+void LimitesMov::Cmp_LostFocus(int i) {
+    if (i == 0 && !ImBrw[0]->isVisible()) ComprobarCodigoLimites(*this);
 }
 
 void LimitesMov::intro(int i) {
@@ -283,22 +287,24 @@ void LimitesMov::LlegirConcep(const QString& codigo) {
     }
 }
 
-bool LimitesMov::BuscarActividades() {
+bool ElegirActividadLimites(LimitesListado& d, QString* epigrafe) {
     db::Database* apl = mnt::basesDatosMnt().apl;
     if (!apl) {
-        shell::TratarError(objectName(), QStringLiteral("BuscarActividades"),
+        shell::TratarError(d.objectName(), QStringLiteral("BuscarActividades"),
                            shell::errorDe(std::make_exception_ptr(db::DbError(
                                db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl")))));
         return false;
     }
-    const entries::BusquedaActividad r = entries::BuscarActividades(*apl, texto(0), texto(1), this, objectName());
+    const entries::BusquedaActividad r = entries::BuscarActividades(*apl, d.texto(0), d.texto(1), &d, d.objectName());
     if (r.elegida) {
-        Cmp(7)->setProperty("Tag", QString::number(r.elegida->contador));
-        ponerTexto(7, r.elegida->descripcion);
-        EpigrafeActividad = r.elegida->epigrafe;
+        d.Cmp(7)->setProperty("Tag", QString::number(r.elegida->contador));
+        d.ponerTexto(7, r.elegida->descripcion);
+        if (epigrafe) *epigrafe = r.elegida->epigrafe;
     }
     return r.mostrada;
 }
+
+bool LimitesMov::BuscarActividades() { return ElegirActividadLimites(*this, &EpigrafeActividad); }
 
 int LimitesMov::numeroConcepto() const { return (QStringLiteral("0") + texto(2).trimmed()).toInt(); }
 
@@ -356,27 +362,32 @@ void LimitesMov::elegirConcepto() {
     focoCampo(3);
 }
 
-void LimitesMov::confirmarNif() {
-    if (texto(3).trimmed().isEmpty()) {
-        siguiente(3);
-        return;
-    }
+bool ConfirmarNifLimites(LimitesListado& d, db::Recordset& cliPro, long contador) {
+    if (d.texto(3).trimmed().isEmpty()) return true;
     try {
-        if (ENifMov(texto(0).trimmed(), texto(3), rsCliPro_, ContadorCliPro)) {
-            ponerTexto(9, rsCliPro_[QStringLiteral("Nombre")].toString());
-            siguiente(3);
-            return;
+        if (ENifLimites(d.texto(0).trimmed(), d.texto(3), cliPro, contador)) {
+            d.ponerTexto(9, cliPro[QStringLiteral("Nombre")].toString());
+            return true;
         }
     } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("ENifMov"), shell::errorDe(std::current_exception()));
-        return;
+        shell::TratarError(d.objectName(), QStringLiteral("ENifMov"), shell::errorDe(std::current_exception()));
+        return false;
     }
     ui::informar(QStringLiteral("El Nif del cliente/Proveedor no existe"));
-    ponerTexto(3, QString());
-    focoCampo(3);
+    d.ponerTexto(3, QString());
+    d.focoCampo(3);
+    return false;
+}
+
+void LimitesMov::confirmarNif() {
+    if (ConfirmarNifLimites(*this, rsCliPro_, ContadorCliPro)) siguiente(3);
 }
 
 bool LimitesMov::ENifMov(const QString& codigo, const QString& nif, db::Recordset& rs, long contador) {
+    return ENifLimites(codigo, nif, rs, contador);
+}
+
+bool ENifLimites(const QString& codigo, const QString& nif, db::Recordset& rs, long contador) {
     if (contador != 0) {
         rs.setIndex(QStringLiteral("Principal"));
         rs.seek(QStringLiteral("="), {codigo, static_cast<long long>(contador)});
@@ -385,68 +396,102 @@ bool LimitesMov::ENifMov(const QString& codigo, const QString& nif, db::Recordse
     return mnt::ExisteNif(codigo, nif, rs);
 }
 
-void LimitesMov::confirmarFecha(int i) {
-    const QString t = NormalizarDiaMes(texto(i), i == 4 ? QStringLiteral("01/01") : QStringLiteral("31/12"));
+bool ConfirmarFechaLimites(LimitesListado& d, int i) {
+    const QString t = NormalizarDiaMes(d.texto(i), i == 4 ? QStringLiteral("01/01") : QStringLiteral("31/12"));
     if (t.isEmpty()) {
         ui::informar(QStringLiteral("La fecha es incorrecta. "));
-        ponerTexto(i, QString());
-        focoCampo(i);
-        return;
+        d.ponerTexto(i, QString());
+        d.focoCampo(i);
+        return false;
     }
-    ponerTexto(i, t);
-    siguiente(i);
+    d.ponerTexto(i, t);
+    return true;
+}
+
+void LimitesMov::confirmarFecha(int i) {
+    if (ConfirmarFechaLimites(*this, i)) siguiente(i);
 }
 
 void LimitesMov::ImBrw_Click(int icono) {
     try {
+        if (icono == 1) {
+            listaConceptos();
+            return;
+        }
+        if (icono == 2) ponerTexto(8, QString());
+    } catch (...) {
+        shell::TratarError(objectName(), QStringLiteral("ImBrw_Click"), shell::errorDe(std::current_exception()));
+        return;
+    }
+    ElegirLimites(*this, icono, ContadorCliPro);
+}
+
+void ElegirLimites(LimitesListado& d, int icono, long& contadorCliPro) {
+    try {
         if (icono == 0) {
             if (!shell::HayContribuyentes()) return;
             const QString codigo = mnt::BrwLlamada(QStringLiteral("EntradaDatos"));
-            if (!codigo.isEmpty()) ponerTexto(0, codigo);
-            focoCampo(0);
-        } else if (icono == 1) {
-            listaConceptos();
+            if (!codigo.isEmpty()) d.ponerTexto(0, codigo);
+            d.focoCampo(0);
         } else if (icono == 2) {
-            ponerTexto(8, QString());
-            const QString r = mnt::BrwLlamada(QStringLiteral("CliProMov"), texto(0));
+            const QString r = mnt::BrwLlamada(QStringLiteral("CliProMov"), d.texto(0));
             if (!r.isEmpty()) {
                 const int k = r.indexOf(QLatin1Char('|'));
-                ponerTexto(3, r.left(k));
-                ContadorCliPro = r.mid(k + 1).trimmed().toLong();
+                d.ponerTexto(3, r.left(k));
+                contadorCliPro = r.mid(k + 1).trimmed().toLong();
             }
-            focoCampo(3);
+            d.focoCampo(3);
         }
     } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("ImBrw_Click"), shell::errorDe(std::current_exception()));
+        shell::TratarError(d.objectName(), QStringLiteral("ImBrw_Click"), shell::errorDe(std::current_exception()));
     }
 }
 
-bool LimitesMov::fallo(const QString& mensaje, int campo, bool pitido) {
+bool FalloLimites(LimitesListado& d, const QString& mensaje, int campo, bool pitido) {
     if (pitido) pitar();
     ui::informar(mensaje, QStringLiteral("Validar"));
-    focoCampo(campo);
+    d.focoCampo(campo);
     return false;
+}
+
+bool ComprobarActividadLimites(LimitesListado& d) {
+    try {
+        if (!mnt::SituarContribuyente(d.texto(0).trimmed()))
+            return FalloLimites(d, QStringLiteral("El código no existe."), 0, true);
+    } catch (...) {
+        shell::TratarError(d.objectName(), QStringLiteral("Aceptar"), shell::errorDe(std::current_exception()));
+        return false;
+    }
+    if (d.texto(1).trimmed().isEmpty())
+        return FalloLimites(d, QStringLiteral("El tipo de actividad ha de estar informado."), 1, true);
+    if (d.texto(7).trimmed().isEmpty())
+        return FalloLimites(d, QStringLiteral("No se ha seleccionado ninguna actividad."), 1, true);
+    return true;
+}
+
+bool ComprobarDiasLimites(LimitesListado& d, QDate& desde, QDate& hasta) {
+    desde = DiaDelEjercicio(NormalizarDiaMes(d.texto(4), QString()));
+    if (!desde.isValid()) return FalloLimites(d, QStringLiteral("La fecha inicial no es correcta."), 4, false);
+    hasta = DiaDelEjercicio(NormalizarDiaMes(d.texto(5), QString()));
+    if (!hasta.isValid()) return FalloLimites(d, QStringLiteral("La fecha final no es correcta."), 5, false);
+    if (desde > hasta)
+        return FalloLimites(d, QStringLiteral("La fecha inicial no puede ser mayor que la fecha final."), 4, false);
+    return true;
+}
+
+QString LetraActividad(const QString& tipo) {
+    return tipo == QLatin1String("Mod.Agraria") ? QStringLiteral("A")
+           : tipo == QLatin1String("Directa")   ? QStringLiteral("D")
+                                                : QStringLiteral("E");
+}
+
+bool LimitesMov::fallo(const QString& mensaje, int campo, bool pitido) {
+    return FalloLimites(*this, mensaje, campo, pitido);
 }
 
 void LimitesMov::Aceptar() {
     const QString codigo = texto(0).trimmed();
-    try {
-        if (!mnt::SituarContribuyente(codigo)) {
-            fallo(QStringLiteral("El código no existe."), 0, true);
-            return;
-        }
-    } catch (...) {
-        shell::TratarError(objectName(), QStringLiteral("Aceptar"), shell::errorDe(std::current_exception()));
-        return;
-    }
-    if (texto(1).trimmed().isEmpty()) {
-        fallo(QStringLiteral("El tipo de actividad ha de estar informado."), 1, true);
-        return;
-    }
-    if (texto(7).trimmed().isEmpty()) {
-        fallo(QStringLiteral("No se ha seleccionado ninguna actividad."), 1, true);
-        return;
-    }
+    if (!ComprobarActividadLimites(*this)) return;
     const int n = numeroConcepto();
     if (n > 15 && Op[0]->isChecked()) {
         fallo(QStringLiteral("El número concepto de ingreso no puede ser mayor de 15."), 2, false);
@@ -456,26 +501,11 @@ void LimitesMov::Aceptar() {
         fallo(QStringLiteral("El número concepto de gasto no puede ser mayor de 20."), 2, false);
         return;
     }
-    const QDate desde = diaDelEjercicio(NormalizarDiaMes(texto(4), QString()));
-    if (!desde.isValid()) {
-        fallo(QStringLiteral("La fecha inicial no es correcta."), 4, false);
-        return;
-    }
-    const QDate hasta = diaDelEjercicio(NormalizarDiaMes(texto(5), QString()));
-    if (!hasta.isValid()) {
-        fallo(QStringLiteral("La fecha final no es correcta."), 5, false);
-        return;
-    }
-    if (desde > hasta) {
-        fallo(QStringLiteral("La fecha inicial no puede ser mayor que la fecha final."), 4, false);
-        return;
-    }
+    QDate desde, hasta;
+    if (!ComprobarDiasLimites(*this, desde, hasta)) return;
     LimitesMovimientos l;
     l.codigo = codigo;
-    const QString tipo = texto(1);
-    l.tipoActividad = tipo == QLatin1String("Mod.Agraria") ? QStringLiteral("A")
-                      : tipo == QLatin1String("Directa")   ? QStringLiteral("D")
-                                                           : QStringLiteral("E");
+    l.tipoActividad = LetraActividad(texto(1));
     l.numeroActividad = Cmp(7)->property("Tag").toString().toLong();
     l.desde = desde;
     l.hasta = hasta;

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include <QDate>
 #include <QString>
 
 #include "listings/limites_listado.h"
@@ -78,6 +79,33 @@ std::optional<LimitesMovimientos> PedirLimitesMov(const QString& tag);
 // The taxpayer's name as the limits dialogs show it: surnames, then ", " and
 // the name when it is not blank.
 QString NombreLimites(const db::Recordset& rs);
+// The activity picker of the movement limits dialogs: the activities of the
+// taxpayer of field 0 in the table of the type shown in field 1; the chosen one
+// goes to field 7 (text the description, Tag its Contador) and its epigraph to
+// `epigrafe`. False when there is none (told) or after an error.
+bool ElegirActividadLimites(LimitesListado& d, QString* epigrafe);
+// True when the taxpayer's customer or supplier exists (by its Contador when
+// not 0, else by NIF); the recordset then stands on it.
+bool ENifLimites(const QString& codigo, const QString& nif, db::Recordset& rs, long contador);
+// Steps the movement limits dialogs share (fields 0 code, 1 activity type, 3
+// NIF, 4 and 5 the days, 6 name, 7 activity, 9 counterpart name). The Confirmar
+// ones answer true when the focus may move on; a refusal is told and focused.
+bool AbrirTablasLimites(LimitesListado& d, db::Recordset& conceptos, db::Recordset& cliPro);
+void CerrarTablasLimites(db::Recordset& conceptos, db::Recordset& cliPro);
+void ComprobarCodigoLimites(LimitesListado& d);  // the code box left by the focus
+bool ConfirmarNifLimites(LimitesListado& d, db::Recordset& cliPro, long contador);
+bool ConfirmarFechaLimites(LimitesListado& d, int i);
+// The pickers of icon 0 (taxpayer code) and 2 (customer or supplier).
+void ElegirLimites(LimitesListado& d, int icono, long& contadorCliPro);
+// A refusal of the acceptance: box "Validar", the focus to the field.
+bool FalloLimites(LimitesListado& d, const QString& mensaje, int campo, bool pitar);
+// The acceptance checks of the code and activity, and of the days.
+bool ComprobarActividadLimites(LimitesListado& d);
+bool ComprobarDiasLimites(LimitesListado& d, QDate& desde, QDate& hasta);
+// "A" for "Mod.Agraria", "D" for "Directa", "E" otherwise.
+QString LetraActividad(const QString& tipo);
+// A "dd/mm" of the fiscal year (invalid when not one).
+QDate DiaDelEjercicio(const QString& ddmm);
 // The characters a taxpayer code box takes.
 bool CaracterCodigo(QChar c);
 

@@ -132,6 +132,14 @@ QString LetraActividad(const QString& ventana) {
     return {};
 }
 
+void EscribirCampos(db::Recordset& rs, const QList<EscrituraCampo>& escrituras) {
+    for (const EscrituraCampo& e : escrituras) {
+        const int k = rs.fieldIndex(e.columna);
+        if (k < 0) continue;
+        rs.setValue(k, ValorDeVariant(e.valor));
+    }
+}
+
 void RegPresentar(VentanaMnt& v, db::Recordset* rs) {
     v.ponerRecalculo(false);
     try {
@@ -200,11 +208,7 @@ bool RegGrabar(VentanaMnt& v, db::Recordset* rs) {
     const int r = shell::Reintentando(kModulo, rutina, tabla, [&] {
         if (rs->editMode() != db::EditMode::None) rs->cancelUpdate();
         rs->edit();
-        for (const EscrituraCampo& e : valores.escrituras) {
-            const int k = rs->fieldIndex(e.columna);
-            if (k < 0) continue;  // a field bound to a column the table lacks
-            rs->setValue(k, ValorDeVariant(e.valor));
-        }
+        EscribirCampos(*rs, valores.escrituras);
         if (esVentana(v, "EntradaDatos")) {
             for (int k = 1; k <= 4; ++k) {
                 QCheckBox* ch = v.ChInterviene[std::size_t(k)];

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "maintenance/modelo_campos.h"
 #include "platform/db/basedatos.h"
 
 namespace tesmira::mnt {
@@ -38,6 +39,10 @@ void RellenarNulos(db::Recordset& rs);
 
 // A column's value of the current row; nullopt when the recordset lacks it.
 std::optional<db::Value> ValorColumna(const db::Recordset& rs, const QString& columna);
+
+// The field values into the row being added or edited; a field bound to a
+// column the table lacks is skipped.
+void EscribirCampos(db::Recordset& rs, const QList<EscrituraCampo>& escrituras);
 
 // Shows the current row in the fields (errors ignored). The row shown is clean.
 void RegPresentar(VentanaMnt& v, db::Recordset* rs);

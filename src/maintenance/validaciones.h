@@ -16,6 +16,9 @@ public:
     virtual ~ContextoValidacion() = default;
     // Item 0..7 of DatosPrevios of the business-module activity shown.
     virtual QString DatoPrevio(int item) const = 0;
+    // Whether the NIF, changed from the one the row was stored with, belongs to
+    // another row of the same taxpayer (windows that refuse duplicate NIFs).
+    virtual bool NifRepetido(const QString& nif) const { return (void)nif, false; }
 };
 
 struct ResultadoValidacion {

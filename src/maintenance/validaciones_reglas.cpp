@@ -27,6 +27,11 @@ void prefijoIban(EstadoValidacion& e, int campo) {
 bool ibanContribuyente(EstadoValidacion& e) { prefijoIban(e, 41); return false; }
 bool ibanSocio(EstadoValidacion& e) { prefijoIban(e, 28); return false; }
 
+bool nifRepetido(EstadoValidacion& e) {
+    const QString nif = recortado(e.modelo, 0);
+    return !nif.isEmpty() && e.contexto.NifRepetido(nif);
+}
+
 bool sinPorcentajes(EstadoValidacion& e) {
     for (int i = 29; i <= 32; ++i)
         if (!e.modelo.numero(i).esCero()) return false;
@@ -92,6 +97,7 @@ const Regla kEntradaDatos[] = {
 
 const Regla kSocios[] = {
     {0, T::Vacio, "=> Se ha de informar el Dni."},
+    {0, T::Efecto, "=> Ya existe un socio con este DNI.", nifRepetido},
     {29, T::Efecto, "=> Se ha de informar algún porcentaje de participación.", sinPorcentajes},
     {29, T::Mayor100, nullptr},
     {30, T::Mayor100, nullptr},
@@ -172,6 +178,7 @@ const Regla kBInversion[] = {
 
 const Regla kRepresentantes[] = {
     {0, T::Vacio, "=> Se ha de informar el Nif."},
+    {0, T::Efecto, "=> Ya existe un representante con este Nif.", nifRepetido},
     {17, T::Vacio, "=> Se ha de informar el campo clase"},
     {18, T::NoFecha, "=> La fecha de poder es incorrecta."},
 };

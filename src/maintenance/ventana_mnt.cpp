@@ -104,6 +104,8 @@ VentanaMnt::~VentanaMnt() {
 
 void VentanaMnt::construir(const DisenoMnt& diseno, const QList<DefinicionCampo>& campos) {
     setModal(true);
+    imOpActivos_ = diseno.imOpActivos;
+    imMovActivos_ = diseno.imMovActivos;
     // The layouts are drawn in twips for a narrow 8-point face; the desktop's
     // default face is wider and would clip the captions.
     setFont(QFont(QStringLiteral("Arial"), 8));
@@ -650,13 +652,14 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     if (tipo == QEvent::MouseMove) {
         if (objeto == LbAyuda && ShOp) ShOp->hide();
         for (QLabel* im : ImOp)
-            if (im && objeto == im) SiruarShOp(im);
+            if (im && objeto == im && imOpActivos_) SiruarShOp(im);
         for (QLabel* im : ImMov)
-            if (im && objeto == im) SiruarShOp(im);
+            if (im && objeto == im && imMovActivos_) SiruarShOp(im);
         if (objeto == LbAyuda) return false;
     }
     for (int i = 0; i < kOperaciones; ++i) {
         if (objeto != LbOp[i] && objeto != ImOp[i]) continue;
+        if (objeto == ImOp[i] && !imOpActivos_) return false;
         if (clic()) {
             operacion([this, i] { LbOp_Click(i); });
             return true;
@@ -665,6 +668,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
     }
     for (int i = 0; i < kNavegaciones; ++i) {
         if (objeto != LbMov[i] && objeto != ImMov[i]) continue;
+        if (objeto == ImMov[i] && !imMovActivos_) return false;
         if (clic()) {
             operacion([this, i] { LbMov_Click(i); });
             return true;
@@ -755,7 +759,7 @@ bool VentanaMnt::eventFilter(QObject* objeto, QEvent* evento) {
         const QString escrito = k->text();
         auto* le = qobject_cast<QLineEdit*>(objeto);
         if (!reenviando_ && tecla == Qt::Key_L && (mods & ~Qt::KeypadModifier) == Qt::ControlModifier && ImBrw &&
-            ofrecePicker(i)) {
+            atajoPicker(i)) {
             operacion([this, i] { ImBrw_Click(i); });
             return true;
         }

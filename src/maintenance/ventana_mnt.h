@@ -50,6 +50,10 @@ struct DisenoMnt {
     bool chInterviene = false;  // the application check boxes 1 to 4 (taxpayer window)
     bool imAeat = false;      // the tax-agency icon (taxpayer window)
     bool imBrw = false;       // the picker icon beside the fields that offer one
+    // The icons of the operation and navigation labels act as their labels and
+    // get the hover frame ShOp; off, only the labels act.
+    bool imOpActivos = true;
+    bool imMovActivos = true;
     // Size of the window's client area in twips.
     int ancho = 12600;
     int alto = 8700;
@@ -214,6 +218,8 @@ public:
     virtual void LbZeb_Click();
     // The fields that offer a picker (none by default) and what it does.
     virtual bool ofrecePicker(int i) const { return (void)i, false; }
+    // Whether Ctrl+L in the field opens its picker (by default every picker does).
+    virtual bool atajoPicker(int i) const { return ofrecePicker(i); }
     virtual void ImBrw_Click(int i) { (void)i; }
     // Whether the text of field i converts for storing, as TerminarCampo checks it;
     // a window whose own save reads some fields differently answers for them.
@@ -275,6 +281,8 @@ private:
     bool sincronizando_ = false;
     bool reenviando_ = false;  // a replaced character on its way to the box
     int enFoco_ = -1;  // field whose entry ran and whose exit has not
+    bool imOpActivos_ = true;
+    bool imMovActivos_ = true;
 };
 
 // The taxpayer window while it exists (the window named "EntradaDatos"); the tab

@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "platform/text/formato.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
@@ -17,18 +18,12 @@
 #include "shell/errores.h"
 #include "shell/estado_dialogos.h"
 #include "shell/opciones.h"
+#include "platform/text/formato.h"
 #include "shell/reformatear.h"
 #include "shell/temas.h"
 
 namespace tesmira::shell {
 namespace {
-
-// The long date as Spanish regional settings write it ("lunes, 5 de febrero
-// de 2024"), whatever locale the session runs under.
-QString fechaLarga(const QDate& fecha) {
-    return QLocale(QLocale::Spanish, QLocale::Spain)
-        .toString(fecha, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
-}
 
 QLabel* etiqueta(QWidget* padre, const char* nombre, int izquierda, int arriba, int ancho,
                  int alto, Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -74,7 +69,7 @@ Principal::Principal(const Entorno& entorno, QWidget* padre) : QWidget(padre) {
     fuenteEjercicio.setBold(true);
     LbEjercicio->setFont(fuenteEjercicio);
     LbFecha = etiqueta(this, "LbFecha", 8400, 1320, 6300, 255, derecha);
-    LbFecha->setText(fechaLarga(entorno.hoy));
+    LbFecha->setText(texto::fechaLargaConDia(entorno.hoy));
     LbVer = etiqueta(this, "LbVer", 8400, 1575, 6300, 255, derecha);
     LbVer->setText(QStringLiteral("Versión ") + version());
     LbPathDatos = etiqueta(this, "LbPathDatos", 1470, 9300, 9000, 255);

@@ -7,9 +7,14 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "listings/entorno_qor.h"
+#include "listings/limites_mov.h"
+#include "maintenance/brw_mnt.h"
 #include "maintenance/consultas.h"
 #include "shell/bases_datos.h"
 #include "shell/estado_dialogos.h"
@@ -64,6 +69,25 @@ void alAparecer(std::function<void(W&)> accion, int intentos = 300, int espera =
         else
             ADD_FAILURE() << "La ventana esperada no apareció";
     });
+}
+
+// Fills the dialog by keys: code, activity, blank concept and NIF, the days.
+// Keys go to the boxes themselves: inside the listing's modal loops the
+// offscreen platform does not move the activation back and forth.
+inline void rellenarLimites(listados::LimitesMov& d, const QString& desde, const QString& hasta) {
+    QTest::keyClick(d.Cmp(0), Qt::Key_Return);
+    alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
+        b.situarEn(0);
+        b.RetornaValor();
+    });
+    QTest::keyClick(d.Cmp(1), Qt::Key_Return);
+    EXPECT_EQ(d.Cmp(7)->text(), "TIENDA");
+    for (int i : {2, 3}) QTest::keyClick(d.Cmp(i), Qt::Key_Return);
+    QTest::keyClicks(d.Cmp(4), desde);
+    QTest::keyClick(d.Cmp(4), Qt::Key_Return);
+    QTest::keyClicks(d.Cmp(5), hasta);
+    QTest::keyClick(d.Cmp(5), Qt::Key_Return);
+    QTest::keyClick(d.CmOp[1], Qt::Key_Space);
 }
 
 }  // namespace tesmira::pruebas

@@ -260,25 +260,6 @@ TEST_F(LibrosIvaTest, PaginaYTotalesDelInforme) {
     EXPECT_TRUE(recibidas.contains("Serie   Nº Factura"));
 }
 
-// Fills the dialog by keys: code, activity, blank concept and NIF, the days.
-// Keys go to the boxes themselves: inside the listing's modal loops the
-// offscreen platform does not move the activation back and forth.
-void rellenarLimites(listados::LimitesMov& d, const QString& desde, const QString& hasta) {
-    QTest::keyClick(d.Cmp(0), Qt::Key_Return);
-    alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
-        b.situarEn(0);
-        b.RetornaValor();
-    });
-    QTest::keyClick(d.Cmp(1), Qt::Key_Return);
-    EXPECT_EQ(d.Cmp(7)->text(), "TIENDA");
-    for (int i : {2, 3}) QTest::keyClick(d.Cmp(i), Qt::Key_Return);
-    QTest::keyClicks(d.Cmp(4), desde);
-    QTest::keyClick(d.Cmp(4), Qt::Key_Return);
-    QTest::keyClicks(d.Cmp(5), hasta);
-    QTest::keyClick(d.Cmp(5), Qt::Key_Return);
-    QTest::keyClick(d.CmOp[1], Qt::Key_Space);
-}
-
 TEST_F(LibrosIvaTest, DeLaOpcionAlInformeYSinTablaDespues) {
     listados::ConectarListados();
     // First an empty quarter: the message, and the dialog again.

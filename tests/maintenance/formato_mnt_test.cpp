@@ -140,7 +140,7 @@ TEST(FormatoMnt, TheShippedHelpFileHasALineForEveryBoundField) {
     EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));                 // CR LF throughout
     const QString antes = shell::FicheroIniAyudas;
     shell::FicheroIniAyudas = ini;
-    for (const char* ventana : {"EntradaDatos", "Directa"})
+    for (const char* ventana : {"EntradaDatos", "Directa", "Socios", "Representantes", "Perceptores", "CliPro", "Conceptos"})
         for (const mnt::DefinicionCampo& d : mnt::DefineCamposMnt(ventana))
             EXPECT_TRUE(mnt::TextoAyuda(ventana, QString::number(d.indice)).startsWith("       "))
                 << ventana << " " << d.indice;

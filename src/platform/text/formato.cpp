@@ -1,5 +1,7 @@
 #include "platform/text/formato.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -233,6 +235,11 @@ QString formatear(double valor, const QString& patron) {
 
 QString formatearImporte(Moneda valor) {
     return formatear(valor, QStringLiteral("#,##0.00"));
+}
+
+QString fechaLargaConDia(const QDate& fecha) {
+    if (!fecha.isValid()) return {};
+    return QLocale(QLocale::Spanish, QLocale::Spain).toString(fecha, QStringLiteral("dddd, d 'de' MMMM 'de' yyyy"));
 }
 
 QString nombreMes(int mes) {

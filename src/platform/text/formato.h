@@ -26,6 +26,9 @@ QString formatearImporte(Moneda valor);
 // "ddmmyyyy", "yyyy-mm-dd", and the long date "d \"de\" mmmm \"de\" yyyy" written as
 // "largo" ("5 de febrero de 2024"). An invalid date gives "".
 QString formatearFecha(const QDate& fecha, const QString& patron = QStringLiteral("dd-mm-yyyy"));
+// The long date with the weekday as Spanish regional settings write it ("jueves,
+// 26 de diciembre de 2024"), whatever locale the session runs under.
+QString fechaLargaConDia(const QDate& fecha);
 // Spanish month name in small letters ("febrero"); "" outside 1..12.
 QString nombreMes(int mes);
 
