@@ -2,6 +2,7 @@
 
 #include "activities/ventanas_actividades.h"
 #include "dbtools/ventanas_bd.h"
+#include "entries/movimientos.h"
 #include "forms/impresos_pan.h"
 #include "forms/ventanas_vistas.h"
 #include "listings/libros_iva.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::act::ConectarVentanasActividades();
+    tesmira::entries::ConectarVentanaMovimientos();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "entries/buscar_mov.h"
 #include "listings/limites_mov.h"
 #include "maintenance/brw_llamada.h"
 #include "maintenance/brw_mnt.h"
@@ -104,45 +105,21 @@ void LimitesActDir::intro(int) {
 }
 
 bool LimitesActDir::BuscaAct() {
-    ui::CursorEspera espera;
-    try {
-        db::Database* apl = mnt::basesDatosMnt().apl;
-        if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-        mnt::ConsultaBrw consulta;
-        consulta.base = apl;
-        consulta.desde = apl->table(QStringLiteral("Actividades Directas"));
-        consulta.filtro = QStringLiteral("Codigo = ?");
-        consulta.parametros = {texto(0).trimmed()};
-        for (const char* c : {"Codigo", "Contador", "Epigrafe", "Descripcion", "RegimenIVA"})
-            consulta.campos.push_back(mnt::CampoBrw::columna(QString::fromLatin1(c)));
-        consulta.orden = {QStringLiteral("Codigo")};
-        mnt::BrwMnt brw(this);
-        brw.setTag(QStringLiteral("Movimientos"));
-        brw.ponerAltoFila(240);
-        brw.ponerConsulta(consulta);
-        brw.setWindowTitle(QString::fromUtf8("Búsqueda de Actividades"));
-        brw.agregarColumna({QStringLiteral("Epigrafe"), QString::fromUtf8("Epígrafe"), 1200, Qt::AlignLeft, {}});
-        brw.agregarColumna({QStringLiteral("Descripcion"), QString::fromUtf8("Descripción"), 4500, Qt::AlignLeft, {}});
-        if (brw.filas() == 0) {
-            ui::cursorNormal();
-            ui::informar(QStringLiteral("No existe información a presentar."), QStringLiteral("Buscar"));
-            return false;
-        }
-        brw.dimensionar(150);
-        ui::cursorNormal();
-        brw.exec();
-        const QString respuesta = shell::ValorRetorno().toString();
-        if (const int k = respuesta.indexOf(QLatin1Char('|')); k >= 0) {
-            Cmp(2)->setProperty("Tag", respuesta.left(k));
-            ponerTexto(2, respuesta.mid(k + 1));
-        }
-        shell::limpiarValorRetorno();
-        return true;
-    } catch (...) {
-        ui::cursorNormal();
-        shell::TratarError(objectName(), QStringLiteral("BuscaAct"), shell::errorDe(std::current_exception()));
+    db::Database* apl = mnt::basesDatosMnt().apl;
+    if (!apl) {
+        shell::TratarError(objectName(), QStringLiteral("BuscaAct"),
+                           shell::errorDe(std::make_exception_ptr(db::DbError(
+                               db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl")))));
         return false;
     }
+    const entries::BusquedaActividad r =
+        entries::BuscarActividades(*apl, texto(0), QStringLiteral("Directa"), this, objectName());
+    if (r.elegida) {
+        Cmp(2)->setProperty("Tag", QString::number(r.elegida->contador));
+        // The field carries the regime after the description; Aceptar answers both.
+        ponerTexto(2, r.elegida->descripcion + QLatin1Char('|') + r.elegida->regimen);
+    }
+    return r.mostrada;
 }
 
 void LimitesActDir::Aceptar() {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "entries/buscar_mov.h"
 #include "listings/marco_listado.h"
 #include "maintenance/brw_llamada.h"
 #include "maintenance/brw_mnt.h"
@@ -283,55 +284,20 @@ void LimitesMov::LlegirConcep(const QString& codigo) {
 }
 
 bool LimitesMov::BuscarActividades() {
-    ui::CursorEspera espera;
-    try {
-        db::Database* apl = mnt::basesDatosMnt().apl;
-        if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-        const QString tipo = texto(1);
-        QString tabla = QStringLiteral("Modulos Agrarios");
-        if (tipo == QLatin1String("Directa"))
-            tabla = QStringLiteral("Actividades Directas");
-        else if (tipo == QLatin1String("Mod.Empre."))
-            tabla = QStringLiteral("Modulos Empresariales");
-        mnt::ConsultaBrw consulta;
-        consulta.base = apl;
-        consulta.desde = apl->table(tabla);
-        consulta.filtro = QStringLiteral("Codigo = ?");
-        consulta.parametros = {texto(0).trimmed()};
-        for (const char* c : {"Codigo", "Contador", "Epigrafe", "Descripcion"})
-            consulta.campos.push_back(mnt::CampoBrw::columna(QString::fromLatin1(c)));
-        if (tabla != QLatin1String("Modulos Agrarios"))
-            consulta.campos.push_back(mnt::CampoBrw::columna(QStringLiteral("RegimenIVA")));
-        consulta.orden = {QStringLiteral("Codigo")};
-        mnt::BrwMnt brw(this);
-        brw.setTag(QStringLiteral("Movimientos2"));
-        brw.ponerAltoFila(240);
-        brw.ponerConsulta(consulta);
-        brw.setWindowTitle(QStringLiteral("Búsqueda de Actividades"));
-        brw.agregarColumna({QStringLiteral("Epigrafe"), QStringLiteral("Epígrafe"), 1200});
-        brw.agregarColumna({QStringLiteral("Descripcion"), QStringLiteral("Descripción"), 4500});
-        if (brw.filas() == 0) {
-            ui::cursorNormal();
-            ui::informar(QStringLiteral("No existe información a presentar."), QStringLiteral("Buscar"));
-            return false;
-        }
-        brw.dimensionar(150);
-        ui::cursorNormal();
-        brw.exec();
-        const QString respuesta = shell::ValorRetorno().toString();
-        if (respuesta.contains(QLatin1Char('|'))) {
-            const QStringList p = respuesta.split(QLatin1Char('|'));
-            Cmp(7)->setProperty("Tag", p.value(0));
-            ponerTexto(7, p.value(1));
-            EpigrafeActividad = p.value(2);
-        }
-        shell::limpiarValorRetorno();
-        return true;
-    } catch (...) {
-        ui::cursorNormal();
-        shell::TratarError(objectName(), QStringLiteral("BuscarActividades"), shell::errorDe(std::current_exception()));
+    db::Database* apl = mnt::basesDatosMnt().apl;
+    if (!apl) {
+        shell::TratarError(objectName(), QStringLiteral("BuscarActividades"),
+                           shell::errorDe(std::make_exception_ptr(db::DbError(
+                               db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl")))));
         return false;
     }
+    const entries::BusquedaActividad r = entries::BuscarActividades(*apl, texto(0), texto(1), this, objectName());
+    if (r.elegida) {
+        Cmp(7)->setProperty("Tag", QString::number(r.elegida->contador));
+        ponerTexto(7, r.elegida->descripcion);
+        EpigrafeActividad = r.elegida->epigrafe;
+    }
+    return r.mostrada;
 }
 
 int LimitesMov::numeroConcepto() const { return (QStringLiteral("0") + texto(2).trimmed()).toInt(); }

@@ -377,7 +377,7 @@ bool VentanaMnt::TerminarCampo() {
     QPointer<VentanaMnt> yo(this);
     Cmp_LostFocus(i);
     if (!yo || descargada_) return false;
-    const ValorAGrabar valor = modelo_.valorParaGrabar(i);
+    const ValorAGrabar valor = ConversionCampo(i);
     if (valor.ok()) return true;
     ui::informar(valor.mensaje);
     if (yo && !descargada_) focoCampo(i);
@@ -438,8 +438,12 @@ void VentanaMnt::elegirDeLista(int fila) {
     QWidget* w = Cmp(campo);
     if (!w) return;
     w->setFocus(Qt::OtherFocusReason);
+    LsCmp_Elegido(campo);
+}
+
+void VentanaMnt::LsCmp_Elegido(int i) {
     // On to the next field, as after a confirmed entry.
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    if (QWidget* w = Cmp(i)) QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
 
 void VentanaMnt::ponerRecordset(db::Recordset rs, db::Database& bd) {

@@ -215,6 +215,12 @@ public:
     // The fields that offer a picker (none by default) and what it does.
     virtual bool ofrecePicker(int i) const { return (void)i, false; }
     virtual void ImBrw_Click(int i) { (void)i; }
+    // Whether the text of field i converts for storing, as TerminarCampo checks it;
+    // a window whose own save reads some fields differently answers for them.
+    virtual ValorAGrabar ConversionCampo(int i) const { return modelo_.valorParaGrabar(i); }
+    // A value chosen in the drop list went into field i (focus back in it); by
+    // default the focus moves on as after a confirmed entry.
+    virtual void LsCmp_Elegido(int i);
     // Key preview of the window; set `tecla` to 0 when consumed.
     virtual void Form_KeyDown(int& tecla, Qt::KeyboardModifiers mods);
 

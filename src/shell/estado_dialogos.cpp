@@ -11,6 +11,10 @@ QString& respuestaDialogo() {
     static QString r;
     return r;
 }
+QString& tagPrincipal() {
+    static QString t;
+    return t;
+}
 }  // namespace
 
 const QVariant& ValorRetorno() { return valorRetorno(); }
@@ -20,5 +24,8 @@ void limpiarValorRetorno() { valorRetorno() = QVariant(); }
 const QString& RespuestaDialogo() { return respuestaDialogo(); }
 void ponerRespuestaDialogo(const QString& texto) { respuestaDialogo() = texto; }
 void limpiarRespuestaDialogo() { respuestaDialogo().clear(); }
+
+const QString& TagPrincipal() { return tagPrincipal(); }
+void ponerTagPrincipal(const QString& tag) { tagPrincipal() = tag; }
 
 }  // namespace tesmira::shell

@@ -16,4 +16,9 @@ const QString& RespuestaDialogo();
 void ponerRespuestaDialogo(const QString& texto);
 void limpiarRespuestaDialogo();
 
+// The main window's Tag: the window whose fields the listings take their limits
+// from while it pops up the books menu ("Movimientos"), "" otherwise.
+const QString& TagPrincipal();
+void ponerTagPrincipal(const QString& tag);
+
 }  // namespace tesmira::shell
