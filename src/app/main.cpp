@@ -4,6 +4,7 @@
 #include "dbtools/ventanas_bd.h"
 #include "entries/movimientos.h"
 #include "forms/impresos_pan.h"
+#include "forms/impresos_pan184.h"
 #include "forms/ventanas_vistas.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     tesmira::entries::ConectarVentanaMovimientos();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
+    tesmira::forms::ConectarImpresosPan184();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::listados::ConectarListados();
     tesmira::shell::Principal principal;
