@@ -18,6 +18,7 @@
 
 #include "eventos_prueba.h"
 #include "forms/impresos_pan.h"
+#include "forms/reglas_panel.h"
 #include "forms/tools/fuente_impresos.h"
 #include "maintenance/mnt_prueba.h"
 #include "maintenance/seleccion.h"
@@ -98,6 +99,60 @@ TablasDiseno leerExtraccion(const QString& ruta) {
     return r;
 }
 
+// The extraction of a design in PDF: per record (its heading "TIPO DE REGISTRO 1" or
+// "REGISTRO DE TIPO 2" gives "tipo 1", "tipo 2"), the "start-end Kind DESCRIPTION" lines
+// numbered in their order. A text field made of "SIGNO" and "IMPORTE" is a signed amount.
+TablasDiseno leerExtraccionPdf(const QString& ruta) {
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+    TablasDiseno r;
+    static const QRegularExpression cabecera(QStringLiteral("^(?:[A-Z]\\.\\s*)?(?:TIPO DE REGISTRO (\\d)|REGISTRO DE TIPO (\\d))\\b"));
+    static const QRegularExpression campo(
+        QStringLiteral("^(\\d+)(?:\\s*-\\s*(\\d+))?\\s+(Numérico|Alfanumérico|Alfabético|-{3,})(?:\\s+(.+))?$"));
+    QString registro;
+    CampoDiseno* ultimo = nullptr;
+    QString cuerpo;
+    const auto cerrar = [&] {
+        if (ultimo && ultimo->tipo == QLatin1String("An") && cuerpo.contains(QLatin1String("SIGNO")) &&
+            cuerpo.contains(QLatin1String("IMPORTE")))
+            ultimo->tipo = QStringLiteral("N");
+        ultimo = nullptr;
+        cuerpo.clear();
+    };
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QString& l = lineas[i];
+        if (const auto c = cabecera.match(l); c.hasMatch()) {
+            cerrar();
+            registro = QStringLiteral("tipo ") + (c.captured(1).isEmpty() ? c.captured(2) : c.captured(1));
+            continue;
+        }
+        const auto m = campo.match(l);
+        if (!m.hasMatch() || registro.isEmpty()) {
+            cuerpo += l + QLatin1Char('\n');
+            continue;
+        }
+        cerrar();
+        const int desde = m.captured(1).toInt();
+        const int hasta = m.captured(2).isEmpty() ? desde : m.captured(2).toInt();
+        const QString natural = m.captured(3);
+        auto& tabla = r[registro];
+        CampoDiseno& d = tabla[int(tabla.size()) + 1];
+        d.posicion = desde;
+        d.longitud = hasta - desde + 1;
+        d.tipo = natural == QStringLiteral("Numérico")       ? QStringLiteral("Num")
+                 : natural == QStringLiteral("Alfanumérico") ? QStringLiteral("An")
+                 : natural == QStringLiteral("Alfabético")   ? QStringLiteral("A")
+                                                             : QStringLiteral("-");
+        // A description too long for the line starts on the next one.
+        d.descripcion = m.captured(4).trimmed();
+        if (d.descripcion.isEmpty() && i + 1 < lineas.size()) d.descripcion = lineas[i + 1].trimmed();
+        ultimo = &d;
+    }
+    cerrar();
+    return r;
+}
+
 // The extraction of a design, by the agency's file name its line gives.
 QString extraccionDe(const fuente::DisenoFuente& d) {
     QDirIterator it(kDisenos, {QStringLiteral("*.extracted.md")}, QDir::Files, QDirIterator::Subdirectories);
@@ -120,7 +175,8 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
         for (const auto& d : m.disenos) {
             const QString extraccion = extraccionDe(d);
             ASSERT_FALSE(extraccion.isEmpty()) << "design " << d.id.toStdString() << " is not among the fixtures";
-            disenos[d.id] = leerExtraccion(extraccion);
+            disenos[d.id] = extraccion.endsWith(QLatin1String(".pdf.extracted.md")) ? leerExtraccionPdf(extraccion)
+                                                                                      : leerExtraccion(extraccion);
         }
         int ligadas = 0;
         for (const auto& h : m.hojas) {
@@ -243,6 +299,77 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
     }
 }
 
+// The annual returns: the boxes the importers write and the draft print tests, by
+// page, slot and record field.
+struct DireccionAnual {
+    const char* modelo;
+    int hoja;
+    int casilla;
+    const char* registro;  // nullptr = a cell without design field
+    int numero = 0;
+    int posicion = 0;
+    int ranura = -1;
+};
+
+TEST(DisposicionesImpresos, TheAnnualReturnsBoxesAreTiedToTheirRecordsAndSlots) {
+    const DireccionAnual tabla[] = {
+        // 180: b0 = 2, 30, 58, 86; b0 the landlord's NIF, b0+2 the name (box 4 keeps or
+        // skips a page in the draft print), b0+5 the rent, b0+7 the withholding, b0+27 the
+        // postcode; b0+25 (the province's name) has no field in the design.
+        {"180", 1, 2, "tipo 2", 5, 18, 0}, {"180", 1, 4, "tipo 2", 7, 36, 0}, {"180", 1, 7, "tipo 2", 10, 79, 0},
+        {"180", 1, 35, "tipo 2", 10, 79, 1}, {"180", 1, 37, "tipo 2", 12, 97, 1}, {"180", 1, 60, "tipo 2", 7, 36, 2},
+        {"180", 10, 93, "tipo 2", 12, 97, 3}, {"180", 10, 113, "tipo 2", 16, 323, 3}, {"180", 1, 8, "tipo 2", 11, 93, 0},
+        {"180", 1, 12, "tipo 2", 15, 115, 0}, {"180", 1, 28, "tipo 2", 16, 321, 0}, {"180", 5, 27, nullptr},
+        {"180", 5, 111, nullptr},
+        // 180 summary page: the type-1 totals.
+        {"180", 11, 2, "tipo 1", 4, 9}, {"180", 11, 4, "tipo 1", 5, 18}, {"180", 11, 11, "tipo 1", 11, 136},
+        {"180", 11, 12, "tipo 1", 12, 145}, {"180", 11, 13, "tipo 1", 13, 161},
+    };
+    std::map<QString, ModeloFuente> modelos;
+    for (const DireccionAnual& d : tabla) {
+        SCOPED_TRACE(QStringLiteral("%1 hoja %2 casilla %3").arg(d.modelo).arg(d.hoja).arg(d.casilla).toStdString());
+        const QString codigo = QString::fromLatin1(d.modelo);
+        if (!modelos.count(codigo)) modelos.emplace(codigo, modelo(codigo));
+        const fuente::CeldaFuente* c = nullptr;
+        for (const auto* h : modelos.at(codigo).hojasDe(QStringLiteral("A")))
+            if (h->numero == d.hoja)
+                for (const auto& x : h->celdas)
+                    if (x.casilla == d.casilla) c = &x;
+        ASSERT_NE(c, nullptr);
+        if (!d.registro) {
+            EXPECT_FALSE(c->ligada());
+            continue;
+        }
+        EXPECT_EQ(c->registro, QString::fromLatin1(d.registro));
+        EXPECT_EQ(c->numero, d.numero);
+        EXPECT_EQ(c->posicion, d.posicion);
+        EXPECT_EQ(c->ranura, d.ranura);
+    }
+}
+
+// The summary page of 180 counts the landlords named in every slot of pages 1 to 10 and
+// adds up their rents and withholdings, in that order.
+TEST(DisposicionesImpresos, TheSummaryOf180ReadsEverySlotOfTheRecordPages) {
+    const ModeloFuente m = modelo("180");
+    const auto hojas = m.hojasDe(QStringLiteral("A"));
+    ASSERT_EQ(hojas.size(), 11u);
+    ASSERT_EQ(hojas.back()->numero, 11);
+    std::map<int, QString> formulas;
+    for (const auto& c : hojas.back()->celdas) formulas[c.casilla] = c.calculo;
+    for (int p = 1; p <= 10; ++p) {
+        EXPECT_EQ(hojas[std::size_t(p - 1)]->celdas.size(), 4u * 28u);
+        for (int b0 : {2, 30, 58, 86}) {
+            const auto ref = [&](int k) { return QStringLiteral("%1%2").arg(p, 2, 10, QLatin1Char('0')).arg(b0 + k, 3, 10, QLatin1Char('0')); };
+            EXPECT_TRUE(formulas[11].contains("," + ref(2))) << ref(2).toStdString();
+            EXPECT_TRUE(formulas[12].contains("+" + ref(5))) << ref(5).toStdString();
+            EXPECT_TRUE(formulas[13].contains("+" + ref(7))) << ref(7).toStdString();
+        }
+    }
+    EXPECT_TRUE(formulas[11].startsWith("E=005,"));
+    EXPECT_EQ(formulas[12].count('+'), 40);
+    EXPECT_EQ(formulas[13].count('+'), 40);
+}
+
 // ---- The tool's checks --------------------------------------------------------------------------
 
 const char* const kCabecera =
@@ -341,6 +468,44 @@ TEST(GeneradorImpresos, RefusesLayoutsWithoutPageOneOrPastTheLimits) {
     }
 }
 
+TEST(GeneradorImpresos, RepeatsTheSlotsOfARecordAndThePagesOfARange) {
+    const QString texto = QStringLiteral(
+        "modelo 999\ntitulo T\nclase anual\ndiseno D x\ndisposicion A D\n"
+        "hoja 1-3 Relación\nranuras 3 10\nseccion Perceptor\n"
+        "celda 2 | A | 9 | sí | | | NIF | tipo 2 | 5 | 18 | 9 | An\n"
+        "celda 4 | A | 40 | sí | | | Nombre | tipo 2 | 7 | 36 | 40 | An\n"
+        "hoja 4 Resumen\n"
+        "celda 1 | n | 9 | no | E=005,01004,01014,01024,03024 | | Cuántos | - | | | |\n");
+    ModeloFuente m = fuente::analizarModelo(texto, QStringLiteral("p.txt"));
+    EXPECT_EQ(fuente::disponer(m) + fuente::comprobar(m, {}), QStringList());
+    const auto hojas = m.hojasDe(QStringLiteral("A"));
+    ASSERT_EQ(hojas.size(), 4u);
+    for (int p = 0; p < 3; ++p) {
+        const auto& h = *hojas[std::size_t(p)];
+        EXPECT_EQ(h.numero, p + 1);
+        EXPECT_EQ(h.primera, 1);
+        ASSERT_EQ(h.celdas.size(), 6u);
+        const int casillas[] = {2, 4, 12, 14, 22, 24};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(h.celdas[std::size_t(i)].casilla, casillas[i]);
+            EXPECT_EQ(h.celdas[std::size_t(i)].ranura, i / 2);
+        }
+        ASSERT_EQ(h.secciones.size(), 3u);
+        EXPECT_EQ(h.secciones[2].titulo, QStringLiteral("Perceptor 3"));
+        EXPECT_EQ(h.secciones[2].primera, 4);
+    }
+    EXPECT_EQ(hojas[3]->primera, 4);
+    // A slot past the last, and "ranuras" after a cell.
+    EXPECT_TRUE(fuente::comprobar(fuente::analizarModelo(QString(texto).replace("01024,03024", "01034"), "p.txt"), {})
+                    .join('\n').contains("01034 no es una casilla"));
+    try {
+        fuente::analizarModelo(QString(texto).replace("seccion Perceptor\n", "seccion Perceptor\nranuras 2 5\n"), "p.txt");
+        ADD_FAILURE() << "accepted";
+    } catch (const fuente::ErrorFuente& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("p.txt:9: \"ranuras\" va justo después")) << e.what();
+    }
+}
+
 TEST(GeneradorImpresos, TheBuildToolFailsOnAFaultySourceNamingFileAndLine) {
     QTemporaryDir dir;
     const QString fuenteMala = dir.filePath("999.txt");
@@ -375,12 +540,14 @@ TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesI
     for (; !rs.eof(); rs.moveNext(), ++filas) {
         const QString modeloE = rs["Modelo"].toString();
         modelos.insert(modeloE);
-        const QString pagina = modeloE + rs["Tipo"].toString() +
-                               QStringLiteral("%1").arg(rs["Hoja"].toInt(), 2, 10, QLatin1Char('0')) + ".JPG";
+        // The picture the panel shows for the page (one picture serves a range of pages).
+        const QString pagina = ImagenDePagina(modeloE.left(3), rs["Tipo"].toString(), rs["Hoja"].toInt(),
+                                              [](const QString& f) { return QFile::exists(kPrograma + "2024/" + f); });
+        const QString hojaE = modeloE + rs["Tipo"].toString() + rs["Hoja"].toString();
         // Slots run 0, 1, 2 ... without gaps on every page.
-        if (pagina != anterior) slotEsperado = 0;
-        anterior = pagina;
-        EXPECT_EQ(rs["TabCampo"].toInt(), slotEsperado++) << pagina.toStdString();
+        if (hojaE != anterior) slotEsperado = 0;
+        anterior = hojaE;
+        EXPECT_EQ(rs["TabCampo"].toInt(), slotEsperado++) << hojaE.toStdString();
         if (!tamanos.count(pagina)) {
             QImageReader r(kPrograma + "2024/" + pagina);
             tamanos[pagina] = r.size();
@@ -392,7 +559,10 @@ TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesI
             << pagina.toStdString() << " box " << rs["IndexCampo"].toInt();
     }
     EXPECT_GT(filas, 80);
-    for (const char* m : {"110E", "115E", "130E", "131E", "303E"}) EXPECT_TRUE(modelos.contains(m)) << m;
+    for (const char* m : {"110E", "115E", "130E", "131E", "180E", "303E"}) EXPECT_TRUE(modelos.contains(m)) << m;
+    // Pages 1 to 10 of 180 share the picture of page 1; page 11 has its own.
+    for (const char* f : {"180EA01.JPG", "180EA11.JPG"}) EXPECT_TRUE(QFile::exists(kPrograma + "2024/" + f)) << f;
+    EXPECT_FALSE(QFile::exists(kPrograma + "2024/180EA02.JPG"));
     // Help rows keyed model + page + box.
     db::Recordset ay = legal.openRecordset("SELECT Clave, Ayuda FROM " + legal.table("Ayudas") + " WHERE Clave = ?",
                                            {QStringLiteral("13001015")}, db::RecordsetType::Snapshot);
@@ -583,6 +753,48 @@ TEST_F(ImpresosReales, Model303FromTheThirdQuarterAndOctoberShowsTheLaterDesigns
             pan.close();
         }, QString::fromLatin1(c.codigo));
     }
+}
+
+TEST_F(ImpresosReales, Model180TotalsFiveLandlordsOfTwoPagesOnItsSummaryAndReloads) {
+    const ModeloFuente m = modelo("180");
+    const auto pagina = [&](int hoja, int cuantos) {
+        std::map<int, QString> v;
+        for (int k = 0; k < cuantos; ++k) {
+            const int b0 = 2 + 28 * k;
+            v[b0 + 2] = QStringLiteral("ARRENDADOR%1").arg(hoja * 10 + k);
+            v[b0 + 5] = QString::number(1000 * (k + 1));
+            v[b0 + 7] = QString::number(190 * (k + 1));
+        }
+        return teclasHasta(m, "A", hoja, v);
+    };
+    // 1.000 + 2.000 + 3.000 + 4.000 on page 1 and 1.000 on page 2; withholdings 19 %.
+    ronda(2, "A", [&](ImpresosPan& pan) {
+        ASSERT_EQ(pan.NumeroHojas, 11);
+        teclear(pan, pagina(1, 4));
+        captura(pan, "ImpresosPan_180_01.png");
+        tecla(caja(pan), Qt::Key_F7);
+        ASSERT_EQ(pan.HojaActual, 2);
+        teclear(pan, pagina(2, 1));
+        tecla(caja(pan), Qt::Key_F8);
+        ASSERT_EQ(pan.HojaActual, 11);
+        EXPECT_DOUBLE_EQ(celda(pan, 11, 11).ValorNume, 5);
+        EXPECT_DOUBLE_EQ(celda(pan, 11, 12).ValorNume, 11000);
+        EXPECT_DOUBLE_EQ(celda(pan, 11, 13).ValorNume, 2090);
+        EXPECT_EQ(celda(pan, 11, 2).ValorAlfa, "12345678Z");
+        captura(pan, "ImpresosPan_180_11.png");
+        pan.MGrabar->trigger();
+        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+        pan.MSalir->trigger();
+    });
+    ronda(2, "A", [&](ImpresosPan& pan) {
+        EXPECT_EQ(celda(pan, 2, 4).ValorAlfa, "ARRENDADOR20");
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 93).ValorNume, 760);
+        EXPECT_DOUBLE_EQ(celda(pan, 11, 11).ValorNume, 5);
+        EXPECT_DOUBLE_EQ(celda(pan, 11, 12).ValorNume, 11000);
+        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+        pan.close();
+    });
+    EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "180E", "A"}), 40);
 }
 
 TEST_F(ImpresosReales, Model110SumsTheWithholdingsAndReloads) {

@@ -75,6 +75,7 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
     ModeloFuente m;
     m.fichero = fichero;
     bool conClase = false;
+    std::vector<std::pair<int, int>> rangos;  // page index -> last page of its range
     const QStringList lineas = texto.split(QLatin1Char('\n'));
     CeldaFuente* ultima = nullptr;
     for (int i = 0; i < lineas.size(); ++i) {
@@ -117,9 +118,23 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             const auto [num, titulo] = palabraYResto(resto);
             HojaFuente h;
             h.linea = n;
-            h.numero = entero(num, fichero, n, QStringLiteral("la hoja"));
+            const qsizetype guion = num.indexOf(QLatin1Char('-'));
+            h.numero = entero(guion < 0 ? num : num.left(guion), fichero, n, QStringLiteral("la hoja"));
+            h.primera = h.numero;
             h.titulo = titulo;
+            const int hasta = guion < 0 ? h.numero : entero(num.mid(guion + 1), fichero, n, QStringLiteral("la última hoja"));
+            if (hasta < h.numero) fallo(fichero, n, QStringLiteral("hojas %1 al revés").arg(num));
+            h.ultima = hasta;
+            rangos.push_back({static_cast<int>(m.hojas.size()), hasta});
             m.hojas.push_back(h);
+        } else if (clave == QLatin1String("ranuras")) {
+            if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
+                fallo(fichero, n, QStringLiteral("\"ranuras\" va justo después de su hoja"));
+            const auto [cuantas, paso] = palabraYResto(resto);
+            m.hojas.back().ranuras = entero(cuantas, fichero, n, QStringLiteral("las ranuras"));
+            m.hojas.back().paso = entero(paso, fichero, n, QStringLiteral("el paso de las casillas"));
+            if (m.hojas.back().ranuras < 1 || m.hojas.back().paso < 1)
+                fallo(fichero, n, QStringLiteral("ranuras <cuántas> <paso de las casillas>, ambos mayores que 0"));
         } else if (clave == QLatin1String("columnas")) {
             if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
                 fallo(fichero, n, QStringLiteral("\"columnas\" va justo después de su hoja"));
@@ -170,6 +185,37 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             ultima = &m.hojas.back().celdas.back();
         } else {
             fallo(fichero, n, QStringLiteral("palabra \"%1\" desconocida").arg(clave));
+        }
+    }
+    // Repeated records: slot k is slot 0 with its boxes moved by k * paso and its
+    // headings numbered; the sections follow the slots.
+    for (HojaFuente& h : m.hojas) {
+        if (h.ranuras == 0) continue;
+        const std::vector<CeldaFuente> base = h.celdas;
+        const std::vector<SeccionFuente> secciones = h.secciones;
+        h.celdas.clear();
+        h.secciones.clear();
+        for (int k = 0; k < h.ranuras; ++k) {
+            const int desde = static_cast<int>(h.celdas.size());
+            for (SeccionFuente s : secciones) {
+                s.primera += desde;
+                s.titulo += QStringLiteral(" %1").arg(k + 1);
+                h.secciones.push_back(s);
+            }
+            for (CeldaFuente c : base) {
+                c.casilla += k * h.paso;
+                c.ranura = k;
+                h.celdas.push_back(c);
+            }
+        }
+    }
+    // A range of pages: the same cells on each.
+    for (auto it = rangos.rbegin(); it != rangos.rend(); ++it) {
+        const HojaFuente h = m.hojas[static_cast<std::size_t>(it->first)];
+        for (int p = h.numero + 1; p <= it->second; ++p) {
+            HojaFuente copia = h;
+            copia.numero = p;
+            m.hojas.insert(m.hojas.begin() + it->first + (p - h.numero), copia);
         }
     }
     if (m.codigo.isEmpty()) fallo(fichero, 1, QStringLiteral("falta \"modelo\""));
@@ -445,14 +491,17 @@ QString tipoContraDiseno(const CeldaFuente& c) {
     // Other lengths: an amount when the design's content gives decimals
     // ("8 enteros y 2 decimales"), a whole number otherwise.
     const bool decimales = c.ayuda.contains(QLatin1String("decimales"));
+    // The annual returns give their amounts in fewer digits (13 to 16, cents
+    // included) and say they are in euros.
+    const bool importe = c.longitud >= 13 && c.ayuda.contains(QLatin1String("euros"), Qt::CaseInsensitive);
     QString quiere;
-    if (c.longitud == 17) quiere = d == QLatin1String("N") ? QStringLiteral("N") : QStringLiteral("P");
+    if (c.longitud == 17 || importe) quiere = d == QLatin1String("N") ? QStringLiteral("N") : QStringLiteral("P");
     else if (c.longitud == 5 || decimales) quiere = QStringLiteral("D");
     else if (d == QLatin1String("Num")) quiere = QStringLiteral("n");
     else return QStringLiteral("número con signo de %1 cifras: sin tipo de celda").arg(c.longitud);
     if (c.tipo != quiere)
         return QStringLiteral("el diseño da %1 de %2 cifras: tipo %3, no %4").arg(d).arg(c.longitud).arg(quiere, c.tipo);
-    if (c.numCar > c.longitud + (c.longitud == 17 ? 5 : 1))
+    if (c.numCar > c.longitud + (c.longitud == 17 || importe ? 5 : 1))
         return QStringLiteral("NumCar %1 mayor que el campo del diseño (%2)").arg(c.numCar).arg(c.longitud);
     return {};
 }
@@ -548,7 +597,8 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
                     if (!t.isEmpty()) error(c.linea, t);
                     // A record repeated on several pages is tied once on each.
                     const QString clave = QString::number(h->numero) + QLatin1Char('/') + c.registro + QLatin1Char('#') +
-                                          QString::number(c.numero) + QLatin1Char('@') + QString::number(c.posicion);
+                                          QString::number(c.numero) + QLatin1Char('@') + QString::number(c.posicion) +
+                                          QLatin1Char('/') + QString::number(c.ranura);
                     if (campos.contains(clave))
                         error(c.linea, QStringLiteral("el campo %1 Nº %2 ya está ligado en la línea %3%4")
                                            .arg(c.registro).arg(c.numero).arg(campos.value(clave)).arg(en));
@@ -627,8 +677,9 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
                QStringLiteral("Modelo %1").arg(m.codigo));
     p.setFont(negrita);
     p.drawText(QRect(margen, banda.top() + 3, anchoBanda, 17), Qt::AlignRight | Qt::AlignVCenter,
-               h.titulo.isEmpty() ? QStringLiteral("Hoja %1").arg(h.numero)
-                                  : QStringLiteral("Hoja %1 · %2").arg(h.numero).arg(h.titulo));
+               (h.ultima > h.primera ? QStringLiteral("Hojas %1 a %2").arg(h.primera).arg(h.ultima)
+                                     : QStringLiteral("Hoja %1").arg(h.numero)) +
+                   (h.titulo.isEmpty() ? QString() : QStringLiteral(" · ") + h.titulo));
     p.setFont(normal);
     const QFontMetrics fm(normal);
     p.drawText(QRect(margen, banda.top() + 22, anchoBanda, 14), Qt::AlignLeft | Qt::AlignVCenter,

@@ -38,6 +38,7 @@ struct CeldaFuente {
     int x = 0, y = 0, ancho = 0, alto = 0;
     int xTexto = 0;
     int yTexto = 0;  // the row of its label and caption (the row above for very long texts)
+    int ranura = -1; // on a page of repeated records: the record's slot (0, 1 ...); -1 otherwise
 
     bool ligada() const { return registro != QLatin1String("-"); }
 };
@@ -55,6 +56,10 @@ struct HojaFuente {
     QString titulo;
     QStringList solo;  // the layout periods that have this page; empty = all
     int columnas = 1;  // cells side by side in each row (1 or 2)
+    int primera = 0;   // first page of a range of identical pages ("hoja 1-10"): its picture serves them all
+    int ultima = 0;    // last page of that range
+    int ranuras = 0;   // repeated records: the cells given are slot 0, repeated with boxes + paso
+    int paso = 0;
     std::vector<SeccionFuente> secciones;
     std::vector<CeldaFuente> celdas;  // in pass order: TabCampo = index
     int alto = 0;                     // height of the page picture, twips

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         for (const ModeloFuente& m : modelos)
             for (const DisposicionFuente& d : m.disposiciones)
                 for (const HojaFuente* h : m.hojasDe(d.periodo)) {
+                    if (h->numero != h->primera) continue;  // the range's first picture serves it
                     const QString ruta = carpeta.filePath(nombrePagina(m, d.periodo, h->numero));
                     if (!dibujarPagina(m, d.periodo, *h).save(ruta, "JPG", 92)) {
                         std::fprintf(stderr, "generar_impresos: no se puede escribir %s\n", qPrintable(ruta));
