@@ -4,12 +4,19 @@
 
 #include "entries/cambiar_tipo_iva.h"
 #include "entries/gestionar_mov.h"
+#include "entries/limites_renum.h"
 #include "platform/ui/cursor_espera.h"
 #include "shell/opciones.h"
 
 namespace tesmira::entries {
 
 void ConectarVentanasUtilidadesMov() {
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::LimitesRenum), [](const shell::PeticionVentana&) {
+        LimitesRenum v(QApplication::activeWindow());
+        v.Cargar();
+        ui::cursorNormal();
+        v.exec();
+    });
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::GestionarMov), [](const shell::PeticionVentana&) {
         GestionarMov v(QApplication::activeWindow());
         ui::cursorNormal();
