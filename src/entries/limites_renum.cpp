@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "entries/buscar_mov.h"
 #include "entries/campos_mov.h"
@@ -78,7 +80,8 @@ int RenumerarFacturas(db::Database& apl, const LimitesRenumeracion& l) {
         update += QStringLiteral("NumeroFactura = ?, SerieFactura = ?");
     else
         update += QStringLiteral("NumeroFactura = ?");
-    update += QStringLiteral(" WHERE Contador = ?");
+    // The key index is (Codigo, Contador).
+    update += QStringLiteral(" WHERE Codigo = ? AND Contador = ?");
     db::Workspace& ws = apl.workspace();
     ws.beginTrans();
     try {
@@ -90,6 +93,7 @@ int RenumerarFacturas(db::Database& apl, const LimitesRenumeracion& l) {
             else
                 v.emplace_back(static_cast<long long>(n));
             if (conSerie) v.emplace_back(l.serie);
+            v.emplace_back(l.codigo);
             v.emplace_back(contador);
             apl.execute(update, v);
             ++n;
@@ -156,6 +160,10 @@ LimitesRenum::LimitesRenum(QWidget* padre)
     connect(CmOp[1], &QPushButton::clicked, this, [this] { operacion([this] { Aceptar(); }); });
     connect(CmOp[0], &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     if (LsCmp) LsCmp->setFocusPolicy(Qt::ClickFocus);
+}
+
+void LimitesRenum::alCargar() {
+    if (LbZeb) LbZeb->hide();
 }
 
 void LimitesRenum::Form_Activate() {
@@ -251,8 +259,12 @@ void LimitesRenum::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         tecla = 0;
         if (i == renum::Codigo) return confirmarCodigo();
         if (i == renum::TipoActividad) {
-            if (BuscarActividades()) focoCampo(renum::Facturas);
-            else focoCampo(renum::TipoActividad);
+            const int destino = BuscarActividades() ? renum::Facturas : renum::TipoActividad;
+            // After the browse has handed the focus back to this window.
+            QPointer<LimitesRenum> yo(this);
+            QTimer::singleShot(0, this, [yo, destino] {
+                if (yo) yo->focoCampo(destino);
+            });
             return;
         }
         if (i == renum::FechaInicial || i == renum::FechaFinal) return confirmarFecha(i);

@@ -58,6 +58,10 @@ public:
     // Bound to no table: the dialog's own checks judge the texts.
     mnt::ValorAGrabar ConversionCampo(int) const override { return {}; }
 
+protected:
+    // The dialog has no year label.
+    void alCargar() override;
+
 private:
     void confirmarCodigo();
     void confirmarFecha(int i);
