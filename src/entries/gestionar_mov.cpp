@@ -189,7 +189,7 @@ GestionarMov::GestionarMov(QWidget* padre) : QDialog(padre) {
     Cmp[1]->setReadOnly(true);
     Cmp[1]->setFocusPolicy(Qt::NoFocus);
     ImBrw[0] = new QLabel(this);
-    ImBrw[0]->setText(QStringLiteral("…"));
+    ImBrw[0]->setPixmap(shell::MenuConIconos::instancia().imagen(shell::ImagenTema::ImBuscar));
     ImBrw[0]->setToolTip(QStringLiteral(" Ctrl+L  Lista de Códigos "));
     ImBrw[0]->setCursor(Qt::PointingHandCursor);
     ImBrw[0]->installEventFilter(this);
