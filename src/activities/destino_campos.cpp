@@ -1,5 +1,7 @@
 #include "activities/destino_campos.h"
 
+#include <QLineEdit>
+
 #include "maintenance/ventana_mnt.h"
 
 namespace tesmira::act {
@@ -19,6 +21,10 @@ void DestinoModelo::escribir(int i, const QString& texto) {
     const QString antes = m_.texto(i);
     m_.ponerTexto(i, texto);
     if (m_.texto(i) != antes && m_.recalculo() && alCambiar_) alCambiar_(i);
+}
+
+void DestinoCajas::escribir(int i, const QString& texto) {
+    if (QLineEdit* e = caja_ ? caja_(i) : nullptr) e->setText(texto);
 }
 
 }  // namespace tesmira::act

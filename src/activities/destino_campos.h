@@ -11,6 +11,8 @@
 
 #include "maintenance/modelo_campos.h"
 
+class QLineEdit;
+
 namespace tesmira::mnt {
 class VentanaMnt;
 }
@@ -62,6 +64,28 @@ public:
 private:
     mnt::ModeloCampos& m_;
     AlCambiar alCambiar_;
+};
+
+// Over a dialog's own boxes: a write goes into the field's box, whose change
+// updates the model and computes; marking changed marks the window beneath.
+class DestinoCajas : public DestinoCampos {
+public:
+    using Caja = std::function<QLineEdit*(int indice)>;
+    using Marcar = std::function<void()>;
+    DestinoCajas(mnt::ModeloCampos& campos, Caja caja, Marcar marcar)
+        : m_(campos), caja_(std::move(caja)), marcar_(std::move(marcar)) {}
+    const mnt::ModeloCampos& campos() const override { return m_; }
+    void escribir(int i, const QString& texto) override;
+    bool recalculo() const override { return m_.recalculo(); }
+    void ponerRecalculo(bool v) override { m_.ponerRecalculo(v); }
+    void marcarCambios() override {
+        if (marcar_) marcar_();
+    }
+
+private:
+    mnt::ModeloCampos& m_;
+    Caja caja_;
+    Marcar marcar_;
 };
 
 }  // namespace tesmira::act

@@ -7,6 +7,7 @@
 
 #include "activities/modulos_calculo.h"
 #include "activities/regula_per_asa.h"
+#include "activities/regula_per_asa_iva.h"
 #include "maintenance/teclas_mnt.h"
 #include "maintenance/ventana_mnt.h"
 #include "platform/text/formato.h"
@@ -22,27 +23,70 @@ constexpr long long kHorasAno = 1800;
 
 Moneda leido(const QString& t) { return texto::valorMoneda(QStringLiteral("0") + t.trimmed()); }
 long long entero(const QString& t) { return texto::valorEntero(QStringLiteral("0") + t.trimmed()); }
+// The taxpayer's disability degree, field 38 of the taxpayer window.
+long long discapacidad() {
+    const mnt::VentanaMnt* e = mnt::EntradaDatos();
+    return e ? texto::valorEntero(e->texto(38)) : 0;
+}
 Moneda truncada(Moneda v) { return Moneda::desdeDiezmilesimas(v.diezmilesimas() / 100 * 100); }
 
+// A field of a dialog: its index, place (twips) and maximum length.
+struct CampoDiseno {
+    int indice;
+    int x, y;
+    int largo;
+};
+
 struct Diseno {
+    const char* nombre;
     const char* titulo;
     const char* cabecera;
+    const char* cabecera2;  // a second header row, or nullptr
     const char* unidades;
-    QList<int> campos;
+    QList<CampoDiseno> campos;
+    int yUnidades;  // the units row; the buttons and the height follow it
 };
+
+constexpr const char* kCabeceraPerAsa = "  Mayores 19 años   Menores 19 años     Discapacitados";
+constexpr const char* kCabeceraPerNoAsa = "         Ttítular                 Cónyuge               Hijos menores ";
+constexpr const char* kCabeceraMesas = "       Capacidad        Número de mesas ";
+
+QList<CampoDiseno> fila(QList<int> indices, int y, int paso, int largo) {
+    QList<CampoDiseno> c;
+    for (int k = 0; k < indices.size(); ++k) c.push_back({indices[k], 300 + k * paso, y, largo});
+    return c;
+}
 
 Diseno disenoDe(ClaseUnidades c) {
     switch (c) {
     case ClaseUnidades::PerAsa:
-        return {"Personal empleado", "  Mayores 19 años   Menores 19 años     Discapacitados", "Unidades del módulo ",
-                {0, 1, 2, 6}};
+        return {"RegulaPerAsa", "Personal empleado", kCabeceraPerAsa, nullptr, "Unidades del módulo ",
+                fila({0, 1, 2}, 480, 2000, 6) << CampoDiseno{6, 2200, 870, 4}, 1400};
     case ClaseUnidades::PerNoAsa:
-        return {"Personal no asalariado", "         Ttítular                 Cónyuge               Hijos menores ",
-                "Unidades del módulo ", {3, 4, 5}};
+        return {"RegulaPerNoAsa", "Personal no asalariado", kCabeceraPerNoAsa, nullptr, "Unidades del módulo ",
+                fila({3, 4, 5}, 480, 2000, 6), 1400};
     case ClaseUnidades::Mesas:
-        return {"MESAS", "       Capacidad        Número de mesas ", "Unidades", {0, 1, 2, 3}};
+        return {"RegulaMesas", "MESAS", kCabeceraMesas, nullptr, "Unidades", fila({0, 1, 2, 3}, 480, 1500, 6), 1400};
+    case ClaseUnidades::PerAsaIva:
+        return {"RegulaPerAsaIva", "Personal empleado", "                      PERSONAL ASALARIADO",
+                "                      PERSONAL NO ASALARIADO", "Unidades del módulo ",
+                fila({0, 1, 2}, 780, 2000, 6) + fila({3, 4, 5}, 1740, 2000, 6) << CampoDiseno{6, 2200, 2190, 4},
+                2700};
+    case ClaseUnidades::MesasIva:
+        return {"RegulaMesasIva", "MESAS", kCabeceraMesas, nullptr, "Unidades", fila({0, 1, 2, 3}, 480, 1500, 6),
+                1400};
+    case ClaseUnidades::Mesas4T: {
+        QList<CampoDiseno> c;
+        for (int k = 0; k < 6; ++k) c.push_back({k, 300 + (k % 3) * 1700, 480 + (k / 3) * 390, k % 3 == 2 ? 3 : 4});
+        return {"RegulaMesas4T", "Mesas 4 trimestre", "       Capacidad        Número de mesas      Días", nullptr,
+                "Unidades", c, 1400};
+    }
     }
     return {};
+}
+
+bool esMesas(ClaseUnidades c) {
+    return c == ClaseUnidades::Mesas || c == ClaseUnidades::MesasIva || c == ClaseUnidades::Mesas4T;
 }
 
 }  // namespace
@@ -68,6 +112,17 @@ Moneda CalculaUni(const QString& c1, const QString& n1, const QString& c2, const
            (Moneda::desdeEntero(entero(c2)) / cuatro) * Moneda::desdeEntero(entero(n2));
 }
 
+Moneda CalculaUni4T(const QString& c1, const QString& n1, const QString& d1, const QString& c2, const QString& n2,
+                    const QString& d2) {
+    auto fila = [](const QString& c, const QString& n, const QString& d) {
+        const Moneda u = CalculaUni(c, n, QString(), QString());
+        const long long dias = entero(d);
+        if (dias <= 0 || dias == 365) return u;
+        return TruncarCociente(u * Moneda::desdeEntero(dias), Moneda::desdeEntero(365));
+    };
+    return fila(c1, n1, d1) + fila(c2, n2, d2);
+}
+
 std::optional<RutaUnidades> RutaDeUnidades(ClaseUnidades clase, const QString& tag, const QString& destino) {
     switch (clase) {
     case ClaseUnidades::PerAsa: {
@@ -88,6 +143,17 @@ std::optional<RutaUnidades> RutaDeUnidades(ClaseUnidades clase, const QString& t
     case ClaseUnidades::Mesas:
         if (tag == QLatin1String("2")) return RutaUnidades{{99, 100, 101, 102}, 16, true};
         return RutaUnidades{{84, 85, 86, 87}, 9, false};
+    case ClaseUnidades::PerAsaIva: {
+        const std::optional<GrupoPerAsaIva> g = GrupoDePerAsaIva(tag);
+        if (!g) return std::nullopt;
+        return RutaUnidades{QList<int>(g->campos.begin(), g->campos.end()), g->unidades, g->enRegularizacion};
+    }
+    case ClaseUnidades::MesasIva:
+        // Any other tag computes and writes nothing.
+        if (tag == QLatin1String("1")) return RutaUnidades{{88, 89, 90, 91}, 14, false};
+        return std::nullopt;
+    case ClaseUnidades::Mesas4T:
+        return RutaUnidades{{100, 101, 102, 103, 104, 105}, 15, true};
     }
     return std::nullopt;
 }
@@ -96,28 +162,38 @@ DialogoUnidades::DialogoUnidades(ClaseUnidades clase, DestinoCampos& modulo, Des
                                  QWidget* padre)
     : QDialog(padre), clase_(clase), modulo_(modulo), regula_(regularizacion) {
     const Diseno d = disenoDe(clase);
-    setObjectName(clase == ClaseUnidades::PerAsa     ? QStringLiteral("RegulaPerAsa")
-                  : clase == ClaseUnidades::PerNoAsa ? QStringLiteral("RegulaPerNoAsa")
-                                                     : QStringLiteral("RegulaMesas"));
+    setObjectName(QString::fromLatin1(d.nombre));
     setWindowTitle(QString::fromUtf8(d.titulo));
     setModal(true);
     setFont(QFont(QStringLiteral("Arial"), 8));
-    ui::fijarTamanoTwips(*this, 6600, 2900);
-    LbCabecera = new QLabel(QString::fromUtf8(d.cabecera), this);
+    ui::fijarTamanoTwips(*this, 6600, d.yUnidades + 1500);
+    auto cabecera = [this](const char* texto, int y) {
+        auto* l = new QLabel(QString::fromUtf8(texto), this);
+        l->setAutoFillBackground(true);
+        QPalette pc = l->palette();
+        pc.setColor(QPalette::Window, shell::ColorFondo4);
+        pc.setColor(QPalette::WindowText, shell::ColorTexto3);
+        l->setPalette(pc);
+        ui::fijarGeometriaTwips(*l, 120, y, 6360, 285);
+        return l;
+    };
+    LbCabecera = cabecera(d.cabecera, 120);
     LbCabecera->setObjectName(QStringLiteral("LbCabecera"));
-    LbCabecera->setAutoFillBackground(true);
-    QPalette pc = LbCabecera->palette();
-    pc.setColor(QPalette::Window, shell::ColorFondo4);
-    pc.setColor(QPalette::WindowText, shell::ColorTexto3);
-    LbCabecera->setPalette(pc);
-    ui::fijarGeometriaTwips(*LbCabecera, 120, 120, 6360, 285);
-    const QList<int> cs = d.campos;
-    int k = 0;
-    for (int i : cs) {
+    if (d.cabecera2) {
+        // Both groups of staff, each under its header and the columns' captions.
+        auto* columnas = new QLabel(QString::fromUtf8(kCabeceraPerAsa), this);
+        ui::fijarGeometriaTwips(*columnas, 120, 440, 6360, 285);
+        LbCabecera2 = cabecera(d.cabecera2, 1080);
+        LbCabecera2->setObjectName(QStringLiteral("LbCabecera2"));
+        auto* columnas2 = new QLabel(QString::fromUtf8(kCabeceraPerNoAsa), this);
+        ui::fijarGeometriaTwips(*columnas2, 120, 1400, 6360, 285);
+    }
+    for (const CampoDiseno& c : d.campos) {
+        const int i = c.indice;
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("Cmp_%1").arg(i));
-        e->setMaxLength(i == 6 ? 4 : 6);
-        e->setText(i == 6 ? QStringLiteral("1800") : QStringLiteral("0"));
+        e->setMaxLength(c.largo);
+        e->setText(i == 6 && !esMesas(clase) ? QStringLiteral("1800") : QStringLiteral("0"));
         QPalette p = e->palette();
         p.setColor(QPalette::Base, shell::ColorFondo3);
         p.setColor(QPalette::Text, shell::ColorTexto2);
@@ -127,17 +203,15 @@ DialogoUnidades::DialogoUnidades(ClaseUnidades clase, DestinoCampos& modulo, Des
             if (!cargando_) Calcular();
         });
         Cmp[std::size_t(i)] = e;
-        if (i == 6) {
+        ui::fijarGeometriaTwips(*e, c.x, c.y, i == 6 ? 900 : 1200, 300);
+        if (i == 6 && !esMesas(clase)) {
             auto* l = new QLabel(QStringLiteral("Horas según convenio"), this);
-            ui::fijarGeometriaTwips(*l, 120, 900, 2000, 285);
-            ui::fijarGeometriaTwips(*e, 2200, 870, 900, 300);
-        } else {
-            ui::fijarGeometriaTwips(*e, 300 + k * (clase == ClaseUnidades::Mesas ? 1500 : 2000), 480, 1200, 300);
-            ++k;
+            ui::fijarGeometriaTwips(*l, 120, c.y + 30, 2000, 285);
         }
     }
+    const int yU = d.yUnidades;
     auto* lu = new QLabel(QString::fromUtf8(d.unidades), this);
-    ui::fijarGeometriaTwips(*lu, 120, 1400, 2000, 285);
+    ui::fijarGeometriaTwips(*lu, 120, yU + 20, 2000, 285);
     LbIncen = new QLabel(QStringLiteral("0,00"), this);
     LbIncen->setObjectName(QStringLiteral("LbIncen"));
     LbIncen->setAutoFillBackground(true);
@@ -146,11 +220,11 @@ DialogoUnidades::DialogoUnidades(ClaseUnidades clase, DestinoCampos& modulo, Des
     pl.setColor(QPalette::Window, shell::ColorFondo3);
     pl.setColor(QPalette::WindowText, shell::ColorTexto2);
     LbIncen->setPalette(pl);
-    ui::fijarGeometriaTwips(*LbIncen, 2200, 1380, 1200, 300);
+    ui::fijarGeometriaTwips(*LbIncen, 2200, yU, 1200, 300);
     CmOp[1] = new QPushButton(QStringLiteral("&Aceptar"), this);
     CmOp[0] = new QPushButton(QStringLiteral("&Cancelar"), this);
-    ui::fijarGeometriaTwips(*CmOp[1], 3700, 2250, 1300, 420);
-    ui::fijarGeometriaTwips(*CmOp[0], 5150, 2250, 1300, 420);
+    ui::fijarGeometriaTwips(*CmOp[1], 3700, yU + 850, 1300, 420);
+    ui::fijarGeometriaTwips(*CmOp[0], 5150, yU + 850, 1300, 420);
     for (QPushButton* b : CmOp) b->setAutoDefault(false);
     connect(CmOp[0], &QPushButton::clicked, this, &QDialog::reject);
     connect(CmOp[1], &QPushButton::clicked, this, &DialogoUnidades::Aceptar);
@@ -158,7 +232,11 @@ DialogoUnidades::DialogoUnidades(ClaseUnidades clase, DestinoCampos& modulo, Des
 
 DialogoUnidades::~DialogoUnidades() = default;
 
-QList<int> DialogoUnidades::campos() const { return disenoDe(clase_).campos; }
+QList<int> DialogoUnidades::campos() const {
+    QList<int> c;
+    for (const CampoDiseno& d : disenoDe(clase_).campos) c << d.indice;
+    return c;
+}
 
 void DialogoUnidades::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -178,13 +256,17 @@ void DialogoUnidades::Activar() {
         const QList<int> cs = campos();
         if (r)
             for (int k = 0; k < 4; ++k) Cmp[std::size_t(cs[k])]->setText(h[std::size_t(k)]);
+    } else if (clase_ == ClaseUnidades::PerAsaIva) {
+        if (r) {
+            const HorasPerAsaIva h = AbrirPerAsaIva(tag_, modulo_);
+            for (int k = 0; k < 7; ++k) Cmp[std::size_t(k)]->setText(h[std::size_t(k)]);
+        }
     } else if (r) {
         const QList<int> cs = campos();
         for (int k = 0; k < cs.size(); ++k) {
             const QString t = modulo_.texto(r->guardados[k]);
             // Hours as amounts, tables as whole numbers.
-            Cmp[std::size_t(cs[k])]->setText(clase_ == ClaseUnidades::Mesas ? QString::number(entero(t))
-                                                                             : TextoNumero(leido(t)));
+            Cmp[std::size_t(cs[k])]->setText(esMesas(clase_) ? QString::number(entero(t)) : TextoNumero(leido(t)));
         }
     }
     cargando_ = false;
@@ -203,14 +285,22 @@ void DialogoUnidades::Calcular() {
         // the regularisation window.
         const bool reg = tag_ == QLatin1String("3") || tag_ == QLatin1String("5");
         const Moneda asalariados = reg && regula_ ? regula_->numero(13) : modulo_.numero(6);
-        const mnt::VentanaMnt* e = mnt::EntradaDatos();
-        const long long discapacidad = e ? texto::valorEntero(e->texto(38)) : 0;
-        u = RegularizacionPerNoAsa(t(3), t(4), t(5), asalariados, discapacidad);
+        u = RegularizacionPerNoAsa(t(3), t(4), t(5), asalariados, discapacidad());
         break;
     }
     case ClaseUnidades::Mesas:
+    case ClaseUnidades::MesasIva:
         u = CalculaUni(t(0), t(1), t(2), t(3));
         break;
+    case ClaseUnidades::Mesas4T:
+        u = CalculaUni4T(t(0), t(1), t(2), t(3), t(4), t(5));
+        break;
+    case ClaseUnidades::PerAsaIva: {
+        HorasPerAsaIva h;
+        for (int k = 0; k < 7; ++k) h[std::size_t(k)] = t(k);
+        u = RegularizacionPerAsa(h, discapacidad());
+        break;
+    }
     }
     if (u) LbIncen->setText(texto::formatearImporte(*u));
 }
@@ -234,6 +324,10 @@ void DialogoUnidades::Aceptar() {
 
     if (clase_ == ClaseUnidades::PerAsa) {
         AceptarPerAsa(tag_, unidades, {valores[0], valores[1], valores[2], valores[3]}, modulo_, regula_);
+    } else if (clase_ == ClaseUnidades::PerAsaIva) {
+        HorasPerAsaIva h;
+        for (int k = 0; k < 7; ++k) h[std::size_t(k)] = valores[k];
+        AceptarPerAsaIva(tag_, unidades, h, modulo_, regula_);
     } else {
         if (destinoUnidades && r->unidades >= 0) {
             if (r->enRegularizacion) {

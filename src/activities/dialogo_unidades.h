@@ -19,7 +19,8 @@ class QPushButton;
 
 namespace tesmira::act {
 
-enum class ClaseUnidades { PerAsa, PerNoAsa, Mesas };
+// The three of the module window and the three of the VAT window.
+enum class ClaseUnidades { PerAsa, PerNoAsa, Mesas, PerAsaIva, MesasIva, Mesas4T };
 
 // Non-salaried units: holder, spouse and children hours over 1800, truncated to
 // cents. A person counts at most one (1800 hours); with the holder full and the
@@ -31,9 +32,14 @@ Moneda RegularizacionPerNoAsa(const QString& titular, const QString& conyuge, co
 Moneda CalculaUni(const QString& capacidad1, const QString& numero1, const QString& capacidad2,
                   const QString& numero2);
 
+// Tables of the fourth quarter: each kind's capacity / 4 × number, prorated by
+// its days of use when they are neither 0 nor 365 and truncated to cents.
+Moneda CalculaUni4T(const QString& capacidad1, const QString& numero1, const QString& dias1,
+                    const QString& capacidad2, const QString& numero2, const QString& dias2);
+
 // Where a dialog reads and writes by its Tag.
 struct RutaUnidades {
-    QList<int> guardados;   // kept fields of the module window, in the dialog's order
+    QList<int> guardados;   // kept fields of the activity window, in the dialog's order
     int unidades = -1;      // units field
     bool enRegularizacion;  // the units field is the regularisation window's
 };
@@ -45,8 +51,8 @@ class DialogoUnidades : public QDialog {
     Q_PROPERTY(QString TextoPublico READ CampoDestino WRITE ponerCampoDestino)
 
 public:
-    // `modulo` is the module window; `regularizacion` the regularisation window
-    // when the dialog opens over it.
+    // `modulo` is the activity window (modules or VAT); `regularizacion` the
+    // regularisation window when the dialog opens over it.
     DialogoUnidades(ClaseUnidades clase, DestinoCampos& modulo, DestinoCampos* regularizacion, QWidget* padre);
     ~DialogoUnidades() override;
 
@@ -59,6 +65,7 @@ public:
     std::array<QLineEdit*, 7> Cmp{};  // the dialog's fields by index; others nullptr
     QLabel* LbIncen = nullptr;
     QLabel* LbCabecera = nullptr;
+    QLabel* LbCabecera2 = nullptr;  // the non-salaried staff of RegulaPerAsaIva
     std::array<QPushButton*, 2> CmOp{};  // 0 "&Cancelar", 1 "&Aceptar"
 
     // Loads the kept values (the first activation).

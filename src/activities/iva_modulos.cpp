@@ -59,7 +59,9 @@ bool EsEpigrafeMesas(const QString& epigrafe) {
     return kMesas.contains(epigrafe.trimmed());
 }
 
-bool PresentarEpigrafe(mnt::ModeloCampos& c, const db::Recordset& rs, const QString& tipo, const QString& regimen) {
+bool PresentarEpigrafe(mnt::ModeloCampos& c, const db::Recordset& rs, const QString& tipo, const QString& regimen,
+                       Impuesto impuesto) {
+    const bool iva = impuesto == Impuesto::Iva;
     const bool recalculo = c.recalculo();
     c.ponerRecalculo(false);
     const QString porTrimestre = texto::formatear(importeDe(rs, "PorTrimestre"), QStringLiteral("0.00"));
@@ -69,22 +71,49 @@ bool PresentarEpigrafe(mnt::ModeloCampos& c, const db::Recordset& rs, const QStr
         for (int k = 0; k < kModulos; ++k) {
             const QByteArray n = QByteArray::number(k + 1);
             c.ponerTexto(kDefinicion1 + k, textoDe(rs, ("Descrip" + n + "L").constData()));
-            c.ponerTexto(kPrecio1 + k, texto::formatearImporte(importeDe(rs, ("Precio" + n).constData())));
+            // IGIC rates keep their third decimal.
+            const Moneda precio = importeDe(rs, ("Precio" + n).constData());
+            c.ponerTexto(kPrecio1 + k, iva ? texto::formatearImporte(precio)
+                                           : texto::formatear(precio, QStringLiteral("#,##0.000")));
         }
         for (int i = kRendimiento1; i <= kRendimientoPrevio; ++i) c.ponerTexto(i, QStringLiteral("0,00"));
         c.ponerTexto(kPorcentajeMinimo, texto::formatear(importeDe(rs, "PorMinimo"), QStringLiteral("0.00")));
         c.ponerTexto(kIndiceAgricola, texto::formatear(Moneda(), QStringLiteral("0.00000")));
     }
     if (tipo.trimmed() == QLatin1String("A")) {
-        c.ponerTexto(kPorcentajeTrimestre, porTrimestre);
         const db::Value agraria = rs.value(QStringLiteral("PorAgraria"));
         c.ponerTexto(kIndiceAgricola,
                      texto::formatear(agraria.isNull() ? 0.0 : agraria.toDouble(), QStringLiteral("0.00000")));
-        c.ponerTexto(kIndiceAgricola12T, texto::formatear(importeDe(rs, "Exceso"), QStringLiteral("0.000")));
+        if (iva) c.ponerTexto(kIndiceAgricola12T, texto::formatear(importeDe(rs, "Exceso"), QStringLiteral("0.000")));
     }
     const bool mesas = EsEpigrafeMesas(c.texto(1));
     c.ponerRecalculo(recalculo);
     return mesas;
+}
+
+void CalRdtoAgrAgr(mnt::ModeloCampos& c, int ingresos, Impuesto impuesto) {
+    constexpr int kIngresos1 = 23;
+    constexpr int kDevengada1 = 83;
+    if (ingresos < kIngresos1 || ingresos > kIngresos1 + 3) return;
+    const int q = ingresos - kIngresos1;
+    const Moneda tasa = c.numero(kPorcentajeTrimestre) / Moneda::desdeEntero(100);
+    const Moneda ingreso = c.numero(ingresos);
+    if (impuesto == Impuesto::Iva) {
+        double indice = texto::valorNumero(c.texto(kIndiceAgricola));
+        if (indice == 0) indice = 1;
+        const Moneda devengada = ingreso.por(indice);
+        if (q < 3) importe(c, kDevengada1 + q, devengada);
+        importe(c, kCuota1 + q, devengada.aCentimos() * tasa);
+    } else {
+        Moneda indice = Moneda::desdeDouble(texto::valorNumero(c.texto(kIndiceAgricola)));
+        if (indice.esCero()) indice = Moneda::desdeEntero(1);
+        importe(c, kCuota1 + q, ingreso * tasa * indice);
+    }
+    // The fourth quarter is what the year's result leaves after the first three.
+    const Moneda resultado = c.numero(kCuotaDerivada);
+    Moneda cuarto;
+    if (!resultado.esCero()) cuarto = resultado - c.numero(kCuota1) - c.numero(kCuota1 + 1) - c.numero(kCuota1 + 2);
+    importe(c, kCuota1 + 3, cuarto);
 }
 
 void CalRdtoAct(mnt::ModeloCampos& c, int indice, Impuesto impuesto) {

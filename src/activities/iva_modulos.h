@@ -21,6 +21,7 @@ enum class Impuesto { Iva, Igic };
 
 inline constexpr const char* kRutinaCalRdtoAct = "CalRdtoAct()";
 inline constexpr const char* kRutinaCalRdtoActAgr = "CalRdtoActAgr()";
+inline constexpr const char* kRutinaCalRdtoAgrAgr = "CalRdtoAgrAgr()";
 
 // Headings whose third module counts tables (the tables dialog is offered).
 bool EsEpigrafeMesas(const QString& epigrafe);
@@ -28,10 +29,19 @@ bool EsEpigrafeMesas(const QString& epigrafe);
 // Fills the heading of the VAT window from its legal row (`rsLegalIva` on it):
 // description, quarterly percentage and, for kind "E" in regime "S", the module
 // definitions and unit quotas with the module quotas cleared; for kind "A" the
-// agrarian indices. Runs with the recalculation switch off and puts it back.
-// Answers whether the tables image (Mesas) is shown.
+// agrarian indices. The IGIC window's unit quotas keep three decimals and it has
+// no index of the first quarters. Runs with the recalculation switch off and puts
+// it back. Answers whether the tables image (Mesas) is shown.
 bool PresentarEpigrafe(mnt::ModeloCampos& campos, const db::Recordset& rsLegalIva, const QString& tipo,
-                       const QString& regimen);
+                       const QString& regimen, Impuesto impuesto = Impuesto::Iva);
+
+// The agrarian quota of the quarter whose income is field `ingresos` (23 to 26):
+// income × agrarian index (empty or 0 counts 1) × the quarter's percentage. The
+// VAT window also shows the accrued quota of quarters 1-3 (83-85) and takes the
+// index in full; the IGIC window takes it to four decimals. Every call settles
+// the fourth quarter: the year's result of the regularisation (68) less the
+// first three quotas, or 0,00 while there is none.
+void CalRdtoAgrAgr(mnt::ModeloCampos& campos, int ingresos, Impuesto impuesto);
 
 // The quota of the module whose units are field `indice` (12 to 18) and the
 // accrued quota (field 56).

@@ -54,6 +54,16 @@ bool EsEpigrafePanaderia(const QString& epigrafe) {
            e == QLatin1String("6446");
 }
 
+bool EsDefinicionMesas(const QString& definicion) {
+    const QString d = definicion.trimmed();
+    return d.compare(QLatin1String("MESAS"), Qt::CaseInsensitive) == 0 ||
+           d.compare(QLatin1String("MESA EXTERIOR"), Qt::CaseInsensitive) == 0;
+}
+
+bool EsDefinicionNoAsalariado(const QString& definicion) {
+    return definicion.trimmed().compare(QLatin1String("NO ASALARIADO"), Qt::CaseInsensitive) == 0;
+}
+
 Moneda CoeficienteEmpleo(Moneda personal) {
     Moneda t = personal;
     Moneda a;

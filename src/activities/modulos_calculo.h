@@ -23,6 +23,10 @@ struct EstadoModulos {
 
 // Bakery headings: module 2 is salaried staff too.
 bool EsEpigrafePanaderia(const QString& epigrafe);
+// Module definitions that offer the tables and the non-salaried staff dialogs.
+// The rate tables spell them in any case ("Mesas"), so case is not compared.
+bool EsDefinicionMesas(const QString& definicion);
+bool EsDefinicionNoAsalariado(const QString& definicion);
 // Employment coefficient of a staff figure (0 without staff or with a negative one).
 Moneda CoeficienteEmpleo(Moneda personal);
 // A plain number with a decimal comma and no grouping: 0,75 / 1 / 1,6 / 0.

@@ -1,5 +1,7 @@
 #include "activities/modulos_empre.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -40,11 +42,6 @@ QLabel* icono(QWidget* padre, const QString& nombre, const QString& ayuda) {
     ui::fijarGeometriaTwips(*l, 0, 0, 315, 315);
     l->hide();
     return l;
-}
-
-bool esMesas(const QString& definicion) {
-    const QString d = definicion.trimmed();
-    return d == QLatin1String("MESAS") || d == QLatin1String("MESA EXTERIOR");
 }
 
 }  // namespace
@@ -163,7 +160,8 @@ ModulosEmpre::ModulosEmpre(QWidget* padre)
         for (int k = 0; k < 4; ++k) colocarCampo(primero + k, xT + k * (anchoT + 60), yt, primero == 44 ? 700 : anchoT, 300);
         yt += 330;
     }
-    int yd = yPrevio + 480;
+    // The previous year's block starts under the last index.
+    const int yd = std::max(yPrevio + 480, yi + 150);
     etiqueta(this, QStringLiteral("LbForzar"), QStringLiteral("Forzar % pago fraccionado"), xE, yd + 320, 2500);
     colocarCampo(35, xC, yd + 300, 900, 300);
     etiqueta(this, QStringLiteral("LbNetoAnterior"), QStringLiteral("Rendimiento neto"), xE, yd + 650, 2500);
@@ -220,6 +218,8 @@ void ModulosEmpre::tomarAceptado() {
 void ModulosEmpre::calcular(const std::function<void()>& f) { CalcularEnVentana(*this, QStringLiteral("Calculo()"), f); }
 
 void ModulosEmpre::Recalcular(int i) {
+    // Without a heading there are no rates to compute with.
+    if (texto(kEpigrafe).trimmed().isEmpty()) return;
     if (i >= 6 && i <= 12) {
         calcular([this, i] {
             CalRdtoModulo(modelo(), i);
@@ -259,7 +259,8 @@ void ModulosEmpre::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         if (i == 9 && !Mesas->isHidden()) abre = Mesas;
         if (abre) {
             tecla = 0;
-            ImDialogo_Click(abre);
+            // A module without definition takes no units, through its dialog neither.
+            if (!texto(i + 7).trimmed().isEmpty()) ImDialogo_Click(abre);
             return;
         }
     }
@@ -276,8 +277,8 @@ void ModulosEmpre::Cmp_GotFocus(int i) {
     QLabel* mostrar = nullptr;
     if (i == 6) mostrar = ImPerAsa;
     if (i == 7) mostrar = ImRegulaEspe;
-    if (i == 8 && texto(15).trimmed() == QLatin1String("NO ASALARIADO")) mostrar = NoAsaEspecial;
-    if (i == 9 && esMesas(texto(16))) mostrar = Mesas;
+    if (i == 8 && EsDefinicionNoAsalariado(texto(15))) mostrar = NoAsaEspecial;
+    if (i == 9 && EsDefinicionMesas(texto(16))) mostrar = Mesas;
     if (mostrar) {
         mostrar->show();
         mostrar->raise();

@@ -88,12 +88,16 @@ void PickerEpigrafe(mnt::VentanaMnt& v, int tipoActividad) {
                              {.tag = v.Name(), .textoPublico = QString::number(tipoActividad)});
 }
 
-bool AbrirLegalModulos(mnt::VentanaMnt& v, db::Recordset& legal) {
+bool AbrirTablaLegal(mnt::VentanaMnt& v, const QString& tabla, const QString& nombre, db::Recordset& legal) {
     if (!shell::DbLegal) return false;
     db::Database& bd = *shell::DbLegal;
-    return shell::Reintentando(v.Name(), QStringLiteral("AbrirFicheros%()"), QStringLiteral("LegalModulos"), [&] {
-               legal = bd.openTable(QStringLiteral("LegalModulos"), QStringLiteral("Principal"));
+    return shell::Reintentando(v.Name(), QStringLiteral("AbrirFicheros%()"), nombre, [&] {
+               legal = bd.openTable(tabla, QStringLiteral("Principal"));
            }) == shell::kHecho;
+}
+
+bool AbrirLegalModulos(mnt::VentanaMnt& v, db::Recordset& legal) {
+    return AbrirTablaLegal(v, QStringLiteral("LegalModulos"), QStringLiteral("LegalModulos"), legal);
 }
 
 QString EpigrafeDeFila(mnt::VentanaMnt& v, const QString& columna) {

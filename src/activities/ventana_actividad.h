@@ -54,6 +54,8 @@ void PickerEpigrafe(mnt::VentanaMnt& v, int tipoActividad);
 // index "Principal", as the window's second recordset; false (after the error
 // reporter) when it could not be opened.
 bool AbrirLegalModulos(mnt::VentanaMnt& v, db::Recordset& legal);
+// The same for another legal table; `nombre` is how the error reporter names it.
+bool AbrirTablaLegal(mnt::VentanaMnt& v, const QString& tabla, const QString& nombre, db::Recordset& legal);
 
 // The trimmed heading of the row the window's recordset stands on; "" without one.
 QString EpigrafeDeFila(mnt::VentanaMnt& v, const QString& columna = QStringLiteral("Epigrafe"));

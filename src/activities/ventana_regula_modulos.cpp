@@ -23,22 +23,6 @@ namespace {
 
 bool calculaCon(int i) { return (i >= 13 && i <= 20) || (i >= 23 && i <= 25) || i == 27; }
 
-// This window as the unit dialogs see it.
-class DestinoRegula : public DestinoCampos {
-public:
-    explicit DestinoRegula(RegulaModulos& r) : r_(r) {}
-    const mnt::ModeloCampos& campos() const override { return r_.campos(); }
-    void escribir(int i, const QString& t) override {
-        if (QLineEdit* e = r_.Cmp(i)) e->setText(t);
-    }
-    bool recalculo() const override { return r_.campos().recalculo(); }
-    void ponerRecalculo(bool v) override { r_.campos().ponerRecalculo(v); }
-    void marcarCambios() override { r_.modulo().ponerMarcaCambios(true); }
-
-private:
-    RegulaModulos& r_;
-};
-
 QLabel* etiqueta(QWidget* padre, const QString& nombre, const QString& texto, int x, int y, int ancho,
                  Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = new QLabel(texto, padre);
@@ -55,8 +39,6 @@ QLabel* importe(QWidget* padre, int k, int x, int y, int ancho = 1500) {
     return l;
 }
 
-bool esMesas(const QString& d) { return d == QLatin1String("MESAS") || d == QLatin1String("MESA EXTERIOR"); }
-
 }  // namespace
 
 RegulaModulos::RegulaModulos(ModulosEmpre& modulo, QWidget* padre)
@@ -66,7 +48,8 @@ RegulaModulos::RegulaModulos(ModulosEmpre& modulo, QWidget* padre)
     setModal(true);
     setFont(QFont(QStringLiteral("Arial"), 8));
     ui::fijarTamanoTwips(*this, 12600, 7600);
-    destino_ = std::make_unique<DestinoRegula>(*this);
+    destino_ = std::make_unique<DestinoCajas>(
+        campos_, [this](int i) { return Cmp(i); }, [this] { modulo_.ponerMarcaCambios(true); });
 
     const int xD = 120, xU = 2700, xP = 4300, xR = 6000;
     etiqueta(this, QStringLiteral("LbColDef"), QStringLiteral("Definición"), xD, 120, 2400, Qt::AlignCenter);
@@ -297,8 +280,8 @@ bool RegulaModulos::eventFilter(QObject* objeto, QEvent* evento) {
         QLabel* mostrar = nullptr;
         if (i == 13) mostrar = ImPerAsa;
         if (i == 14) mostrar = ImRegulaEspe;
-        if (i == 15 && etiquetas_.LbDes[2].trimmed() == QLatin1String("NO ASALARIADO")) mostrar = NoAsaEspecial;
-        if (i == 16 && esMesas(etiquetas_.LbDes[3].trimmed())) mostrar = Mesas;
+        if (i == 15 && EsDefinicionNoAsalariado(etiquetas_.LbDes[2])) mostrar = NoAsaEspecial;
+        if (i == 16 && EsDefinicionMesas(etiquetas_.LbDes[3])) mostrar = Mesas;
         if (mostrar) mostrar->show();
     } else if (tipo == QEvent::FocusOut) {
         campos_.formatear(i, true);

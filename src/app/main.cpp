@@ -5,6 +5,7 @@
 #include "entries/movimientos.h"
 #include "entries/ventanas_utilidades_mov.h"
 #include "forms/impresos_pan.h"
+#include "forms/impresos_pan184.h"
 #include "forms/ventanas_vistas.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     tesmira::entries::ConectarVentanasUtilidadesMov();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
+    tesmira::forms::ConectarImpresosPan184();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::listados::ConectarListados();
     tesmira::shell::Principal principal;

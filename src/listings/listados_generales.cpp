@@ -3,7 +3,9 @@
 #include "listings/entorno_qor.h"
 #include "listings/limites_cod.h"
 #include "listings/marco_listado.h"
+#include "listings/resumen_act_directa.h"
 #include "listings/resumen_iva.h"
+#include "listings/resumen_liquidaciones.h"
 #include "maintenance/brw_llamada.h"
 #include "maintenance/consultas.h"
 #include "maintenance/ficha.h"
@@ -75,7 +77,7 @@ std::unique_ptr<Report> CrearRptContribuyentes() {
     det.setHeight(240);
     int x = 0;
     for (const Columna& c : columnas) {
-        cab.addLabel(QStringLiteral("Lb") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo),
+        cab.addLabel(QStringLiteral("Tit") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo),
                      {x, 1060, c.ancho - 40, 260})
             .setBold(true);
         det.addField(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {x, 0, c.ancho - 40, 240});
@@ -135,7 +137,7 @@ std::unique_ptr<Report> crearRptCliPro(bool clientes) {
     // The amounts of the line and their sums: own columns, the quarters, the year.
     std::vector<std::pair<QString, int>> sumas;
     auto columna = [&](const QString& titulo, const QString& campo, int x, int ancho, bool importe) {
-        report::Control& t = cab.addLabel(QStringLiteral("Lb") + campo, titulo, {x, 1300, ancho - 40, 520});
+        report::Control& t = cab.addLabel(QStringLiteral("Tit") + campo, titulo, {x, 1300, ancho - 40, 520});
         t.setBold(true).setWordWrap(true);
         report::Control& f = det.addField(campo, campo, {x, 0, ancho - 40, 240}, importe ? kImporte : QString());
         if (importe) {
@@ -285,6 +287,10 @@ void ConectarListadosGenerales() {
                            [](const shell::PeticionVentana&) { ListadoCliPro(); });
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ImprimirFichasSeleccionadas),
                            [](const shell::PeticionVentana&) { ImprimirFichasSeleccionadas(); });
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoLiquidaciones),
+                           [](const shell::PeticionVentana&) { ListadoLiquidaciones(); });
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoActDirectas),
+                           [](const shell::PeticionVentana&) { ListadoActDirectas(); });
     shell::ConectarVentana(QString::fromLatin1(shell::ventana::ListadoResumenIVA),
                            [](const shell::PeticionVentana&) { ListadoResumenIVA(); });
 }

@@ -24,7 +24,7 @@ void ListadoContribuyentes();
 void ListadoCliPro();
 void ImprimirFichasSeleccionadas();
 
-// Options 21, 22, 15 and 25 of the main window.
+// Options 21, 22, 15, 23, 24 and 25 of the main window.
 void ConectarListadosGenerales();
 
 }  // namespace tesmira::listados

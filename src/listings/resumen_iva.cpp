@@ -1,17 +1,11 @@
 #include "listings/resumen_iva.h"
 
 #include "listings/entorno_qor.h"
-#include "listings/limites_act_dir.h"
 #include "listings/marco_listado.h"
-#include "maintenance/consultas.h"
+#include "listings/marco_resumen.h"
 #include "platform/db/error_bd.h"
 #include "platform/report/report.h"
 #include "platform/text/formato.h"
-#include "platform/ui/cursor_espera.h"
-#include "platform/ui/dialogos.h"
-#include "shell/errores.h"
-#include "shell/estado_dialogos.h"
-#include "shell/opciones.h"
 #include "shell/temas.h"
 
 namespace tesmira::listados {
@@ -22,7 +16,6 @@ using report::Alignment;
 using report::Report;
 using report::Section;
 
-constexpr int kAncho = 10700;
 // Rate indexes (1..5) in the order the rows stand on the page: 0, 4, 5, 10, 21.
 constexpr std::array<int, 5> kOrdenFilas = {5, 1, 4, 2, 3};
 const char* const kRecargoFijo[] = {"0,5", "1,4", "5,2", "0", "0"};
@@ -99,33 +92,8 @@ std::unique_ptr<Report> CrearRptResumenIVA() {
     r->setCaption(QStringLiteral("RptResumenIVA"));
     Section& cab = r->pageHeader();
     cab.setHeight(2500);
-    cab.addBox(QStringLiteral("Shape1"), {0, 0, kAncho, 900});
-    cab.addLabel(QStringLiteral("LbTitulo"), QStringLiteral("Resumen de I.V.A."), {200, 80, 6000, 360})
-        .setFont({QStringLiteral("Arial"), 12, true});
-    cab.addLabel(QStringLiteral("LbEjer"), QStringLiteral("Ejercicio 200X"), {kAncho - 2300, 100, 2100, 260})
-        .setAlignment(Alignment::Right)
-        .setBold(true);
-    cab.addLabel(QStringLiteral("LbTitNif"), QStringLiteral("N.I.F. "), {200, 540, 650, 260}).setBold(true);
-    cab.addLabel(QStringLiteral("LbNif"), QString(), {850, 540, 1400, 260});
-    cab.addLabel(QStringLiteral("LbNombre"), QString(), {2400, 540, 8000, 260});
-    cab.addBox(QStringLiteral("Forma5"), {0, 1000, kAncho, 1400});
-    struct Dato {
-        const char *titulo, *nombre;
-        int x, y, ancho;
-    };
-    const Dato datos[] = {{"I.A.E.", "LbIAE", 200, 1080, 1500},
-                          {"Descripción", "LbDescripcion", 3300, 1080, 7200},
-                          {"Domicilio", "LbDomicilio", 200, 1500, 8000},
-                          {"Código postal", "LbCodigoPostal", 200, 1920, 700},
-                          {"Población", "LbPoblacion", 2600, 1920, 3000},
-                          {"Provincia", "LbProvincia", 6600, 1920, 2000},
-                          {"Actividad", "LbRegimen", 8000, 1500, 1600}};
-    for (const Dato& d : datos) {
-        const QString titulo = QString::fromUtf8(d.titulo);
-        const int ancho = titulo.size() * 95 + 100;
-        cab.addLabel(QStringLiteral("Tit") + QString::fromLatin1(d.nombre), titulo, {d.x, d.y, ancho, 260}).setBold(true);
-        cab.addLabel(QString::fromLatin1(d.nombre), QString(), {d.x + ancho, d.y, d.ancho, 260});
-    }
+    TituloResumen(cab, 900, QStringLiteral("Resumen de I.V.A."));
+    CabeceraActividad(cab, QStringLiteral("Código postal"));
 
     Section& det = r->detail();
     constexpr int kFila = 240, kBloque = 1640, kArriba = 360;
@@ -190,13 +158,7 @@ std::unique_ptr<Report> CrearRptResumenIVA() {
         }
     }
 
-    Section& pie = r->pageFooter();
-    pie.setHeight(400);
-    pie.addBox(QStringLiteral("Forma1"), {0, 40, kAncho, 320});
-    pie.addLabel(QStringLiteral("LbFecha"), QStringLiteral("%D"), {120, 80, 1500, 240});
-    pie.addLabel(QStringLiteral("LbPagina"), QStringLiteral("Página             de"), {kAncho - 2500, 80, 1700, 240});
-    pie.addLabel(QStringLiteral("LbPag"), QStringLiteral("%p"), {kAncho - 1900, 80, 550, 240}).setAlignment(Alignment::Center);
-    pie.addLabel(QStringLiteral("LbPags"), QStringLiteral("%P"), {kAncho - 750, 80, 700, 240});
+    PieResumen(*r, true);
     return r;
 }
 
@@ -242,80 +204,20 @@ void ImportesRptResumenIVA(Report& r, const ResumenIva& resumen) {
 }
 
 void ListadoResumenIVA() {
-    static const QString rutina = QStringLiteral("ListadoResumenIVA()");
-    const QString sinRegistros = QStringLiteral("No existen registros entre los límites seleccionados.");
-    for (;;) {
-        shell::limpiarValorRetorno();
-        {
-            LimitesActDir d;
-            d.exec();
-        }
-        const QString respuesta = shell::ValorRetorno().toString();
-        if (respuesta.isEmpty()) return;
-        shell::limpiarValorRetorno();
-        const ResultadoLimites limites = ResultadoLimites::desdeTexto(respuesta);
-        const QString codigo = limites.campo(0);
-        const long contador = limites.campo(1).toLong();
-        try {
-            db::Database* apl = mnt::basesDatosMnt().apl;
-            if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-            ResumenIva resumen;
-            db::Recordset actividad;
-            {
-                ui::CursorEspera espera;
-                db::Recordset movimientos = ConsultaResumenIva(*apl, codigo, contador);
-                if (movimientos.eof()) {
-                    movimientos.close();
-                    ui::cursorNormal();
-                    ui::informar(sinRegistros);
-                    continue;
-                }
-                ProgresoListado progreso;
-                resumen = SumarResumenIva(movimientos);
-                movimientos.close();
-                actividad = apl->openRecordset(
-                    QStringLiteral("SELECT Epigrafe, Descripcion, Domicilio, CodigoPostal, Poblacion, Provincia, "
-                                   "Regimen, CoeficienteGastos FROM ") +
-                        apl->table(QStringLiteral("Actividades Directas")) +
-                        QStringLiteral(" WHERE Codigo = ? AND Contador = ?"),
-                    {codigo, static_cast<long long>(contador)}, db::RecordsetType::Snapshot);
-            }
-            if (actividad.eof()) {
-                actividad.close();
-                ui::cursorNormal();
-                ui::informar(sinRegistros);
-                continue;
-            }
-            QString nif, nombre;
-            if (mnt::SituarContribuyente(codigo)) {
-                const db::Recordset& rs = *mnt::basesDatosMnt().rsContribuyentes;
-                nif = rs[QStringLiteral("Nif")].toString();
-                nombre = mnt::NombreCompleto(rs);
-            }
-            std::unique_ptr<Report> informe = CrearRptResumenIVA();
-            informe->setDataSource(deQor().ListadosAux(codigo));
-            ImportesRptResumenIVA(*informe, resumen);
-            Section& cab = informe->pageHeader();
-            cab.control(QStringLiteral("LbNif")).setCaption(nif);
-            cab.control(QStringLiteral("LbNombre")).setCaption(nombre);
-            for (const char* c : {"Domicilio", "Descripcion", "Provincia", "CodigoPostal", "Poblacion"})
-                cab.control(QStringLiteral("Lb") + QString::fromLatin1(c))
-                    .setCaption(actividad[QString::fromLatin1(c)].toString());
-            cab.control(QStringLiteral("LbIAE")).setCaption(actividad[QStringLiteral("Epigrafe")].toString());
-            cab.control(QStringLiteral("LbRegimen"))
-                .setCaption(actividad[QStringLiteral("Regimen")].toString() == QLatin1String("S")
-                                ? QStringLiteral("Simplificada")
-                                : QStringLiteral("Normal"));
-            actividad.close();
-            MostrarInformeListado(*informe, QStringLiteral("Resumen de I.V.A."), false,
-                                  [] { deQor().cerrar(Comando::ListadosAux); });
-        } catch (...) {
-            deQor().cerrar(Comando::ListadosAux);
-            ui::cursorNormal();
-            shell::TratarError(kRutinasImpreso, rutina, shell::errorDe(std::current_exception()));
-        }
-        return;
-    }
+    ResumenIva resumen;
+    PasosResumenActividad pasos;
+    pasos.movimientos = ConsultaResumenIva;
+    pasos.sumar = [&](db::Database&, const QString&, db::Recordset& movimientos) {
+        resumen = SumarResumenIva(movimientos);
+    };
+    pasos.informe = [&](db::Database&, const QString& codigo, const db::Recordset&) {
+        std::unique_ptr<Report> informe = CrearRptResumenIVA();
+        informe->setDataSource(deQor().ListadosAux(codigo));
+        ImportesRptResumenIVA(*informe, resumen);
+        return informe;
+    };
+    pasos.datos = Comando::ListadosAux;
+    ListadoActividadDirecta(QStringLiteral("ListadoResumenIVA()"), pasos);
 }
 
 }  // namespace tesmira::listados

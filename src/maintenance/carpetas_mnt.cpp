@@ -292,8 +292,11 @@ void RegRegularizar(VentanaMnt& v, const QString& codigo) {
     const QString refusal = QStringLiteral("No se permite REGULARIZAR en actividades que no sean simplificadas.");
     if (v.Name() != QLatin1String("IGIC")) {
         const QString clase = codigoDe(0);
-        if (clase == QLatin1String("A"))
+        // The agrarian regularisation settles the simplified regime's quarters only.
+        if (clase == QLatin1String("A") && regimen == QLatin1String("S"))
             MostrarVentanaModal(QStringLiteral("RegulaAgr"), &v);
+        else if (clase == QLatin1String("A"))
+            ui::informar(refusal);
         else if (regimen == QLatin1String("S"))
             MostrarVentanaModal(QStringLiteral("Regula"), &v);
         else if (v.Name() == QLatin1String("ModulosEmpre"))

@@ -45,11 +45,13 @@ public:
         QFile::copy(DatosPrueba::rutaLegal(), ruta_);
         QFile::setPermissions(ruta_, QFile::ReadOwner | QFile::WriteOwner);
         db::Database& legal = ws_.openDatabase(ruta_, QStringLiteral("legal"));
+        bd_ = &legal;
         llenar(legal, QStringLiteral("LegalIVA"), kFilasLegalIva);
         llenar(legal, QStringLiteral("IGIC"), kFilasIgic);
         iva_ = legal.openTable(QStringLiteral("LegalIVA"), QStringLiteral("Principal"));
         igic_ = legal.openTable(QStringLiteral("IGIC"), QStringLiteral("Principal"));
     }
+    db::Database& bd() { return *bd_; }
     db::Recordset& iva() { return iva_; }
     db::Recordset& igic() { return igic_; }
     // The VAT row of a heading, as the heading check finds it.
@@ -94,6 +96,7 @@ private:
     QTemporaryDir dir_;
     QString ruta_;
     db::Workspace ws_;
+    db::Database* bd_ = nullptr;
     db::Recordset iva_;
     db::Recordset igic_;
     bool found_ = false;

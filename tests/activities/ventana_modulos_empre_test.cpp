@@ -42,7 +42,8 @@ struct Tarifa {
 const Tarifa kTarifas[] = {
     {"6911", "REPARACION ARTICULOS", {"PERSONAL ASALARIADO", "PERSONAL NO ASAL", "SUPERFICIE", "", "", "", ""},
      {1000, 2000, 30, 0, 0, 0, 0}},
-    {"6912", "RESTAURANTES", {"PERSONAL ASALARIADO", "PERSONAL NO ASAL", "NO ASALARIADO", "MESAS", "", "", ""},
+    // The tables module as the rate tables spell it.
+    {"6912", "RESTAURANTES", {"PERSONAL ASALARIADO", "PERSONAL NO ASAL", "NO ASALARIADO", "Mesas", "", "", ""},
      {1000.125, 2000, 300, 100, 0, 0, 0}},
     {"6441", "PANADERIA", {"PERSONAL ASALARIADO", "RESTO PERSONAL", "SUPERFICIE", "MESA EXTERIOR", "", "", ""},
      {500, 400, 10, 50, 0, 0, 0}},
@@ -307,13 +308,17 @@ TEST(ModulosEmpre, UnDigitoEnLasUnidadesAbreSuDialogoSinEscribirse) {
         {"6911", 6, "RegulaPerAsa", "1"},   {"6441", 7, "RegulaPerAsa", "2"}, {"6911", 7, "RegulaPerNoAsa", "1"},
         {"6912", 8, "RegulaPerNoAsa", "2"}, {"6912", 9, "RegulaMesas", ""},   {"6911", 8, "", ""},
         {"6911", 10, "", ""},
+        // No heading yet: no module takes units, the staff dialog included.
+        {"", 6, "", ""},
     };
     for (const Caso& c : casos) {
         EntornoModulos e;
         e.fila({{"Codigo", "A01"}});
         auto v = abrir();
-        teclear(v->Cmp(0), QString::fromLatin1(c.epigrafe));
-        enter(v->Cmp(0));
+        if (*c.epigrafe) {
+            teclear(v->Cmp(0), QString::fromLatin1(c.epigrafe));
+            enter(v->Cmp(0));
+        }
         const Moneda antes = v->modelo().numero(c.campo);
         QString abierto = "-", tag;
         if (*c.dialogo)
@@ -330,8 +335,9 @@ TEST(ModulosEmpre, UnDigitoEnLasUnidadesAbreSuDialogoSinEscribirse) {
             EXPECT_EQ(v->modelo().numero(c.campo), antes);
         } else {
             EXPECT_EQ(QApplication::activeModalWidget(), v.get());
-            // Field 8 of 6911 is a surface: typed; field 10 has no definition: dropped.
-            EXPECT_EQ(v->modelo().numero(c.campo), c.campo == 10 ? antes : Moneda::desdeEntero(3)) << c.campo;
+            // Field 8 of 6911 is a surface: typed; a module without definition: dropped.
+            const bool definido = *c.epigrafe && c.campo != 10;
+            EXPECT_EQ(v->modelo().numero(c.campo), definido ? Moneda::desdeEntero(3) : antes) << c.campo;
         }
         v->Descargar();
     }
@@ -648,6 +654,63 @@ TEST(RegulaModulos, SalirConservaLasHorasYAceptarGuardaLaRegularizacion) {
         EXPECT_EQ(rs.value("HorasNormalesModReg1").toInt(), 5400);
         EXPECT_EQ(rs.value("IndiceEspeciaRegularizado").toMoneda(), aceptar ? Moneda::desdeDouble(0.9) : Moneda());
     }
+}
+
+// Alt+A straight after typing, in each nested dialog: the typed text counts.
+// The mnemonic presses its button and releases it a moment later.
+void altA(QWidget* w) {
+    QPointer<QWidget> ventana = w->window();
+    QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+    for (int k = 0; k < 50 && ventana && ventana->isVisible(); ++k) QTest::qWait(10);
+}
+
+TEST(RegulaModulos, AltAJustoTrasTeclearTerminaElCampoYAcepta) {
+    EntornoModulos e;
+    e.fila(kFila6911);
+    auto v = abrir();
+    bool dialogo = false;
+    {
+        RegulaModulos r(*v, v.get());
+        activar(r);
+        alAbrirse([&](QDialog& d) {
+            auto* u = qobject_cast<DialogoUnidades*>(&d);
+            ASSERT_TRUE(u);
+            dialogo = true;
+            teclear(u->Cmp[0], "5400");
+            altA(u->Cmp[0]);
+            EXPECT_FALSE(u->isVisible());
+        });
+        teclear(r.Cmp(13), "1");
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogo);
+        EXPECT_EQ(r.Cmp(13)->text(), "3,00");
+        EXPECT_EQ(v->texto(88), "5400");
+        // The offscreen platform leaves no window active when a modal one closes;
+        // a window manager gives the activation back to the regularisation.
+        activar(r);
+        teclear(r.Cmp(20), "500");
+        altA(r.Cmp(20));
+        EXPECT_FALSE(r.isVisible());
+    }
+    EXPECT_EQ(v->modelo().numero(59), Moneda::desdeEntero(3));
+    EXPECT_EQ(v->modelo().numero(66), Moneda::desdeEntero(500));
+    EXPECT_TRUE(v->MarcaCambios());
+
+    // The "Datos previos" dialog the same way.
+    bool indices = false;
+    alAbrirse([&](QDialog& d) {
+        auto* w = qobject_cast<ModulosEmpreIndices*>(&d);
+        ASSERT_TRUE(w);
+        indices = true;
+        teclear(w->Cmp[0], "2022");
+        altA(w->Cmp[0]);
+        EXPECT_FALSE(w->isVisible());
+    });
+    QTest::mouseClick(v->ImSel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(indices);
+    EXPECT_EQ(mnt::DatosPrevios()[0], "2022");
+    v->Descargar();
 }
 
 // ---- End to end

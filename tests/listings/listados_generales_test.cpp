@@ -11,6 +11,7 @@
 #include "listings/listados_generales.h"
 #include "maintenance/brw_mnt.h"
 #include "maintenance/ficha.h"
+#include "maintenance/ficha_listado.h"
 #include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
@@ -316,6 +317,32 @@ TEST_F(ListadosGeneralesTest, SinClientesElMensajeYElDialogoOtraVez) {
     EXPECT_TRUE(documentos.empty());
     EXPECT_EQ(guion.pendientes(), 0);
     EXPECT_EQ(listados::deQor().abierto(listados::Comando::ClientesPro), nullptr);
+}
+
+// The choices of the customers' dialog show their whole texts, side by side.
+TEST_F(ListadosGeneralesTest, LimitesCliProTextosEnteros) {
+    LimitesCliPro d;
+    abrir(d);
+    for (const auto& par : {d.Op2, d.Op}) {
+        for (QRadioButton* o : par) {
+            EXPECT_LE(o->sizeHint().width(), o->width()) << o->text().toStdString();
+            EXPECT_LE(o->mapTo(&d, QPoint(o->width(), 0)).x(), d.width()) << o->text().toStdString();
+        }
+        EXPECT_LE(par[0]->mapTo(&d, QPoint(par[0]->width(), 0)).x(), par[1]->mapTo(&d, QPoint(0, 0)).x());
+    }
+}
+
+// The common look colours the page header's taxpayer labels; the column
+// headings are not among them.
+TEST_F(ListadosGeneralesTest, CabecerasDeColumnaSinColorDeDatos) {
+    for (auto crear : {&listados::CrearRptContribuyentes, &listados::CrearRptClientes, &listados::CrearRptProveedor}) {
+        auto r = crear();
+        mnt::FormatearInforme(*r);
+        for (const auto& c : r->pageHeader().controls())
+            if (c->caption() == "N.I.F." || c->caption() == "Apellidos y Nombre" || c->caption() == QString::fromUtf8("Código")) {
+                EXPECT_EQ(c->backStyle(), report::BackStyle::Transparent) << c->name().toStdString();
+            }
+    }
 }
 
 TEST_F(ListadosGeneralesTest, OpcionesDeLaVentanaPrincipal) {

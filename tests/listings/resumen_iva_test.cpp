@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "entorno_listados.h"
+#include "opcion_actividad.h"
 #include "listings/libros_iva.h"
 #include "listings/limites_act_dir.h"
 #include "listings/resumen_iva.h"
@@ -89,10 +90,12 @@ TEST_F(ResumenIvaTest, SumasPorTrimestreYTipo) {
     };
     for (const Caso& c : casos) EXPECT_EQ(et(*r, c.etiqueta), QString::fromUtf8(c.texto)) << c.etiqueta;
     // No amount label is left without a figure.
-    for (const auto& c : r->detail().controls())
+    for (const auto& c : r->detail().controls()) {
         if (c->name().startsWith('T') && !c->name().startsWith("Tit") && !c->name().startsWith("Tipo") &&
-            !c->name().startsWith("TRg") && !(c->name().size() == 7 && c->name().endsWith('3')))
+            !c->name().startsWith("TRg") && !(c->name().size() == 7 && c->name().endsWith('3'))) {
             EXPECT_FALSE(c->caption().isEmpty()) << c->name().toStdString();
+        }
+    }
 }
 
 TEST_F(ResumenIvaTest, LimitesActDirAceptarSinIntroYSinActividades) {
@@ -132,23 +135,7 @@ TEST_F(ResumenIvaTest, LimitesActDirAceptarSinIntroYSinActividades) {
 
 TEST_F(ResumenIvaTest, DeLaOpcionAlInforme) {
     movimiento("D", "G", QDate(2024, 5, 10), 100, 21, 21, 0, 0, QString::fromUtf8("Sí"));
-    listados::ConectarListados();
-    std::vector<report::Document> docs;
-    listados::ponerPresentadorListados([&](report::Report& r) {
-        report::LayoutOptions o;
-        o.printTime = QDateTime(QDate(2024, 4, 2), QTime(10, 0));
-        docs.push_back(report::layOut(r, o));
-    });
-    alAparecer<LimitesActDir>([](LimitesActDir& d) {
-        alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
-            b.situarEn(0);
-            b.RetornaValor();
-        });
-        QTest::keyClick(d.Cmp(0), Qt::Key_Return);
-        QTest::keyClick(d.CmOp[1], Qt::Key_Space);
-    });
-    shell::LlamarListado(25);
-    listados::ponerPresentadorListados(nullptr);
+    const std::vector<report::Document> docs = ListadoDeActividad(25);
     ASSERT_EQ(docs.size(), 1u);
     ASSERT_EQ(docs[0].pages.size(), 1u);
     const QString t = report::textDump(docs[0]);

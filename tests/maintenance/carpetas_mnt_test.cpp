@@ -250,7 +250,8 @@ TEST_F(CarpetasMnt, RegularizarOpensTheRegularisationThatFitsTheActivity) {
         const char* regimen;
         const char* abre;
     };
-    const Caso casos[] = {{"A", "G", "RegulaAgr"}, {"E", "S", "Regula"}, {"P", "G", nullptr}};
+    const Caso casos[] = {{"A", "S", "RegulaAgr"}, {"A", "G", nullptr}, {"E", "S", "Regula"},
+                          {"E", "G", nullptr},       {"P", "G", nullptr}};
     for (const char* n : {"Regula", "RegulaAgr", "RegulaModulos", "RegulaIGIC"}) conectar(n);
     for (const Caso& c : casos) {
         apl.execute("DELETE FROM " + apl.table("Iva"));
