@@ -3,6 +3,7 @@
 #include "activities/ventanas_actividades.h"
 #include "dbtools/ventanas_bd.h"
 #include "entries/movimientos.h"
+#include "entries/ventanas_utilidades_mov.h"
 #include "forms/impresos_pan.h"
 #include "forms/impresos_pan184.h"
 #include "forms/ventanas_vistas.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::act::ConectarVentanasActividades();
     tesmira::entries::ConectarVentanaMovimientos();
+    tesmira::entries::ConectarVentanasUtilidadesMov();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
     tesmira::forms::ConectarImpresosPan184();

@@ -30,6 +30,13 @@ QString TablaActividades(const QString& tipoActividad) {
     return QStringLiteral("Modulos Agrarios");
 }
 
+QString TablaDeLetra(const QString& letra) {
+    if (letra == QLatin1String("D")) return QStringLiteral("Actividades Directas");
+    if (letra == QLatin1String("E")) return QStringLiteral("Modulos Empresariales");
+    if (letra == QLatin1String("A")) return QStringLiteral("Modulos Agrarios");
+    return {};
+}
+
 BusquedaActividad BuscarActividades(db::Database& apl, const QString& codigo, const QString& tipoActividad,
                                     QWidget* padre, const QString& ventana) {
     BusquedaActividad r;
@@ -78,6 +85,20 @@ BusquedaActividad BuscarActividades(db::Database& apl, const QString& codigo, co
         shell::TratarError(ventana, QStringLiteral("BuscarActividades"), shell::errorDe(std::current_exception()));
         return {};
     }
+}
+
+bool CaracterCodigoMov(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QChar(0xC7) || c == QChar(0xD1) ||
+           c == QChar(0xE7) || c == QChar(0xF1) || c == QLatin1Char('-');
+}
+
+QString NombreContribuyenteMov(const db::Recordset& rs) {
+    QString n = rs.value(QStringLiteral("Apellido1")).toString().trimmed() + QLatin1Char(' ') +
+                rs.value(QStringLiteral("Apellido2")).toString().trimmed();
+    const QString nombre = rs.value(QStringLiteral("Nombre")).toString().trimmed();
+    if (!nombre.isEmpty()) n += QStringLiteral(", ") + nombre;
+    return n;
 }
 
 std::optional<mnt::CampoBrw> SelectValToListaMov(const QString& lista, const QString& columna) {

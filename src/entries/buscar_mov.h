@@ -14,9 +14,18 @@ class QWidget;
 
 namespace tesmira::entries {
 
+// What a taxpayer-code box accepts when typed: digits, A-Z, a-z, "Ç", "Ñ", "ç",
+// "ñ" and "-".
+bool CaracterCodigoMov(QChar c);
+
+// "Apellido1 Apellido2, Nombre" of the taxpayer row (no comma without a name).
+QString NombreContribuyenteMov(const db::Recordset& rs);
+
 // The activity table of a kind as field 2 shows it: "Directa", "Mod.Empre.",
 // anything else the agrarian modules.
 QString TablaActividades(const QString& tipoActividad);
+// The activity table of a movement's kind letter (D, E, A); "" for any other.
+QString TablaDeLetra(const QString& letra);
 
 struct ActividadElegida {
     qint64 contador = 0;

@@ -106,14 +106,6 @@ std::optional<QString> diaMes(const QString& texto) {
     return TextoDiaMes(*f);
 }
 
-QString nombreContribuyente(const db::Recordset& rs) {
-    QString n = rs.value(QStringLiteral("Apellido1")).toString().trimmed() + QLatin1Char(' ') +
-                rs.value(QStringLiteral("Apellido2")).toString().trimmed();
-    const QString nombre = rs.value(QStringLiteral("Nombre")).toString().trimmed();
-    if (!nombre.isEmpty()) n += QStringLiteral(", ") + nombre;
-    return n;
-}
-
 struct Colocacion {
     int indice;
     const char* titulo;
@@ -399,7 +391,7 @@ void Movimientos::confirmarCodigo() {
     } catch (...) {
         shell::TratarError(Name(), QStringLiteral("LlegirConceptos"), shell::errorDe(std::current_exception()));
     }
-    ponerTexto(cmp::Nombre, nombreContribuyente(*mnt::basesDatosMnt().rsContribuyentes));
+    ponerTexto(cmp::Nombre, NombreContribuyenteMov(*mnt::basesDatosMnt().rsContribuyentes));
     Cmp(cmp::TipoActividad)->setEnabled(true);
     ponerTexto(cmp::TipoActividad, QStringLiteral("Directa"));
     Cmp(cmp::FechaE)->setEnabled(false);
@@ -803,10 +795,7 @@ void Movimientos::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
 
 void Movimientos::Cmp_KeyPress(int i, QChar& c) {
     if (i != cmp::Codigo) return;
-    const bool vale = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                      (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QChar(0xC7) || c == QChar(0xD1) ||
-                      c == QChar(0xE7) || c == QChar(0xF1) || c == QLatin1Char('-');
-    if (!vale) c = QChar();
+    if (!CaracterCodigoMov(c)) c = QChar();
 }
 
 void Movimientos::LsCmp_Elegido(int i) {

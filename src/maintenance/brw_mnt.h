@@ -108,6 +108,8 @@ public:
     int campoOrden() const;
 
     int filas() const { return static_cast<int>(claves_.size()); }
+    // The row key (claveFila) of a row, in the current order.
+    std::int64_t clave(int fila) const { return claves_[static_cast<size_t>(fila)]; }
     // A field's value in a row; Null outside the list. 3265 for an unknown name.
     db::Value valor(int fila, const QString& campo) const;
     // The text a column shows in a row.

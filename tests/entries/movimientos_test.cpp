@@ -22,6 +22,7 @@
 #include "shell/estado_dialogos.h"
 #include "shell/menus.h"
 #include "platform/text/formato.h"
+#include "support/al_aparecer.h"
 #include "support/datos_prueba.h"
 #include "support/dialogos_guion.h"
 #include "../shell/hogar_temporal.h"
@@ -31,23 +32,6 @@ namespace {
 
 using entries::Movimientos;
 namespace cmp = entries::cmp;
-
-// Runs `accion` on the first visible window of class W once it is up, while the
-// code under test runs that window's exec().
-template <class W>
-void alAparecer(std::function<void(W&)> accion, int intentos = 300) {
-    QTimer::singleShot(intentos == 300 ? 0 : 10, [accion, intentos] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<W*>(w); v && v->isVisible()) {
-                accion(*v);
-                return;
-            }
-        if (intentos > 0)
-            alAparecer<W>(accion, intentos - 1);
-        else
-            ADD_FAILURE() << "La ventana esperada no apareció";
-    });
-}
 
 void elegirFila(int fila) {
     alAparecer<mnt::BrwMnt>([fila](mnt::BrwMnt& b) {

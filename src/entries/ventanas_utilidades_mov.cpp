@@ -1,0 +1,33 @@
+#include "entries/ventanas_utilidades_mov.h"
+
+#include <QApplication>
+
+#include "entries/cambiar_tipo_iva.h"
+#include "entries/gestionar_mov.h"
+#include "entries/limites_renum.h"
+#include "platform/ui/cursor_espera.h"
+#include "shell/opciones.h"
+
+namespace tesmira::entries {
+
+void ConectarVentanasUtilidadesMov() {
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::LimitesRenum), [](const shell::PeticionVentana&) {
+        LimitesRenum v(QApplication::activeWindow());
+        v.Cargar();
+        ui::cursorNormal();
+        v.exec();
+    });
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::GestionarMov), [](const shell::PeticionVentana&) {
+        GestionarMov v(QApplication::activeWindow());
+        ui::cursorNormal();
+        v.exec();
+    });
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::CambiarTipoIVA), [](const shell::PeticionVentana& p) {
+        CambiarTipoIVA v(QApplication::activeWindow());
+        v.ponerTag(p.tag);
+        ui::cursorNormal();
+        v.exec();
+    });
+}
+
+}  // namespace tesmira::entries

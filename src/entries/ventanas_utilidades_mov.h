@@ -1,0 +1,8 @@
+#pragma once
+// Connects the movement utilities (manager, invoice renumbering, VAT-rate
+// conversion) to the main window's menus and option panel.
+namespace tesmira::entries {
+
+void ConectarVentanasUtilidadesMov();
+
+}  // namespace tesmira::entries
