@@ -179,15 +179,58 @@ const std::array<std::pair<QString, QString>, 13>& ParesSustitucion() {
     return pares;
 }
 
+// One pass over the line gives what the thirteen replacements one after
+// another give: no two-character source ends with the first character of one
+// that comes before it in the table, and no substitute is a source.
 QString EncriptarASC(const QString& linea) {
-    QString s = linea;
-    for (const auto& [origen, sustituto] : ParesSustitucion()) s.replace(origen, sustituto, Qt::CaseSensitive);
+    const auto& pares = ParesSustitucion();
+    const qsizetype n = linea.size();
+    const QChar* e = linea.constData();
+    QString s(n, Qt::Uninitialized);
+    QChar* d = s.data();
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = e[i];
+        if (i + 1 < n) {
+            int k = 0;
+            while (k < 4 && !(c == pares[k].first[0] && e[i + 1] == pares[k].first[1])) ++k;
+            if (k < 4) {
+                d[j++] = pares[k].second[0];
+                i += 2;
+                continue;
+            }
+        }
+        QChar r = c;
+        for (size_t k = 4; k < pares.size(); ++k)
+            if (c == pares[k].first[0]) {
+                r = pares[k].second[0];
+                break;
+            }
+        d[j++] = r;
+        ++i;
+    }
+    s.truncate(j);
     return s;
 }
 
 QString DesencriptarASC(const QString& linea) {
-    QString s = linea;
-    for (const auto& [origen, sustituto] : ParesSustitucion()) s.replace(sustituto, origen, Qt::CaseSensitive);
+    const auto& pares = ParesSustitucion();
+    QString s;
+    s.reserve(linea.size() + linea.size() / 4);
+    for (const QChar c : linea) {
+        if (c.unicode() < 128) {
+            s += c;
+            continue;
+        }
+        bool hecho = false;
+        for (const auto& [origen, sustituto] : pares)
+            if (c == sustituto[0]) {
+                s += origen;
+                hecho = true;
+                break;
+            }
+        if (!hecho) s += c;
+    }
     return s;
 }
 
@@ -244,11 +287,14 @@ void TablaMdbAsc(db::Database& bd, QIODevice& fichero, const QString& codigo, in
                                             QStringLiteral(" WHERE Codigo = ?"),
                                         {codigo}, db::RecordsetType::Snapshot);
     const QString cabeza = prefijo(numero);
-    QStringList valores;
+    QString linea;
     for (; !rs.eof(); rs.moveNext()) {
-        valores.clear();
-        for (int i = 0; i < static_cast<int>(campos.size()); ++i) valores << ValorDelCampo(rs.value(i), campos[i]->type);
-        escribirLinea(fichero, EncriptarASC(cabeza + valores.join(QLatin1Char('|'))));
+        linea = cabeza;
+        for (int i = 0; i < static_cast<int>(campos.size()); ++i) {
+            if (i) linea += QLatin1Char('|');
+            linea += ValorDelCampo(rs.value(i), campos[i]->type);
+        }
+        escribirLinea(fichero, EncriptarASC(linea));
     }
 }
 

@@ -72,6 +72,27 @@ TEST(ParesSustitucion, IdaYVueltaDeLineasSinSustitutos) {
     EXPECT_EQ(DesencriptarASC(EncriptarASC(QStringLiteral("x\u00A5"))), "x0");
 }
 
+// The thirteen replacements made one after another over the whole line.
+QString sustituirUnaTrasOtra(QString s, bool inversa) {
+    for (const auto& [o, t] : ParesSustitucion()) s.replace(inversa ? t : o, inversa ? o : t);
+    return s;
+}
+
+TEST(ParesSustitucion, UnaPasadaEsLoMismoQueTreceSeguidas) {
+    QString alfabeto = "dlaoesn01i |xz";
+    for (const auto& p : ParesSustitucion()) alfabeto += p.second;
+    quint32 semilla = 12345;
+    for (int caso = 0; caso < 3000; ++caso) {
+        QString l;
+        for (int i = 0; i < caso % 40; ++i) {
+            semilla = semilla * 1103515245u + 12345u;
+            l += alfabeto[(semilla >> 16) % alfabeto.size()];
+        }
+        ASSERT_EQ(EncriptarASC(l), sustituirUnaTrasOtra(l, false)) << l.toStdString();
+        ASSERT_EQ(DesencriptarASC(l), sustituirUnaTrasOtra(l, true)) << l.toStdString();
+    }
+}
+
 TEST(ValorDelCampo, FormaFijaSinImportarElLocale) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     using T = db::FieldType;
