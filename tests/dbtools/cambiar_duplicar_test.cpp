@@ -155,7 +155,8 @@ TEST_F(CambiarDuplicarTest, CambioMueveTodoAlCodigoNuevo) {
     }
     EXPECT_EQ(pruebas::filasDe(*shell::DbApl, "Socios", "N01").size(), 1u);
     EXPECT_EQ(errores, 0);
-    v->grab().save(hogar.raiz() + "cambiar.png");
+    if (const QString c = qEnvironmentVariable("TESMIRA_CAPTURAS"); !c.isEmpty())
+        v->grab().save(c + "/cambiar.png");
 }
 
 TEST_F(CambiarDuplicarTest, DuplicadoDejaAmbosConLasMismasFilas) {

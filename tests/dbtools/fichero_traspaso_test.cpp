@@ -210,6 +210,8 @@ TEST_F(TraspasoTest, IdaYVueltaDeTodasLasTablasAOtraCarpeta) {
     EXPECT_EQ(huella(genA), hGen);
     EXPECT_EQ(huella(aplA), hApl);
     const QByteArray bytes = leer(destino + "A01.QOR");
+    const QString capturas = qEnvironmentVariable("TESMIRA_CAPTURAS");
+    if (!capturas.isEmpty()) QFile::copy(destino + "A01.QOR", capturas + "/A01.QOR");
 
     // The other data folder holds a return of its own for A01 and other rows.
     pruebas::DatosPrueba otra;
@@ -235,6 +237,12 @@ TEST_F(TraspasoTest, IdaYVueltaDeTodasLasTablasAOtraCarpeta) {
                 EXPECT_TRUE(mismoValor(antes[i][j], despues[i][j]))
                     << "fila " << i << " campo " << j << ": " << antes[i][j].toString().toStdString() << " / "
                     << despues[i][j].toString().toStdString();
+    }
+    if (!capturas.isEmpty()) {
+        otra.cerrar();
+        QFile::copy(otra.rutaGen(), capturas + "/GEN24.MDB");
+        QFile::copy(otra.rutaApl(), capturas + "/QOR24.MDB");
+        otra.abrir();
     }
     // The stored return of the other folder is untouched, none came along.
     const auto liq = pruebas::filasDe(otra.apl(), "Liquidaciones", "EA01");

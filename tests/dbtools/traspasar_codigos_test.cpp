@@ -154,7 +154,8 @@ TEST_F(VentanasTraspaso, ExportarConLimitesDesdeLaVentana) {
     EXPECT_EQ(guion.pendientes(), 0);
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files), QStringList({"A02.QOR", "A03.QOR"}));
     EXPECT_TRUE(v->LbTras->text().isEmpty());
-    v->grab().save(hogar.raiz() + "exportar.png");
+    if (const QString c = qEnvironmentVariable("TESMIRA_CAPTURAS"); !c.isEmpty())
+        v->grab().save(c + "/exportar.png");
 
     EXPECT_EQ(v->BuscarLimites(listados::RespuestaLimitesCod("A03", "A01")), "A03|A02|A01");
     EXPECT_EQ(v->BuscarLimites(listados::RespuestaLimitesCod("A01", "A03")), "A01|A02|A03");
@@ -346,7 +347,8 @@ TEST_F(ImportarTraspaso, SelectorListaSoloCabecerasDeEsteAnio) {
     EXPECT_EQ(s.LsLimites->item(1)->text(), "B01            Bueno");
     EXPECT_EQ(s.LsLimites->item(2)->text(), "C01            Copia");
     EXPECT_EQ(s.LbNumCod->text(), "3");
-    s.grab().save(hogar.raiz() + "selector.png");
+    if (const QString c = qEnvironmentVariable("TESMIRA_CAPTURAS"); !c.isEmpty())
+        s.grab().save(c + "/selector.png");
     // Delete removes the selected entry (the first); Aceptar takes every one left.
     QTest::keyClick(s.LsLimites, Qt::Key_Delete);
     EXPECT_EQ(s.LbNumCod->text(), "2");
