@@ -250,7 +250,7 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
                 const auto campo = t->second.find(c.numero);
                 ASSERT_NE(campo, t->second.end()) << "no such field in the record";
                 const CampoDiseno& d = campo->second;
-                EXPECT_EQ(c.tipoDiseno, tipoDe(d, c.posicion, c.longitud));
+                EXPECT_EQ(c.tipoDiseno.toStdString(), tipoDe(d, c.posicion, c.longitud).toStdString());
                 if (c.posicion != d.posicion || c.longitud != d.longitud) {
                     // One character of a field split into cells (the period's number and "T").
                     EXPECT_GE(c.posicion, d.posicion);
