@@ -4,26 +4,18 @@
 // a return worked in the real panel.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <map>
 #include <set>
 
 #include "eventos_prueba.h"
 #include "forms/impresos_pan.h"
+#include "impresos_reales.h"
 #include "forms/reglas_panel.h"
 #include "forms/tools/fuente_impresos.h"
-#include "maintenance/mnt_prueba.h"
-#include "maintenance/seleccion.h"
-#include "shell/ajustes.h"
-#include "shell/hogar_temporal.h"
-#include "shell/opciones.h"
-#include "support/dialogos_guion.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -350,48 +342,8 @@ TEST(Disposicion347, EveryPageHasItsPictureAndEveryCellLiesInsideIt) {
 
 // ---- In the panel, opened from the main window -----------------------------------------------------
 
-class Impreso347Real : public ::testing::Test {
+class Impreso347Real : public ImpresoDesdePrincipal {
 protected:
-    void SetUp() override {
-        shell::PathAplicacion = kPrograma;
-        insertar(entorno.datos.gen(), "Contribuyentes",
-                 {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
-                  {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
-                  {"PagoHipoteca", "No"}, {"Apl1", 1}});
-        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
-        rs = entorno.datos.apl().openTable("Socios", "Principal");
-        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
-        ponerBasesImpreso({&entorno.datos.apl(), &entorno.datos.legal()});
-        ConectarImpresosPan();
-        shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
-    }
-    void TearDown() override {
-        shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan));
-        shell::restablecerEntornoOpciones();
-        ponerBasesImpreso({});
-    }
-
-    // Option 6 of the main window ("Modelo 347"), taxpayer A01, the annual period.
-    void abrir(const std::function<void(ImpresosPan&)>& trabajo) {
-        bool hecho = false;
-        QTimer t;
-        t.setInterval(5);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
-                s->Cmp[1]->setText("A");
-                s->Aceptar();
-            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
-                hecho = true;
-                trabajo(*pan);
-            }
-        });
-        t.start();
-        shell::EjecutarOpcion(6);
-        EXPECT_TRUE(hecho);
-    }
-
     // Enter walks the accessible cells of the page in pass order: an empty entry for
     // each cell passed over, the value for the boxes given.
     static void teclear(ImpresosPan& p, const ModeloFuente& m, int hoja, const std::map<int, QString>& valores) {
@@ -414,22 +366,6 @@ protected:
         }
         ASSERT_EQ(puestos, valores.size());
     }
-    static const CampoImpreso& celda(ImpresosPan& p, int hoja, int casilla) { return *p.impreso.celda(hoja, casilla); }
-    void captura(ImpresosPan& p, const QString& nombre) {
-        const QImage img = p.grab().toImage();
-        ASSERT_FALSE(img.isNull());
-        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                            : capturas.path();
-        QDir().mkpath(carpeta);
-        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
-    }
-
-    HogarTemporal hogar;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
-    EntornoMnt entorno;
-    QTemporaryDir capturas;
-    db::Recordset rc, rs;
 };
 
 TEST_F(Impreso347Real, FivePartiesOfTwoPagesAreCountedAndTotalledOnTheCoverAndReload) {
@@ -445,7 +381,7 @@ TEST_F(Impreso347Real, FivePartiesOfTwoPagesAreCountedAndTotalledOnTheCoverAndRe
         }
         return v;
     };
-    abrir([&](ImpresosPan& pan) {
+    abrir(6, "A", [&](ImpresosPan& pan) {
         ASSERT_EQ(pan.NumeroHojas, 33);
         teclear(pan, m, 1, pagina(1, 4));
         EXPECT_DOUBLE_EQ(celda(pan, 1, 66).ValorNume, 3000);
@@ -467,7 +403,7 @@ TEST_F(Impreso347Real, FivePartiesOfTwoPagesAreCountedAndTotalledOnTheCoverAndRe
         guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
         pan.MSalir->trigger();
     });
-    abrir([&](ImpresosPan& pan) {
+    abrir(6, "A", [&](ImpresosPan& pan) {
         EXPECT_EQ(celda(pan, 1, 56).ValorAlfa, "DECLARADO12");
         EXPECT_EQ(celda(pan, 2, 6).ValorAlfa, "DECLARADO20");
         EXPECT_DOUBLE_EQ(celda(pan, 1, 66).ValorNume, 3000);
