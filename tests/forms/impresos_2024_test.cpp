@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 #include "eventos_prueba.h"
@@ -174,6 +175,9 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
     for (const QString& ruta : fuentes) {
         SCOPED_TRACE(ruta.toStdString());
         const ModeloFuente m = fuente::leerModelo(ruta);
+        // A design transcribed as a table (.tsv) is checked by its model's own test.
+        if (std::any_of(m.disenos.begin(), m.disenos.end(), [](const auto& d) { return d.texto.endsWith(QLatin1String(".tsv")); }))
+            continue;
         std::map<QString, TablasDiseno> disenos;  // design id -> its tables
         for (const auto& d : m.disenos) {
             const QString extraccion = extraccionDe(d);
