@@ -1,17 +1,19 @@
 #pragma once
-// The shipped layouts worked in the real forms panel, opened from the main
-// window's options: a taxpayer, the code dialog answered, keys typed, the panel
-// grabbed to a picture.
+// A tax form worked in the real forms panel, opened from an option of the main
+// window: taxpayer A01 (12345678Z, GARCIA LOPEZ ANA) in scratch databases, the
+// code dialog answered, the loaded panel handed to the test, screenshots saved.
+// Also the layout sources as the tests read them, and the keys that fill a page.
+#include <functional>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <functional>
-#include <map>
 
 #include "eventos_prueba.h"
 #include "forms/impresos_pan.h"
@@ -53,24 +55,18 @@ inline QStringList teclasHasta(const forms::fuente::ModeloFuente& m, const QStri
     return r;
 }
 
-class ImpresosReales : public ::testing::Test {
+class ImpresoDesdePrincipal : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::PathAplicacion = kPrograma;
-        legal = &entorno.datos.legal();
+        shell::PathAplicacion = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
         insertar(entorno.datos.gen(), "Contribuyentes",
                  {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
                   {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
                   {"PagoHipoteca", "No"}, {"Apl1", 1}});
-        // A monthly VAT filer, for the months.
-        insertar(entorno.datos.gen(), "Contribuyentes",
-                 {{"Codigo", "B02"}, {"Nif", "B12345674"}, {"Apellido1", "TALLERES SORIA, S.L."}, {"Nombre", ""},
-                  {"Poblacion", "SORIA"}, {"IVAMensual", "Sí"}, {"domiciliapago", "No"}, {"PagoHipoteca", "No"},
-                  {"Apl1", 1}});
         rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
         rs = entorno.datos.apl().openTable("Socios", "Principal");
         mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
-        forms::ponerBasesImpreso({&entorno.datos.apl(), legal});
+        forms::ponerBasesImpreso({&entorno.datos.apl(), &entorno.datos.legal()});
         forms::ConectarImpresosPan();
         shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
     }
@@ -80,8 +76,62 @@ protected:
         forms::ponerBasesImpreso({});
     }
 
-    // Opens the option, answers the code dialog with A01 and the period, and
-    // hands the loaded panel to `trabajo`.
+    // Runs the main window's option, answers the code dialog with A01 and the period,
+    // and hands the loaded panel to `trabajo`.
+    void abrir(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo) {
+        bool hecho = false;
+        QTimer t;
+        t.setInterval(5);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
+                s->Cmp[0]->setText("A01");
+                s->Cmp[1]->setText(periodo);
+                s->Aceptar();
+            } else if (auto* pan = qobject_cast<forms::ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
+                hecho = true;
+                trabajo(*pan);
+            }
+        });
+        t.start();
+        shell::EjecutarOpcion(opcion);
+        EXPECT_TRUE(hecho);
+    }
+
+    static const forms::CampoImpreso& celda(forms::ImpresosPan& p, int hoja, int casilla) {
+        return *p.impreso.celda(hoja, casilla);
+    }
+    // The panel as it shows, into $TESMIRA_CAPTURAS (a scratch folder otherwise).
+    void captura(forms::ImpresosPan& p, const QString& nombre) {
+        const QImage img = p.grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
+                                                                            : capturas.path();
+        QDir().mkpath(carpeta);
+        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
+    }
+
+    HogarTemporal hogar;
+    DialogosGuion guion;
+    InstalarDialogos instalado{guion};
+    EntornoMnt entorno;
+    QTemporaryDir capturas;
+    db::Recordset rc, rs;
+};
+
+// The base with a second taxpayer (B02), a partner's code dialog and typing by keys.
+class ImpresosReales : public ImpresoDesdePrincipal {
+protected:
+    void SetUp() override {
+        // A monthly VAT filer, for the months.
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "B02"}, {"Nif", "B12345674"}, {"Apellido1", "TALLERES SORIA, S.L."}, {"Nombre", ""},
+                  {"Poblacion", "SORIA"}, {"IVAMensual", "Sí"}, {"domiciliapago", "No"}, {"PagoHipoteca", "No"},
+                  {"Apl1", 1}});
+        ImpresoDesdePrincipal::SetUp();
+    }
+
+    // As `abrir`, with the code to answer and the partner's dialog answered too.
     void ronda(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo,
                const QString& codigo = QStringLiteral("A01")) {
         bool hecho = false;
@@ -108,7 +158,6 @@ protected:
     }
 
     static QLineEdit* caja(forms::ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
-    static const forms::CampoImpreso& celda(forms::ImpresosPan& p, int hoja, int casilla) { return *p.impreso.celda(hoja, casilla); }
     static void escribir(QWidget* w, const QString& texto) {
         for (QChar c : texto) tecla(w, c == QLatin1Char(',') ? int(Qt::Key_Comma) : c.toUpper().unicode(), Qt::NoModifier, QString(c));
     }
@@ -120,15 +169,6 @@ protected:
             tecla(caja(p), Qt::Key_Return);
         }
     }
-    void captura(forms::ImpresosPan& p, const QString& nombre) {
-        const QImage img = p.grab().toImage();
-        ASSERT_FALSE(img.isNull());
-        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                            : capturas.path();
-        QDir().mkpath(carpeta);
-        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
-    }
-
     struct Caso {
         int opcion;
         const char* modelo;
@@ -157,14 +197,6 @@ protected:
                          {"EA01", QString::fromLatin1(c.modelo) + "E", "1"}),
                   10);
     }
-
-    HogarTemporal hogar;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
-    EntornoMnt entorno;
-    QTemporaryDir capturas;
-    db::Database* legal = nullptr;
-    db::Recordset rc, rs;
 };
 
 }  // namespace tesmira::pruebas

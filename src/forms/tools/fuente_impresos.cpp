@@ -155,6 +155,13 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             if (m.hojas.back().ultima == m.hojas.back().primera)
                 fallo(fichero, n, QStringLiteral("\"ayudas primera\" es de un rango de hojas"));
             m.hojas.back().ayudasPrimera = true;
+        } else if (clave == QLatin1String("imagenes")) {
+            if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
+                fallo(fichero, n, QStringLiteral("\"imagenes\" va justo después de su hoja"));
+            if (resto != QLatin1String("propias")) fallo(fichero, n, QStringLiteral("imagenes propias"));
+            if (m.hojas.back().ultima == m.hojas.back().numero)
+                fallo(fichero, n, QStringLiteral("\"imagenes propias\" es de un rango de hojas"));
+            m.hojas.back().imagenesPropias = true;
         } else if (clave == QLatin1String("columnas")) {
             if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
                 fallo(fichero, n, QStringLiteral("\"columnas\" va justo después de su hoja"));
@@ -235,8 +242,11 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
         for (int p = h.numero + 1; p <= it->second; ++p) {
             HojaFuente copia = h;
             copia.numero = p;
+            if (h.imagenesPropias) copia.primera = copia.ultima = p;
+            copia.sinAyudas = h.ayudasPrimera;
             m.hojas.insert(m.hojas.begin() + it->first + (p - h.numero), copia);
         }
+        if (h.imagenesPropias) m.hojas[static_cast<std::size_t>(it->first)].ultima = h.numero;
     }
     if (m.codigo.isEmpty()) fallo(fichero, 1, QStringLiteral("falta \"modelo\""));
     if (m.titulo.isEmpty()) fallo(fichero, 1, QStringLiteral("falta \"titulo\""));
@@ -740,7 +750,7 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
 // ---- Rows ---------------------------------------------------------------------------------------
 
 bool conAyuda(const HojaFuente& h, const CeldaFuente& c) {
-    return !c.ayuda.trimmed().isEmpty() && (!h.ayudasPrimera || h.numero == h.primera);
+    return !c.ayuda.trimmed().isEmpty() && !h.sinAyudas;
 }
 
 QString claveAyuda(const ModeloFuente& m, int hoja, int casilla) {

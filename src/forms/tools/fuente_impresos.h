@@ -60,9 +60,11 @@ struct HojaFuente {
     int columnas = 1;  // cells side by side in each row (1 or 2)
     int primera = 0;   // first page of a range of identical pages ("hoja 1-10"): its picture serves them all
     int ultima = 0;    // last page of that range
+    bool imagenesPropias = false;  // "imagenes propias": each page of the range has its own picture
     int ranuras = 0;   // repeated records: the cells given are slot 0, repeated with boxes + paso
     int paso = 0;
     bool ayudasPrimera = false;  // a range whose helps only its first page carries ("ayudas primera")
+    bool sinAyudas = false;      // a later page of such a range
     std::vector<SeccionFuente> secciones;
     std::vector<CeldaFuente> celdas;  // in pass order: TabCampo = index
     int alto = 0;                     // height of the page picture, twips
