@@ -256,7 +256,7 @@ TEST_F(ImpresosReales, Model190TotalsThePayeesOfThreePagesOnItsSummaryAndReloads
         {6, "PERCEPTOR UNO"},  {10, "1000"}, {11, "150"},
         {50, "PERCEPTOR DOS"}, {54, "2000"}, {55, "300"}, {57, "500"}, {58, "75"}, {59, "40"},
         {94, "PERCEPTOR TRES"}, {98, "3000"}, {99, "450"}, {163, "400"}, {164, "60"}};
-    ronda(4, "A", [&](forms::ImpresosPan& pan) {
+    abrir(4, "A", [&](forms::ImpresosPan& pan) {
         ASSERT_EQ(pan.NumeroHojas, 35);
         teclear(pan, teclasHasta(m, "A", 1, hoja1));
         captura(pan, "ImpresosPan_190_01.png");
@@ -281,7 +281,7 @@ TEST_F(ImpresosReales, Model190TotalsThePayeesOfThreePagesOnItsSummaryAndReloads
         guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
         pan.MSalir->trigger();
     });
-    ronda(4, "A", [&](forms::ImpresosPan& pan) {
+    abrir(4, "A", [&](forms::ImpresosPan& pan) {
         EXPECT_EQ(celda(pan, 1, 94).ValorAlfa, "PERCEPTOR TRES");
         EXPECT_EQ(celda(pan, 3, 6).ValorAlfa, "PERCEPTOR CINCO");
         EXPECT_DOUBLE_EQ(celda(pan, 1, 164).ValorNume, 60);

@@ -76,17 +76,22 @@ protected:
         forms::ponerBasesImpreso({});
     }
 
-    // Runs the main window's option, answers the code dialog with A01 and the period,
-    // and hands the loaded panel to `trabajo`.
-    void abrir(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo) {
+    // Runs the main window's option, answers the code dialog with the code (A01) and
+    // the period, or the partner's dialog with A01, and hands the loaded panel to `trabajo`.
+    void abrir(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo,
+               const QString& codigo = QStringLiteral("A01")) {
         bool hecho = false;
         QTimer t;
         t.setInterval(5);
         QObject::connect(&t, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
+                s->Cmp[0]->setText(codigo);
                 s->Cmp[1]->setText(periodo);
+                s->Aceptar();
+            } else if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
+                s->Cmp[0]->setText("A01");
+                s->Cmp[2]->setText(periodo);
                 s->Aceptar();
             } else if (auto* pan = qobject_cast<forms::ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
                 hecho = true;
@@ -119,7 +124,7 @@ protected:
     db::Recordset rc, rs;
 };
 
-// The base with a second taxpayer (B02), a partner's code dialog and typing by keys.
+// The base with a second taxpayer (B02) and typing by keys; `ronda` is `abrir`.
 class ImpresosReales : public ImpresoDesdePrincipal {
 protected:
     void SetUp() override {
@@ -131,30 +136,9 @@ protected:
         ImpresoDesdePrincipal::SetUp();
     }
 
-    // As `abrir`, with the code to answer and the partner's dialog answered too.
     void ronda(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo,
                const QString& codigo = QStringLiteral("A01")) {
-        bool hecho = false;
-        QTimer t;
-        t.setInterval(5);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText(codigo);
-                s->Cmp[1]->setText(periodo);
-                s->Aceptar();
-            } else if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
-                s->Cmp[2]->setText(periodo);
-                s->Aceptar();
-            } else if (auto* pan = qobject_cast<forms::ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
-                hecho = true;
-                trabajo(*pan);
-            }
-        });
-        t.start();
-        shell::EjecutarOpcion(opcion);
-        EXPECT_TRUE(hecho);
+        abrir(opcion, periodo, trabajo, codigo);
     }
 
     static QLineEdit* caja(forms::ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
