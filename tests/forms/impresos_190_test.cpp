@@ -291,8 +291,9 @@ TEST_F(ImpresosReales, Model190TotalsThePayeesOfThreePagesOnItsSummaryAndReloads
         guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
         pan.close();
     });
-    EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "190E", "A"}),
-              3 * 53);
+    // Every cell of every page is stored.
+    EXPECT_EQ(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "190E", "A"}),
+              34 * 3 * 53 + 12);
 }
 
 }  // namespace
