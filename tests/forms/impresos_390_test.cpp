@@ -358,7 +358,7 @@ TEST_F(Panel390, OutputVatOnPageTwoAndTheAnnualResultOnPageSeven) {
         EXPECT_DOUBLE_EQ(valor(pan, 4, 65), 260);   // [65] = [47] - [64]
         EXPECT_DOUBLE_EQ(valor(pan, 7, 84), 260);   // [84] = [65] + [83] + [658]
         EXPECT_DOUBLE_EQ(valor(pan, 7, 86), 215);   // [86] = [84] + [659] - [85]
-        EXPECT_DOUBLE_EQ(valor(pan, 7, 5), 260);    // [84] again, under the territories
+        EXPECT_DOUBLE_EQ(valor(pan, 7, 94), 0);     // [94]: the territories are typed
         captura(pan, "ImpresosPan_390_07.png");
         pan.MGrabar->trigger();
         guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
