@@ -100,13 +100,14 @@ TablasDiseno leerExtraccion(const QString& ruta) {
 }
 
 // The extraction of a design in PDF: per record (its heading "TIPO DE REGISTRO 1" or
-// "REGISTRO DE TIPO 2" gives "tipo 1", "tipo 2"), the "start-end Kind DESCRIPTION" lines
+// "REGISTRO DE TIPO 2" gives "tipo 1", "tipo 2"; a second record of the same type adds the
+// last word of its heading: "tipo 2 retificaciones"), the "start-end Kind DESCRIPTION" lines
 // numbered in their order. A text field made of "SIGNO" and "IMPORTE" is a signed amount.
 TablasDiseno leerExtraccionPdf(const QString& ruta) {
     QFile f(ruta);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
     TablasDiseno r;
-    static const QRegularExpression cabecera(QStringLiteral("^(?:[A-Z]\\.\\s*)?(?:TIPO DE REGISTRO (\\d)|REGISTRO DE TIPO (\\d))\\b"));
+    static const QRegularExpression cabecera(QStringLiteral("^(?:[A-Z]\\.-?\\s*)?(?:TIPO DE REGISTRO (\\d)|REGISTRO DE TIPO (\\d))\\b"));
     static const QRegularExpression campo(
         QStringLiteral("^(\\d+)(?:\\s*-\\s*(\\d+))?\\s+(Numérico|Alfanumérico|Alfabético|-{3,})(?:\\s+(.+))?$"));
     QString registro;
@@ -125,6 +126,8 @@ TablasDiseno leerExtraccionPdf(const QString& ruta) {
         if (const auto c = cabecera.match(l); c.hasMatch()) {
             cerrar();
             registro = QStringLiteral("tipo ") + (c.captured(1).isEmpty() ? c.captured(2) : c.captured(1));
+            if (r.count(registro))
+                registro += QLatin1Char(' ') + l.trimmed().remove(QLatin1Char('.')).split(QLatin1Char(' ')).last().toLower();
             continue;
         }
         const auto m = campo.match(l);
