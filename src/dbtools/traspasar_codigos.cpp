@@ -153,14 +153,7 @@ void TraspasarCodigos::showEvent(QShowEvent* e) {
 }
 
 void TraspasarCodigos::primeraActivacion() {
-    const QString traspasos = shell::ConBarraFinal(
-        shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral), QStringLiteral("PathTraspasos"))
-            .trimmed()
-            .isEmpty()
-            ? shell::DirectorioSistema() + QStringLiteral("QOR/")
-            : shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
-                             QStringLiteral("PathTraspasos"))
-                  .trimmed());
+    const QString traspasos = RutaTraspasos();
     const QString datos = shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
                                          QString::fromLatin1(shell::ini::kPathDatos));
     if (Modo == QLatin1String("I")) {

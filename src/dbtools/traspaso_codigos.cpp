@@ -16,12 +16,15 @@
 
 namespace tesmira::dbtools {
 
+QString RutaTraspasos() {
+    const QString c = shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
+                                     QStringLiteral("PathTraspasos"))
+                          .trimmed();
+    return shell::ConBarraFinal(c.isEmpty() ? shell::DirectorioSistema() + QStringLiteral("QOR/") : c);
+}
+
 QString CarpetaTraspasos() {
-    QString c = shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
-                               QStringLiteral("PathTraspasos"))
-                    .trimmed();
-    if (c.isEmpty()) c = shell::DirectorioSistema() + QStringLiteral("QOR/");
-    c = shell::ConBarraFinal(c);
+    const QString c = RutaTraspasos();
     if (!QFileInfo(c).isDir() && !shell::CrearDirectorio(c)) return {};
     return c;
 }

@@ -14,7 +14,9 @@ inline constexpr double kLibreExportar = 150000;
 inline constexpr double kLibreImportar = 600000;
 
 // [General] PathTraspasos, default the system folder's "QOR/"; ends in "/".
-// Created (0700) when missing; "" after telling the user it could not be.
+QString RutaTraspasos();
+// RutaTraspasos, created (0700) when missing; "" after telling the user it
+// could not be.
 QString CarpetaTraspasos();
 // The mount point of the file system that holds the folder (or its nearest
 // existing parent).

@@ -294,3 +294,17 @@ TEST_F(TraspasoTest, UnCodigoQueSaldriaDeLaCarpetaNoSeEscribe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TraspasoTest, CarpetaDeTraspasosDelAjusteOPorDefecto) {
+    const QString porDefecto = CarpetaTraspasos();
+    EXPECT_EQ(porDefecto, shell::DirectorioSistema() + "QOR/");
+    EXPECT_TRUE(QFileInfo(porDefecto).isDir());
+    EXPECT_EQ(QFileInfo(porDefecto).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    ASSERT_TRUE(shell::GrabarIni(shell::FicheroIni, "General", "PathTraspasos", hogar.raiz() + "envios"));
+    EXPECT_EQ(CarpetaTraspasos(), hogar.raiz() + "envios/");
+    EXPECT_TRUE(QFileInfo(hogar.raiz() + "envios").isDir());
+}
+
+}  // namespace
