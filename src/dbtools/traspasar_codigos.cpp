@@ -66,11 +66,12 @@ QString existente(const QString& carpeta) {
 }
 
 // Arrows, Enter and F1 as every field takes them.
-bool teclaComun(QKeyEvent* k) {
+// `mover` moves the focus within the window (forward when true).
+bool teclaComun(QKeyEvent* k, const std::function<void(bool)>& mover) {
     int tecla = k->key();
     switch (shell::ProcesarTecla(tecla, k->modifiers())) {
-    case shell::AccionTecla::Siguiente: shell::moverFoco(true); return true;
-    case shell::AccionTecla::Anterior: shell::moverFoco(false); return true;
+    case shell::AccionTecla::Siguiente: mover(true); return true;
+    case shell::AccionTecla::Anterior: mover(false); return true;
     case shell::AccionTecla::Ayuda: shell::MostrarAyuda(); return true;
     case shell::AccionTecla::Ninguna: break;
     }
@@ -473,7 +474,7 @@ bool TraspasarCodigos::eventFilter(QObject* o, QEvent* e) {
                 BuscarDirectorio();
                 return true;
             }
-            if (teclaComun(k)) return true;
+            if (teclaComun(k, [this](bool adelante) { focusNextPrevChild(adelante); })) return true;
         }
         return QDialog::eventFilter(o, e);
     }
@@ -915,7 +916,7 @@ bool CambiarDuplicarCodigo::eventFilter(QObject* o, QEvent* e) {
                 else focusNextPrevChild(true);
                 return true;
             }
-            if (teclaComun(k)) return true;
+            if (teclaComun(k, [this](bool adelante) { focusNextPrevChild(adelante); })) return true;
         }
         return QDialog::eventFilter(o, e);
     }

@@ -163,6 +163,23 @@ TEST_F(VentanasTraspaso, ExportarConLimitesDesdeLaVentana) {
     EXPECT_EQ(v->BuscarLimites(listados::RespuestaLimitesCod("A04", "A04")), "");
 }
 
+TEST_F(VentanasTraspaso, TeclasDeLosCamposDeCarpeta) {
+    auto v = abrir("I");
+    ASSERT_TRUE(v->Cmp[0]->hasFocus());
+    // Enter moves on and types nothing.
+    QTest::keyClick(v->Cmp[0], Qt::Key_Return);
+    EXPECT_TRUE(v->Cmp[1]->hasFocus());
+    EXPECT_EQ(v->Cmp[0]->text(), carpeta);
+    EXPECT_EQ(v->Image1->toolTip(), " Ctrl+B  Buscar directorio Destino ");
+    const QString otra = hogar.raiz() + "otra";
+    QDir().mkpath(otra);
+    guion.esperarCarpeta("Buscar directorio Destino", otra);
+    QTest::keyClick(v->Cmp[1], Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(guion.pendientes(), 0);
+    EXPECT_EQ(v->Cmp[1]->text(), otra + "/");
+    EXPECT_EQ(v->Cmp[0]->text(), carpeta);
+}
+
 TEST_F(VentanasTraspaso, ValidacionesDeCarpetas) {
     auto v = abrir("E");
     v->Cmp[0]->setText(hogar.raiz() + "nada/");
@@ -332,6 +349,19 @@ TEST_F(ImportarTraspaso, AvisoFicheroQueFaltaEInformeDeIncidencias) {
     v->TraspasoAscMdb("A01|B01");
     EXPECT_EQ(guion.pendientes(), 0);
     EXPECT_NE(guion.mostrados().back().texto, kFin);
+}
+
+TEST_F(ImportarTraspaso, SinEspacioEnDestinoElImporteTermina) {
+    auto v = abrir("I");
+    v->ChAviso->setChecked(false);
+    v->Cmp[0]->setText(carpeta);
+    v->espacioLibre = [](const QString&) { return 600000.0; };
+    guion.esperarMensaje("El espacio libre en el disco es sólo de 600.000 bytes.");
+    guion.esperarMensaje(kFin);
+    v->TraspasoAscMdb("A01|B01");
+    EXPECT_EQ(guion.pendientes(), 0);
+    EXPECT_EQ(apellido("A01"), "Cambiado");
+    EXPECT_EQ(apellido("B01"), "Cambiado");
 }
 
 TEST_F(ImportarTraspaso, SelectorListaSoloCabecerasDeEsteAnio) {
