@@ -11,6 +11,7 @@
 #include "dbtools/traspasar_codigos.h"
 #include "dbtools/ventanas_bd.h"
 #include "maintenance/borrar_contribuyente.h"
+#include "maintenance/carpetas_mnt.h"
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
 #include "shell/errores.h"
@@ -200,6 +201,25 @@ TEST_F(CambiarDuplicarTest, SinEspacioNoSeDuplicaNada) {
     EXPECT_TRUE(guion.mostrados()[0].texto.startsWith("Falta espacio en la unidad  /"));
     // Not even the leftover row of the new code was touched.
     EXPECT_TRUE(quince("N01") == n01);
+}
+
+TEST_F(CambiarDuplicarTest, ListaDeCodigosParaElCampoConElFoco) {
+    QStringList pedidas;
+    mnt::ConectarBrwLlamada([&pedidas](const QString& brw, const QString&, const QString&, const QString&,
+                                       const QString&) {
+        pedidas << brw;
+        return QStringLiteral("B01");
+    });
+    auto v = abrir("D");
+    QTest::keyClick(v->Cmp[0], Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(v->Cmp[0]->text(), "B01");
+    QTest::keyClick(v->Cmp[0], Qt::Key_Return);
+    ASSERT_TRUE(v->Cmp[1]->hasFocus());
+    EXPECT_TRUE(v->ImBrw->isVisible());
+    QTest::keyClick(v->Cmp[1], Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(v->Cmp[1]->text(), "B01");
+    EXPECT_EQ(pedidas, QStringList({"EntradaDatos", "EntradaDatos"}));
+    mnt::ConectarBrwLlamada({});
 }
 
 TEST_F(CambiarDuplicarTest, ElMenuDeCodigosAbreLasVentanas) {
