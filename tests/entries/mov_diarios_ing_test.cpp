@@ -6,6 +6,7 @@
 
 #include "entries/ventana_calendario.h"
 #include "generador_prueba.h"
+#include "maintenance/formato_mnt.h"
 #include "shell/opciones.h"
 
 namespace tesmira::pruebas {
@@ -294,6 +295,16 @@ TEST_F(MovDiariosIngTest, SeAbreDesdeElMenuComoVentanaModal) {
     EXPECT_TRUE(shell::AbrirVentana(QString::fromLatin1(shell::ventana::MovDiariosIng)));
     EXPECT_TRUE(vista);
     shell::DesconectarVentana(QString::fromLatin1(shell::ventana::MovDiariosIng));
+}
+
+TEST_F(MovDiariosIngTest, LineaDeAyudaDeCadaCampoQueSeEntra) {
+    shell::FicheroIniAyudas = DatosPrueba::carpetaPrograma() + "QOR24.INI";
+    for (int i : {0, 2, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15})
+        EXPECT_FALSE(mnt::TextoAyuda("MovDiariosIng", QString::number(i)).trimmed().isEmpty()) << i;
+    MovDiariosIng v;
+    abrirDiarios(v);
+    EXPECT_EQ(v.LbAyuda->text(), mnt::TextoAyuda("MovDiariosIng", "4"));
+    EXPECT_TRUE(v.LbAyuda->text().contains("0102"));
 }
 
 }  // namespace
