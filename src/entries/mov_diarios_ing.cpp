@@ -49,7 +49,7 @@ MovDiariosIng::MovDiariosIng(QWidget* padre) : GeneradorMov(disenoDiarios(), pad
 void MovDiariosIng::colocarCampos() {
     grupo(QStringLiteral("Datos Identificativos"), 120, 60, 9360, 900);
     colocar(gen::Codigo, QStringLiteral("Código"), 240, 540, 1200);
-    colocar(gen::Nombre, QString(), 1540, 540, 3800);
+    colocar(gen::Nombre, QString(), 1900, 540, 3440);
     colocar(gen::TipoActividad, QStringLiteral("Actividad"), 5440, 540, 1300);
     colocar(gen::DesActividad, QString(), 6840, 540, 2520);
 
@@ -67,7 +67,7 @@ void MovDiariosIng::colocarCampos() {
 
     grupo(QStringLiteral("Cliente / Proveedor"), 120, 2580, 9360, 820);
     colocar(gen::Nif, QStringLiteral("N.I.F."), 240, 3000, 1300);
-    colocar(gen::NombreCli, QString(), 1640, 3000, 7720);
+    colocar(gen::NombreCli, QString(), 1900, 3000, 7460);
 
     colocarRejilla(120, 3520, 7800, 3760);
 }
