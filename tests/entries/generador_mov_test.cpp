@@ -345,6 +345,41 @@ TEST_F(GeneradorMovTest, CodigoDesconocidoYContribuyenteSinActividades) {
     EXPECT_FALSE(v.Cmp(gen::NumConcepto)->isEnabled());
 }
 
+TEST_F(GeneradorMovTest, BusquedasDeContribuyenteContrapartidaYConceptos) {
+    datos.apl().execute("DELETE FROM " + datos.apl().table("Conceptos"));
+    GeneradorPrueba v;
+    abrir(v);
+    escribir(v, gen::Codigo, "");
+    alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
+        b.situarEn(1);
+        b.RetornaValor();
+    });
+    tecla(v.Cmp(gen::Codigo), Qt::Key_L, Qt::ControlModifier);
+    volver(v);
+    EXPECT_EQ(v.texto(gen::Codigo), "B2");
+    escribir(v, gen::Codigo, "A1");
+    hastaParametros(v);
+    // Without a concepts row nothing is listed; a typed number in range stands.
+    EXPECT_FALSE(v.List1->isVisible());
+    guion.esperarMensaje("No existen conceptos a presentar.");
+    tecla(v.Cmp(gen::NumConcepto), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(guion.pendientes(), 0);
+    escribir(v, gen::NumConcepto, "3");
+    intro(v, gen::NumConcepto);
+    EXPECT_EQ(v.texto(gen::Concepto), "");
+    EXPECT_EQ(foco(), v.Cmp(gen::Descripcion));
+    v.focoCampo(gen::Nif);
+    QCoreApplication::processEvents();
+    alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
+        b.situarEn(0);
+        b.RetornaValor();
+    });
+    tecla(v.Cmp(gen::Nif), Qt::Key_L, Qt::ControlModifier);
+    volver(v);
+    EXPECT_EQ(v.texto(gen::Nif), "B12345678");
+    EXPECT_EQ(v.texto(gen::NombreCli), "CLIENTE SIETE");
+}
+
 TEST(TextoRegimenGenerador, CodigosDelRegimen) {
     const std::pair<const char*, const char*> casos[] = {{"G", "General"},   {"S", "Simplificado"},
                                                          {"R", "Recargo equivalencia"}, {"E", "Exento"},
