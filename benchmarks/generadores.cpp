@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "entries/conceptos_mov.h"
@@ -36,6 +37,9 @@ struct Datos {
     entries::ConceptosMov conceptos;
 
     Datos() {
+        // The window keeps its last code in the settings: private ones, not the user's.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("share"))));
         gen = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("GEN24.MDB"), dir.path()), QStringLiteral("gen"));
         apl = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
         gen->execute(QStringLiteral("INSERT INTO ") + gen->table(QStringLiteral("Contribuyentes")) +
