@@ -1,8 +1,10 @@
 #include "entries/mov_amortizacion.h"
 
 #include <optional>
+#include <QPushButton>
 
 #include "platform/text/formato.h"
+#include "platform/ui/twips.h"
 #include "shell/errores.h"
 
 namespace tesmira::entries {
@@ -38,16 +40,21 @@ DisenoGenerador DisenoAmortizacion() {
 
 MovAmortizacion::MovAmortizacion(QWidget* padre) : GeneradorMov(DisenoAmortizacion(), padre) {
     const int w = kAncho - 240;
-    grupo(QStringLiteral("Datos Identificativos"), 120, 60, w, 1380);
-    colocar(gen::Codigo, QStringLiteral("Código"), 240, 420, 1100);
-    colocar(gen::Nombre, QString(), 1440, 420, 5000);
-    colocar(gen::TipoActividad, QStringLiteral("Actividad"), 240, 1020, 1400);
-    colocar(gen::DesActividad, QString(), 1740, 1020, 4700);
-    grupo(QStringLiteral("Datos del Movimiento"), 120, 1500, w, 780);
-    colocar(gen::NumConcepto, QStringLiteral("Concepto"), 240, 1860, 450);
-    colocar(gen::Concepto, QString(), 740, 1860, 2500);
-    colocar(gen::RegimenIva, QStringLiteral("Régimen IVA"), 3400, 1860, 2700);
-    colocarRejilla(120, 2400, kAncho - 1800, kAlto - 2520);
+    grupo(QStringLiteral("Datos Identificativos"), 120, 60, w, 1500);
+    colocar(gen::Codigo, QStringLiteral("Código"), 240, 530, 1100);
+    colocar(gen::Nombre, QString(), 1440, 530, 5000);
+    colocar(gen::TipoActividad, QStringLiteral("Actividad"), 240, 1130, 1400);
+    colocar(gen::DesActividad, QString(), 1740, 1130, 4700);
+    grupo(QStringLiteral("Datos del Movimiento"), 120, 1620, w, 850);
+    colocar(gen::NumConcepto, QStringLiteral("Concepto"), 240, 2090, 450);
+    colocar(gen::Concepto, QString(), 740, 2090, 2500);
+    colocar(gen::RegimenIva, QStringLiteral("Régimen IVA"), 3400, 2090, 2700);
+    colocarRejilla(120, 2560, kAncho - 1800, kAlto - 2680);
+    int y = 2830;
+    for (int b : {2, 1, 0}) {
+        ui::fijarGeometriaTwips(*CmOp[std::size_t(b)], kAncho - 1500, y, 1300, 480);
+        y += 600;
+    }
 }
 
 void MovAmortizacion::alElegirActividad() {

@@ -15,7 +15,7 @@ namespace tesmira::entries {
 namespace {
 
 constexpr int kAncho = 11400;
-constexpr int kAlto = 8400;
+constexpr int kAlto = 8900;
 
 }  // namespace
 
@@ -46,46 +46,52 @@ DisenoGenerador DisenoPeriodicos() {
 
 MovPeriodicos::MovPeriodicos(QWidget* padre) : GeneradorMov(DisenoPeriodicos(), padre) {
     const int w = kAncho - 240;
-    grupo(QStringLiteral("Datos Identificativos"), 120, 60, w, 780);
-    colocar(gen::Codigo, QStringLiteral("Código"), 240, 420, 1100);
-    colocar(gen::Nombre, QString(), 1440, 420, 4200);
-    colocar(gen::TipoActividad, QStringLiteral("Actividad"), 5760, 420, 1400);
-    colocar(gen::DesActividad, QString(), 7260, 420, 3900);
+    grupo(QStringLiteral("Datos Identificativos"), 120, 60, w, 900);
+    colocar(gen::Codigo, QStringLiteral("Código"), 240, 530, 1100);
+    colocar(gen::Nombre, QString(), 1440, 530, 4200);
+    colocar(gen::TipoActividad, QStringLiteral("Actividad"), 5760, 530, 1400);
+    colocar(gen::DesActividad, QString(), 7260, 530, 3900);
 
-    grupo(QStringLiteral("Datos Generación"), 120, 900, w, 2100);
+    grupo(QStringLiteral("Datos Generación"), 120, 1020, w, 2180);
     const QStringList lados = {QStringLiteral("INGRESO"), QStringLiteral("GASTO")};
     for (int k = 0; k < 2; ++k) {
         auto* o = new QRadioButton(lados[k], this);
         o->setObjectName(QStringLiteral("Op_%1").arg(k));
-        ui::fijarGeometriaTwips(*o, 240 + k * 1150, 1290, 1100, 300);
+        ui::fijarGeometriaTwips(*o, 240 + k * 1150, 1490, 1100, 300);
         o->installEventFilter(this);
         connect(o, &QRadioButton::clicked, this, [this] { elegirLado(); });
         Op[std::size_t(k)] = o;
     }
-    colocar(gen::NumConcepto, QStringLiteral("Concepto"), 2700, 1290, 450);
-    colocar(gen::Concepto, QString(), 3200, 1290, 2100);
-    colocar(gen::Descripcion, QStringLiteral("Descripción"), 5450, 1290, 5700);
-    colocar(gen::Importe, QStringLiteral("Importe"), 240, 1890, 1500);
-    colocar(gen::PorcentajeIva, QStringLiteral("% IVA"), 1840, 1890, 700);
-    colocar(gen::PorcentajeRec, QStringLiteral("% Rcgo."), 2640, 1890, 700);
-    colocar(gen::Retencion, QStringLiteral("Retención"), 3440, 1890, 1500);
-    colocar(gen::ClaseMov, QStringLiteral("Clase"), 5040, 1890, 3300);
-    colocar(gen::RegimenIva, QStringLiteral("Régimen"), 8440, 1890, 2700);
-    colocar(gen::Dias, QStringLiteral("Día"), 240, 2490, 450);
+    colocar(gen::NumConcepto, QStringLiteral("Concepto"), 2700, 1490, 450);
+    colocar(gen::Concepto, QString(), 3200, 1490, 2100);
+    colocar(gen::Descripcion, QStringLiteral("Descripción"), 5450, 1490, 5700);
+    colocar(gen::Importe, QStringLiteral("Importe"), 240, 2090, 1500);
+    colocar(gen::PorcentajeIva, QStringLiteral("% IVA"), 1840, 2090, 700);
+    colocar(gen::PorcentajeRec, QStringLiteral("% Rcgo."), 2640, 2090, 700);
+    colocar(gen::Retencion, QStringLiteral("Retención"), 3440, 2090, 1500);
+    colocar(gen::ClaseMov, QStringLiteral("Clase"), 5040, 2090, 3300);
+    colocar(gen::RegimenIva, QStringLiteral("Régimen"), 8440, 2090, 2700);
+    colocar(gen::Dias, QStringLiteral("Día"), 240, 2690, 450);
     static const char* const kMeses[] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
                                          "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
     for (int k = 0; k < 12; ++k) {
         auto* c = new QCheckBox(QString::fromLatin1(kMeses[k]), this);
         c->setObjectName(QStringLiteral("ChMes_%1").arg(k));
-        ui::fijarGeometriaTwips(*c, 1000 + (k % 6) * 1650, 2300 + (k / 6) * 330, 1550, 300);
+        ui::fijarGeometriaTwips(*c, 1000 + (k % 6) * 1650, 2520 + (k / 6) * 330, 1550, 300);
         c->installEventFilter(this);
         ChMes[std::size_t(k)] = c;
     }
 
-    grupo(QStringLiteral("Cliente / Proveedor"), 120, 3060, w, 720);
-    colocar(gen::Nif, QStringLiteral("N.I.F."), 240, 3420, 1100);
-    colocar(gen::NombreCli, QString(), 1440, 3420, 5000);
-    colocarRejilla(120, 3840, kAncho - 1800, kAlto - 3960);
+    grupo(QStringLiteral("Cliente / Proveedor"), 120, 3260, w, 850);
+    colocar(gen::Nif, QStringLiteral("N.I.F."), 240, 3730, 1100);
+    colocar(gen::NombreCli, QString(), 1440, 3730, 5000);
+    colocarRejilla(120, 4200, kAncho - 1800, kAlto - 4320);
+    // The buttons beside the grid, the generation first.
+    int y = 4470;
+    for (int b : {2, 1, 0}) {
+        ui::fijarGeometriaTwips(*CmOp[std::size_t(b)], kAncho - 1500, y, 1300, 480);
+        y += 600;
+    }
 
     // Enter goes along the rows as the window reads; the day leads into the months.
     QList<QWidget*> orden = {Cmp(gen::Codigo), Cmp(gen::TipoActividad), Op[0], Op[1]};

@@ -289,7 +289,11 @@ TEST_F(GeneradoresTest, AmortizacionDoceFilasMostradasYGrabadas) {
     intro(foco());
     EXPECT_TRUE(guion.mostrados().empty());
     EXPECT_EQ(v.texto(gen::Concepto), "AMORTIZACION");
-    clic(v.CmOp[2]);
+    // Enter goes on through the regime to "&Generar", and presses it.
+    ASSERT_EQ(foco(), v.Cmp(gen::RegimenIva));
+    intro(foco());
+    ASSERT_EQ(foco(), v.CmOp[2]);
+    intro(foco());
     // Goods by Contador, each good's months in order; zero months give nothing.
     ASSERT_EQ(v.filas().size(), 14u);
     EXPECT_EQ(v.rejilla()->texto(0, 0), "31/03/2024");
