@@ -60,7 +60,7 @@ QVariant ModeloGenerados::data(const QModelIndex& i, int rol) const {
     if (rol == Qt::DisplayRole) return texto(i.row(), i.column());
     // Dates and descriptions on the left, amounts on the right.
     if (rol == Qt::TextAlignmentRole)
-        return QVariant::fromValue(i.column() < 2 || columnas_.value(i.column()) == QLatin1String("Descripción")
+        return QVariant::fromValue(i.column() < 2 || columnas_.value(i.column()) == QStringLiteral("Descripción")
                                        ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
                                        : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     return {};

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <QPushButton>
+#include <QTableView>
 
 #include "platform/text/formato.h"
 #include "platform/ui/twips.h"
@@ -50,6 +51,9 @@ MovAmortizacion::MovAmortizacion(QWidget* padre) : GeneradorMov(DisenoAmortizaci
     colocar(gen::Concepto, QString(), 740, 2090, 2500);
     colocar(gen::RegimenIva, QStringLiteral("Régimen IVA"), 3400, 2090, 2700);
     colocarRejilla(120, 2560, kAncho - 1800, kAlto - 2680);
+    // The good's description gets the room; the amount keeps the rest.
+    const int anchos[] = {1300, 1900, 3000};
+    for (int c = 0; c < 3; ++c) DbGrid->setColumnWidth(c, ui::aPixeles(anchos[c]));
     int y = 2830;
     for (int b : {2, 1, 0}) {
         ui::fijarGeometriaTwips(*CmOp[std::size_t(b)], kAncho - 1500, y, 1300, 480);

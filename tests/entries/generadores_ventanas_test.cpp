@@ -303,6 +303,13 @@ TEST_F(GeneradoresTest, AmortizacionDoceFilasMostradasYGrabadas) {
     EXPECT_EQ(v.rejilla()->texto(2, 0), "31/01/2024");
     EXPECT_EQ(v.rejilla()->texto(2, 1), "AMORTIZACION");
     EXPECT_EQ(v.rejilla()->texto(2, 2), "FURGONETA");
+    // Texts on the left, the amount on the right.
+    const auto alineacion = [&](int columna) {
+        return v.rejilla()->data(v.rejilla()->index(0, columna), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alineacion(2), Qt::AlignLeft);
+    EXPECT_EQ(alineacion(3), Qt::AlignRight);
     EXPECT_EQ(v.rejilla()->texto(3, 0), "29/02/2024");
     EXPECT_EQ(v.rejilla()->texto(13, 0), "31/12/2024");
     EXPECT_EQ(v.rejilla()->texto(13, 3), "1.234,50");
