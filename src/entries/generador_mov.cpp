@@ -193,7 +193,7 @@ GeneradorMov::GeneradorMov(const DisenoGenerador& diseno, QWidget* padre)
     DbGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DbGrid->verticalHeader()->setDefaultSectionSize(ui::aPixeles(240));
     DbGrid->verticalHeader()->hide();
-    DbGrid->horizontalHeader()->setStretchLastSection(true);
+    DbGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     DbGrid->setEnabled(false);
     colocarRejilla(120, 3900, diseno_.ancho - 1800, diseno_.alto - 4500);
 
@@ -259,7 +259,7 @@ bool GeneradorMov::AbrirFicheros() {
 }
 
 void GeneradorMov::alCargar() {
-    // The maintenance windows' year label has no place in a generator.
+    // The shared layout shows the year label; these windows have none.
     if (LbZeb) LbZeb->hide();
     for (int i : {gen::Nombre, gen::DesActividad, gen::NombreCli})
         if (QWidget* w = Cmp(i)) {

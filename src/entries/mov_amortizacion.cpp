@@ -1,6 +1,7 @@
 #include "entries/mov_amortizacion.h"
 
 #include <optional>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 
@@ -52,8 +53,13 @@ MovAmortizacion::MovAmortizacion(QWidget* padre) : GeneradorMov(DisenoAmortizaci
     colocar(gen::RegimenIva, QStringLiteral("Régimen IVA"), 3400, 2090, 2700);
     colocarRejilla(120, 2560, kAncho - 1800, kAlto - 2680);
     // The good's description gets the room; the amount keeps the rest.
+    QHeaderView* cabecera = DbGrid->horizontalHeader();
     const int anchos[] = {1300, 1900, 3000};
-    for (int c = 0; c < 3; ++c) DbGrid->setColumnWidth(c, ui::aPixeles(anchos[c]));
+    for (int c = 0; c < 3; ++c) {
+        cabecera->setSectionResizeMode(c, QHeaderView::Interactive);
+        DbGrid->setColumnWidth(c, ui::aPixeles(anchos[c]));
+    }
+    cabecera->setSectionResizeMode(3, QHeaderView::Stretch);
     int y = 2830;
     for (int b : {2, 1, 0}) {
         ui::fijarGeometriaTwips(*CmOp[std::size_t(b)], kAncho - 1500, y, 1300, 480);

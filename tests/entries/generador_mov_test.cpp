@@ -10,15 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "maintenance/brw_mnt.h"
+#include "generador_prueba.h"
 #include "platform/db/error_bd.h"
-#include "shell/ajustes.h"
-#include "shell/bases_datos.h"
-#include "shell/estado_dialogos.h"
-#include "support/al_aparecer.h"
-#include "support/datos_prueba.h"
-#include "support/dialogos_guion.h"
-#include "../shell/hogar_temporal.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -28,7 +21,7 @@ namespace gen = entries::gen;
 
 Moneda m(const char* t) { return *Moneda::desdeTexto(QString::fromLatin1(t)); }
 
-// A generator with every shared field: three rows of the amount of field 11,
+// A generator with every shared field: six rows of the amount of field 11,
 // split at the rates of fields 12 and 13.
 class GeneradorPrueba : public GeneradorMov {
 public:
@@ -56,7 +49,7 @@ public:
         ++generaciones;
         std::vector<entries::FilaGenerada> r;
         const Moneda iva = importeDe(gen::PorcentajeIva), rec = importeDe(gen::PorcentajeRec);
-        for (int d = 0; d < 3; ++d) {
+        for (int d = 0; d < 6; ++d) {
             entries::FilaGenerada f;
             f.fecha = QDate(2024, 3, 1 + d);
             f.importe = importeDe(gen::Importe);
@@ -73,89 +66,11 @@ protected:
     }
 };
 
-// Taxpayer A1 with income concepts 1 "VENTAS" (flags "No") and 15 "OTROS" (VAT "Ex"),
-// direct activity 3 (simplified regime), customer 7.
-class GeneradorMovTest : public ::testing::Test {
+class GeneradorMovTest : public GeneradorFixture {
 protected:
-    void SetUp() override {
-        shell::DbGen = &datos.gen();
-        shell::DbApl = &datos.apl();
-        db::Database& gen = datos.gen();
-        db::Database& apl = datos.apl();
-        gen.execute("INSERT INTO " + gen.table("Contribuyentes") +
-                    " (Codigo, Nif, Apellido1, Apellido2, Nombre, Apl1) VALUES ('A1', '12345678Z', 'GARCIA', 'LOPEZ', "
-                    "'ANA', 1)");
-        gen.execute("INSERT INTO " + gen.table("Contribuyentes") +
-                    " (Codigo, Nif, Apellido1, Apellido2, Nombre, Apl1) VALUES ('B2', '87654321X', 'SIN', 'ACTIVIDAD', "
-                    "'', 1)");
-        apl.execute("INSERT INTO " + apl.table("Conceptos") +
-                    " (Codigo, DescripcionIngreso1, IVAIngreso1, RentaIngreso1, \"347Ingreso1\", DescripcionIngreso15, "
-                    "IVAIngreso15, IVAGasto1, RentaGasto1, \"347Gasto1\") VALUES ('A1', 'VENTAS', 'No', 'No', 'No', "
-                    "'OTROS', 'Ex', 'Sí', 'Sí', 'Sí')");
-        apl.execute("INSERT INTO " + apl.table("Actividades Directas") +
-                    " (Codigo, Contador, Epigrafe, Descripcion, RegimenIVA) VALUES ('A1', 3, '6519', 'TIENDA', 'S')");
-        apl.execute("INSERT INTO " + apl.table("ClientesProveedores") +
-                    " (Codigo, Contador, Nif, Nombre, Baja) VALUES ('A1', 7, 'B12345678', 'CLIENTE SIETE', 'Sí')");
-        shell::RsContribuyentes = gen.openTable("Contribuyentes", "Principal");
-        shell::GrabarIni(shell::FicheroIni, "General", "UltimoCodigoQOR", "A1");
-    }
-    void TearDown() override {
-        shell::RsContribuyentes.close();
-        shell::DbGen = shell::DbApl = nullptr;
-        shell::limpiarValorRetorno();
-    }
-
-    qint64 movimientos() {
-        return datos.apl().openRecordset("SELECT count(*) FROM " + datos.apl().table("Movimientos")).value(0).toInt();
-    }
-    void abrir(GeneradorMov& v) {
-        v.show();
-        v.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-        QCoreApplication::processEvents();
-    }
-    static void volver(GeneradorMov& v) {
-        QCoreApplication::processEvents();
-        v.activateWindow();
-        (void)QTest::qWaitForWindowActive(&v);
-        QCoreApplication::processEvents();
-    }
-    static QWidget* foco() { return QApplication::focusWidget(); }
-    static QLineEdit* caja(GeneradorMov& v, int i) { return qobject_cast<QLineEdit*>(v.Cmp(i)); }
-    static void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(w, k, m);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    static void intro(GeneradorMov& v, int i) { tecla(v.Cmp(i), Qt::Key_Return); }
-    // A button's mnemonic, typed where the focus is: the button goes down and
-    // comes up a moment later.
-    static void alt(Qt::Key k) {
-        QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier);
-        QTest::qWait(200);
-    }
-    static void escribir(GeneradorMov& v, int i, const QString& t) {
-        QLineEdit* c = caja(v, i);
-        c->selectAll();
-        QTest::keyClick(c, Qt::Key_Backspace);
-        QTest::keyClicks(c, t);
-    }
-    static void clic(QWidget* w) {
-        QTest::mouseClick(w, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
     // Code A1 confirmed and activity 3 picked: the focus in the concept number.
     void hastaParametros(GeneradorMov& v) {
-        ASSERT_EQ(foco(), v.Cmp(gen::Codigo));
-        intro(v, gen::Codigo);
-        ASSERT_EQ(foco(), v.Cmp(gen::TipoActividad));
-        alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
-            b.situarEn(0);
-            b.RetornaValor();
-        });
-        intro(v, gen::TipoActividad);
-        volver(v);
+        hastaActividad(v);
         ASSERT_EQ(foco(), v.Cmp(gen::NumConcepto));
     }
     // Concept 1, amount 121 at 21 %, generated.
@@ -173,13 +88,8 @@ protected:
         escribir(v, gen::PorcentajeIva, "21");
         intro(v, gen::PorcentajeIva);
         alt(Qt::Key_G);
-        ASSERT_EQ(v.filas().size(), 3u);
+        ASSERT_EQ(v.filas().size(), 6u);
     }
-
-    HogarTemporal hogar;
-    DatosPrueba datos;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
 };
 
 TEST_F(GeneradorMovTest, LargoDeLosCamposSegunSuTipo) {
@@ -262,10 +172,10 @@ TEST_F(GeneradorMovTest, DeLaCargaALaGrabacionConElTeclado) {
     EXPECT_EQ(v.texto(gen::ClaseMov), "Resto Movimientos");
 
     alt(Qt::Key_G);
-    ASSERT_EQ(v.filas().size(), 3u);
+    ASSERT_EQ(v.filas().size(), 6u);
     EXPECT_TRUE(v.DbGrid->isEnabled());
     EXPECT_TRUE(v.CmOp[1]->isEnabled());
-    EXPECT_EQ(v.rejilla()->rowCount(), 3);
+    EXPECT_EQ(v.rejilla()->rowCount(), 6);
     EXPECT_EQ(v.rejilla()->texto(0, 0), "01/03/2024");
     EXPECT_EQ(v.rejilla()->texto(0, 1), "OTROS");
     EXPECT_EQ(v.rejilla()->texto(0, 2), "1.000,00");
@@ -274,7 +184,7 @@ TEST_F(GeneradorMovTest, DeLaCargaALaGrabacionConElTeclado) {
     EXPECT_EQ(movimientos(), 0);
 
     alt(Qt::Key_R);
-    EXPECT_EQ(movimientos(), 3);
+    EXPECT_EQ(movimientos(), 6);
     EXPECT_FALSE(v.CmOp[1]->isEnabled());
     EXPECT_FALSE(v.DbGrid->isEnabled());
     EXPECT_TRUE(v.filas().empty());
@@ -318,7 +228,7 @@ TEST_F(GeneradorMovTest, CamposCambiadosTrasGenerarSeGrabanConLosImportesGenerad
     QCoreApplication::processEvents();
     escribir(v, gen::PorcentajeIva, "10");
     clic(v.CmOp[1]);
-    ASSERT_EQ(movimientos(), 3);
+    ASSERT_EQ(movimientos(), 6);
     db::Recordset rs = datos.apl().openRecordset("SELECT * FROM Movimientos");
     for (; !rs.eof(); rs.moveNext()) {
         EXPECT_EQ(rs.value("PorcentajeIva1").toMoneda(), m("10"));
@@ -338,20 +248,20 @@ TEST_F(GeneradorMovTest, UnFalloAlGrabarNoDejaNadaYSePuedeReintentar) {
     abrir(v);
     hastaGenerado(v);
     v.ponerAntesDeFila([](std::size_t i) {
-        if (i == 2) throw db::DbError(3260, "Bloqueado por otro usuario", "Movimientos");
+        if (i == 4) throw db::DbError(3260, "Bloqueado por otro usuario", "Movimientos");
     });
     guion.esperarMensaje("bloqueado", Respuesta::Cancelar);
     clic(v.CmOp[1]);
     EXPECT_EQ(guion.pendientes(), 0);
     EXPECT_EQ(movimientos(), 0);
     EXPECT_TRUE(v.CmOp[1]->isEnabled());
-    EXPECT_EQ(v.filas().size(), 3u);
-    EXPECT_EQ(v.rejilla()->rowCount(), 3);
+    EXPECT_EQ(v.filas().size(), 6u);
+    EXPECT_EQ(v.rejilla()->rowCount(), 6);
     EXPECT_TRUE(v.DbGrid->isEnabled());
     // The retry stores the batch once.
     v.ponerAntesDeFila({});
     clic(v.CmOp[1]);
-    EXPECT_EQ(movimientos(), 3);
+    EXPECT_EQ(movimientos(), 6);
     EXPECT_FALSE(v.CmOp[1]->isEnabled());
 }
 
@@ -364,7 +274,7 @@ TEST_F(GeneradorMovTest, UnaEdicionEnCursoCuentaAlGenerar) {
     QCoreApplication::processEvents();
     escribir(v, gen::Importe, "242");
     clic(v.CmOp[2]);
-    ASSERT_EQ(v.filas().size(), 3u);
+    ASSERT_EQ(v.filas().size(), 6u);
     EXPECT_EQ(v.filas()[0].importe, m("242"));
     EXPECT_EQ(v.texto(gen::Importe), "242,00");
     // A rate emptied becomes 0 before the generation reads it.
@@ -406,7 +316,7 @@ TEST_F(GeneradorMovTest, VolverAlCodigoDescartaLoGenerado) {
     EXPECT_FALSE(v.CmOp[1]->isEnabled());
     EXPECT_FALSE(v.CmOp[2]->isEnabled());
     EXPECT_FALSE(v.DbGrid->isEnabled());
-    EXPECT_EQ(v.rejilla()->rowCount(), 3);
+    EXPECT_EQ(v.rejilla()->rowCount(), 6);
     EXPECT_EQ(v.rejilla()->texto(0, 0), "");
     EXPECT_EQ(v.texto(gen::Importe), "0,00");
     EXPECT_EQ(v.texto(gen::Nif), "");
@@ -433,6 +343,41 @@ TEST_F(GeneradorMovTest, CodigoDesconocidoYContribuyenteSinActividades) {
     EXPECT_EQ(foco(), v.Cmp(gen::TipoActividad));
     EXPECT_FALSE(v.CmOp[2]->isEnabled());
     EXPECT_FALSE(v.Cmp(gen::NumConcepto)->isEnabled());
+}
+
+TEST_F(GeneradorMovTest, BusquedasDeContribuyenteContrapartidaYConceptos) {
+    datos.apl().execute("DELETE FROM " + datos.apl().table("Conceptos"));
+    GeneradorPrueba v;
+    abrir(v);
+    escribir(v, gen::Codigo, "");
+    alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
+        b.situarEn(1);
+        b.RetornaValor();
+    });
+    tecla(v.Cmp(gen::Codigo), Qt::Key_L, Qt::ControlModifier);
+    volver(v);
+    EXPECT_EQ(v.texto(gen::Codigo), "B2");
+    escribir(v, gen::Codigo, "A1");
+    hastaParametros(v);
+    // Without a concepts row nothing is listed; a typed number in range stands.
+    EXPECT_FALSE(v.List1->isVisible());
+    guion.esperarMensaje("No existen conceptos a presentar.");
+    tecla(v.Cmp(gen::NumConcepto), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(guion.pendientes(), 0);
+    escribir(v, gen::NumConcepto, "3");
+    intro(v, gen::NumConcepto);
+    EXPECT_EQ(v.texto(gen::Concepto), "");
+    EXPECT_EQ(foco(), v.Cmp(gen::Descripcion));
+    v.focoCampo(gen::Nif);
+    QCoreApplication::processEvents();
+    alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
+        b.situarEn(0);
+        b.RetornaValor();
+    });
+    tecla(v.Cmp(gen::Nif), Qt::Key_L, Qt::ControlModifier);
+    volver(v);
+    EXPECT_EQ(v.texto(gen::Nif), "B12345678");
+    EXPECT_EQ(v.texto(gen::NombreCli), "CLIENTE SIETE");
 }
 
 TEST(TextoRegimenGenerador, CodigosDelRegimen) {
