@@ -1,5 +1,6 @@
 // Storing a batch of generated depreciation entries (500 goods × 12 months =
-// 6,000 rows) beside SQLite inserting the very same rows itself in one
+// 6,000 rows), by the depreciation window's "G&rabar" and by the batch store
+// beneath it, beside SQLite inserting the very same rows itself in one
 // transaction. TESMIRA_SMOKE=1 keeps the data small.
 #include <benchmark/benchmark.h>
 
@@ -7,12 +8,16 @@
 
 #include <vector>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "entries/conceptos_mov.h"
 #include "entries/genera_diarios.h"
 #include "entries/grabar_generados.h"
+#include "entries/mov_amortizacion.h"
+#include "maintenance/consultas.h"
 #include "platform/db/basedatos.h"
+#include "shell/bases_datos.h"
 #include "soporte.h"
 
 namespace {
@@ -24,13 +29,25 @@ int bienes() { return bench::humo() ? 20 : 500; }
 struct Datos {
     QTemporaryDir dir;
     db::Workspace ws;
+    db::Database* gen = nullptr;
     db::Database* apl = nullptr;
+    db::Recordset contribuyentes;
     std::vector<entries::FilaGenerada> filas;
     entries::CabeceraGenerados cabecera;
     entries::ConceptosMov conceptos;
 
     Datos() {
+        // The window keeps its last code in the settings: private ones, not the user's.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("share"))));
+        gen = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("GEN24.MDB"), dir.path()), QStringLiteral("gen"));
         apl = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
+        gen->execute(QStringLiteral("INSERT INTO ") + gen->table(QStringLiteral("Contribuyentes")) +
+                     QStringLiteral(" (Codigo, Nif, Apellido1, Apl1) VALUES ('A01', '12345678Z', 'PRUEBA', 1)"));
+        contribuyentes = gen->openTable(QStringLiteral("Contribuyentes"), QStringLiteral("Principal"));
+        mnt::ponerBasesDatosMnt({gen, apl, &contribuyentes, nullptr});
+        shell::DbGen = gen;
+        shell::DbApl = apl;
         apl->execute(QStringLiteral("INSERT INTO ") + apl->table(QStringLiteral("ClientesProveedores")) +
                      QStringLiteral(" (Codigo, Contador, Nif, Nombre) VALUES ('A01', 1, 'B12345678', 'PROVEEDOR')"));
         // Every good depreciates every month; half of them bought from a known supplier.
@@ -80,6 +97,30 @@ void BM_GrabarGenerados(benchmark::State& state) {
     state.counters["filas"] = static_cast<double>(n);
 }
 BENCHMARK(BM_GrabarGenerados)->Unit(benchmark::kMillisecond);
+
+// The window's own save: "&Generar" (untimed) then "G&rabar" of the same rows.
+void BM_OpGrabarAmortizacion(benchmark::State& state) {
+    Datos& d = datos();
+    entries::MovAmortizacion v;
+    v.Cargar();
+    v.ponerTexto(entries::gen::Codigo, QStringLiteral("A01"));
+    v.ponerTexto(entries::gen::NumConcepto, QStringLiteral("3"));
+    v.ponerTexto(entries::gen::Concepto, QStringLiteral("AMORTIZACION"));
+    const auto n = static_cast<std::int64_t>(d.filas.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        v.OpGenerar();
+        if (static_cast<std::int64_t>(v.filas().size()) != n) state.SkipWithError("rows not generated");
+        state.ResumeTiming();
+        if (!v.OpGrabar()) state.SkipWithError("not stored");
+        state.PauseTiming();
+        if (d.cuenta() != n) state.SkipWithError("rows missing");
+        d.vaciar();
+        state.ResumeTiming();
+    }
+    state.counters["filas"] = static_cast<double>(n);
+}
+BENCHMARK(BM_OpGrabarAmortizacion)->Unit(benchmark::kMillisecond);
 
 // SQLite alone: the rows the batch stored, every column, put back with one
 // prepared statement inside one transaction.

@@ -60,7 +60,7 @@ QVariant ModeloGenerados::data(const QModelIndex& i, int rol) const {
     if (rol == Qt::DisplayRole) return texto(i.row(), i.column());
     // Dates and descriptions on the left, amounts on the right.
     if (rol == Qt::TextAlignmentRole)
-        return QVariant::fromValue(i.column() < 2 || columnas_.value(i.column()) == QLatin1String("Descripción")
+        return QVariant::fromValue(i.column() < 2 || columnas_.value(i.column()) == QStringLiteral("Descripción")
                                        ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
                                        : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     return {};
@@ -206,13 +206,17 @@ GeneradorMov::GeneradorMov(const DisenoGenerador& diseno, QWidget* padre)
         CmOp[std::size_t(b)] = p;
     }
     // Default places: a column right of the grid, the generation first.
+    // Tab (and Enter after the last field) reaches them in the same order.
     int y = 3900;
+    QPushButton* anterior = nullptr;
     for (int b : {diseno_.botonGenerar, 3, 2, 1, 0}) {
         QPushButton* p = b >= 0 && b < kBotones ? CmOp[std::size_t(b)] : nullptr;
         if (!p || p->property("colocado").toBool()) continue;
         p->setProperty("colocado", true);
         ui::fijarGeometriaTwips(*p, diseno_.ancho - 1500, y, 1300, 480);
         y += 600;
+        if (anterior) setTabOrder(anterior, p);
+        anterior = p;
     }
 }
 
@@ -701,12 +705,24 @@ bool GeneradorMov::eventFilter(QObject* objeto, QEvent* evento) {
         }
         return false;
     }
-    for (QPushButton* p : CmOp)
-        if (p && objeto == p && evento->type() == QEvent::FocusIn) {
+    for (int b = 0; b < kBotones; ++b) {
+        QPushButton* p = CmOp[std::size_t(b)];
+        if (!p || objeto != p) continue;
+        if (evento->type() == QEvent::FocusIn) {
             List1->hide();
             ocultarLista();
             return false;
         }
+        // Enter on a focused button presses it, as the keyboard user ends a row of fields.
+        if (evento->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(evento);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                pulsar(b);
+                return true;
+            }
+        }
+    }
     return mnt::VentanaMnt::eventFilter(objeto, evento);
 }
 
