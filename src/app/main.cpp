@@ -2,6 +2,7 @@
 
 #include "activities/ventanas_actividades.h"
 #include "dbtools/ventanas_bd.h"
+#include "entries/mov_diarios_ing.h"
 #include "entries/movimientos.h"
 #include "entries/ventanas_utilidades_mov.h"
 #include "forms/impresos_pan.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::act::ConectarVentanasActividades();
     tesmira::entries::ConectarVentanaMovimientos();
+    tesmira::entries::ConectarVentanaMovDiariosIng();
     tesmira::entries::ConectarVentanasUtilidadesMov();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();

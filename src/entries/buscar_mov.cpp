@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "entries/campos_mov.h"
+#include "maintenance/consultas.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "shell/ajustes.h"
@@ -91,6 +92,25 @@ bool CaracterCodigoMov(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QChar(0xC7) || c == QChar(0xD1) ||
            c == QChar(0xE7) || c == QChar(0xF1) || c == QLatin1Char('-');
+}
+
+bool SituarCodigoMov(const QString& codigo, const QString& ventana, const QString& rutina) {
+    if (codigo.isEmpty()) {
+        ui::dialogos().pitido();
+        return false;
+    }
+    bool existe = false;
+    try {
+        existe = mnt::SituarContribuyente(codigo);
+    } catch (...) {
+        shell::TratarError(ventana, rutina, shell::errorDe(std::current_exception()));
+        return false;
+    }
+    if (!existe) {
+        ui::dialogos().pitido();
+        ui::informar(QStringLiteral("El código no existe."), QStringLiteral("Información"));
+    }
+    return existe;
 }
 
 QString NombreContribuyenteMov(const db::Recordset& rs) {

@@ -18,6 +18,11 @@ namespace tesmira::entries {
 // "ñ" and "-".
 bool CaracterCodigoMov(QChar c);
 
+// Enter on a taxpayer-code box: a beep for an empty code, a beep and "El código
+// no existe." for an unknown one; true when the shared taxpayer recordset stands
+// on the code. A failing look-up is reported under `ventana` and `rutina`.
+bool SituarCodigoMov(const QString& codigo, const QString& ventana, const QString& rutina);
+
 // "Apellido1 Apellido2, Nombre" of the taxpayer row (no comma without a name).
 QString NombreContribuyenteMov(const db::Recordset& rs);
 

@@ -106,15 +106,20 @@ void AsignaCon(mnt::ModeloCampos& m, const ConceptosMov& conceptos, qint64 numAd
     extenderFlags(m, false);
 }
 
-QStringList CargarListaConceptos(const ConceptosMov& conceptos, bool esGasto) {
+QStringList ListaConceptos(const ConceptosMov& conceptos, bool esGasto, int hasta) {
     QStringList items;
-    for (int i = 1; i <= 20; ++i) {
+    for (int i = 1; i <= hasta && i < int(conceptos.size()); ++i) {
         const ConceptoMov& c = conceptos[static_cast<std::size_t>(i)];
         const QString d = esGasto ? c.DescripcionGasto : c.DescripcionIngreso;
         if (d.trimmed().isEmpty()) continue;
         items << QStringLiteral("%1-  ").arg(i, 2, 10, QLatin1Char('0')) + d;
-        if (!esGasto && items.size() == kMaxConceptoIngreso) break;
     }
+    return items;
+}
+
+QStringList CargarListaConceptos(const ConceptosMov& conceptos, bool esGasto) {
+    QStringList items = ListaConceptos(conceptos, esGasto, kMaxConceptoGasto);
+    if (!esGasto && items.size() > kMaxConceptoIngreso) items = items.mid(0, kMaxConceptoIngreso);
     return items;
 }
 

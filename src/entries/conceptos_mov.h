@@ -32,6 +32,8 @@ void AsignaCon(mnt::ModeloCampos& m, const ConceptosMov& conceptos, qint64 numAd
 
 // Items "NN-  description" of the entry's kind (income lists stop after 13 items).
 QStringList CargarListaConceptos(const ConceptosMov& conceptos, bool esGasto);
+// Items "NN-  description" of every entry 1..hasta with a description on that side.
+QStringList ListaConceptos(const ConceptosMov& conceptos, bool esGasto, int hasta);
 
 // Enter in field 7: the number is refused (message), applied, or names no concept
 // yet (question whether to create one).

@@ -195,22 +195,7 @@ bool LimitesRenum::BuscarActividades() {
 
 void LimitesRenum::confirmarCodigo() {
     const QString codigo = texto(renum::Codigo).trimmed();
-    if (codigo.isEmpty()) {
-        ui::dialogos().pitido();
-        return;
-    }
-    bool existe = false;
-    try {
-        existe = mnt::SituarContribuyente(codigo);
-    } catch (...) {
-        shell::TratarError(Name(), QStringLiteral("Cmp_KeyDown()"), shell::errorDe(std::current_exception()));
-        return;
-    }
-    if (!existe) {
-        ui::dialogos().pitido();
-        ui::informar(QStringLiteral("El código no existe."));
-        return;
-    }
+    if (!SituarCodigoMov(codigo, Name(), QStringLiteral("Cmp_KeyDown()"))) return;
     ponerTexto(renum::Nombre, NombreContribuyenteMov(*mnt::basesDatosMnt().rsContribuyentes));
     Cmp(renum::TipoActividad)->setEnabled(true);
     // Another taxpayer or kind: the activity chosen before no longer applies.

@@ -370,22 +370,7 @@ void Movimientos::confirmarCodigo() {
     graConcep_ = 0;
     ctx_.iva.CodigoAceptado = true;
     const QString codigo = texto(cmp::Codigo).trimmed();
-    if (codigo.isEmpty()) {
-        ui::dialogos().pitido();
-        return;
-    }
-    bool existe = false;
-    try {
-        existe = mnt::SituarContribuyente(codigo);
-    } catch (...) {
-        shell::TratarError(Name(), QStringLiteral("Cmp_KeyDown"), shell::errorDe(std::current_exception()));
-        return;
-    }
-    if (!existe) {
-        ui::dialogos().pitido();
-        ui::informar(QStringLiteral("El código no existe."), kInformacion);
-        return;
-    }
+    if (!SituarCodigoMov(codigo, Name(), QStringLiteral("Cmp_KeyDown"))) return;
     try {
         ctx_.Conceptos = LlegirConceptos(*ctx_.apl, codigo);
     } catch (...) {

@@ -5,6 +5,8 @@
 #include "entries/cambiar_tipo_iva.h"
 #include "entries/gestionar_mov.h"
 #include "entries/limites_renum.h"
+#include "entries/mov_amortizacion.h"
+#include "entries/mov_periodicos.h"
 #include "platform/ui/cursor_espera.h"
 #include "shell/opciones.h"
 
@@ -28,6 +30,10 @@ void ConectarVentanasUtilidadesMov() {
         ui::cursorNormal();
         v.exec();
     });
+    ConectarGenerador(shell::ventana::MovPeriodicos,
+                      [](QWidget* padre) { return std::make_unique<MovPeriodicos>(padre); });
+    ConectarGenerador(shell::ventana::MovAmortizacion,
+                      [](QWidget* padre) { return std::make_unique<MovAmortizacion>(padre); });
 }
 
 }  // namespace tesmira::entries
