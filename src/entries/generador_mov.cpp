@@ -499,11 +499,9 @@ void GeneradorMov::confirmarConcepto() {
         mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
         return;
     }
+    // Typed numbers keep to the range even where the list offers higher ones.
     const int n = t.toInt();
-    // A number the list offered is accepted even above the typed range.
-    const bool ofrecido = n > diseno_.maxConceptoTecleado && n <= diseno_.entradasConceptos &&
-                          !descripcionConcepto(n).trimmed().isEmpty();
-    if ((n < 1 || n > diseno_.maxConceptoTecleado) && !ofrecido) {
+    if (n < 1 || n > diseno_.maxConceptoTecleado) {
         ui::informar(QStringLiteral("El número de concepto ha de estar comprendido entre 1 y %1.").arg(diseno_.maxConceptoTecleado),
                      kInformacion);
         ponerTexto(gen::NumConcepto, QStringLiteral("1"));

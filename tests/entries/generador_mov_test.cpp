@@ -298,8 +298,9 @@ TEST_F(GeneradorMovTest, ConceptoFueraDeLasEntradasSeRechazaAlGrabar) {
     EXPECT_EQ(guion.pendientes(), 0);
     EXPECT_EQ(movimientos(), 0);
     EXPECT_TRUE(v.CmOp[1]->isEnabled());
-    // Typed with Enter, the number is refused at once and set to 1.
-    escribir(v, gen::NumConcepto, "14");
+    // Typed with Enter, the number is refused at once and set to 1, even one the
+    // list offers.
+    escribir(v, gen::NumConcepto, "15");
     guion.esperarMensaje("comprendido entre 1 y 13.");
     intro(v, gen::NumConcepto);
     EXPECT_EQ(v.texto(gen::NumConcepto), "1");
