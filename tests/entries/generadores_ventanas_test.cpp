@@ -9,6 +9,7 @@
 #include "entries/mov_periodicos.h"
 #include "entries/ventanas_utilidades_mov.h"
 #include "generador_prueba.h"
+#include "shell/errores.h"
 #include "shell/menus.h"
 #include "shell/opciones.h"
 
@@ -277,6 +278,30 @@ TEST_F(GeneradoresTest, AmortizacionDoceFilasMostradasYGrabadas) {
     db::Recordset conocido = datos.apl().openRecordset("SELECT * FROM Movimientos WHERE Comentario = 'ORDENADOR'");
     EXPECT_EQ(conocido.value("NifClienteProveedor").toString(), "B12345678");
     EXPECT_EQ(conocido.value("ContadorClienteProveedor").toInt(), 7);
+}
+
+TEST_F(GeneradoresTest, AmortizacionUnFalloAlLeerLosBienesNoTocaLaRejilla) {
+    bien(1, "FURGONETA", nullptr, "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1");
+    MovAmortizacion v;
+    v.Cargar();
+    hastaParametros(v);
+    clic(v.CmOp[2]);
+    ASSERT_EQ(v.filas().size(), 12u);
+    // The goods can no longer be read: the error is reported under the generation's
+    // routine and the rows already shown stay, ready to be stored.
+    datos.apl().execute("ALTER TABLE " + datos.apl().table("Bienes Inversion") + " RENAME TO BienesFuera");
+    QString modulo, rutina;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& e) {
+        modulo = e.LbMsg[1]->text();
+        rutina = e.LbMsg[2]->text();
+        e.reject();
+    });
+    clic(v.CmOp[2]);
+    EXPECT_EQ(modulo, "MovAmortizacion");
+    EXPECT_EQ(rutina, "Generación Movimientos de Amortización()");
+    EXPECT_EQ(v.filas().size(), 12u);
+    EXPECT_EQ(v.rejilla()->rowCount(), 12);
+    EXPECT_TRUE(v.CmOp[1]->isEnabled());
 }
 
 TEST_F(GeneradoresTest, AmortizacionSinBienesDejaLaVentanaComoEstaba) {
