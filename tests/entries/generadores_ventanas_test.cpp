@@ -1,27 +1,17 @@
-#include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "entries/mov_amortizacion.h"
 #include "entries/mov_periodicos.h"
 #include "entries/ventanas_utilidades_mov.h"
-#include "maintenance/brw_mnt.h"
-#include "shell/ajustes.h"
-#include "shell/bases_datos.h"
-#include "shell/estado_dialogos.h"
+#include "generador_prueba.h"
+#include "shell/errores.h"
 #include "shell/menus.h"
 #include "shell/opciones.h"
-#include "support/al_aparecer.h"
-#include "support/datos_prueba.h"
-#include "support/dialogos_guion.h"
-#include "../shell/hogar_temporal.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -31,57 +21,22 @@ using entries::MovAmortizacion;
 using entries::MovPeriodicos;
 namespace gen = entries::gen;
 
-// Taxpayer A1: income concept 1 "ALQUILER" and expense concept 2 "SUMINISTROS"
-// with flags of their own on each side, expense concept 20 "AMORTIZACION";
-// direct activity 3 (general regime); supplier 7 B12345678.
-class GeneradoresTest : public ::testing::Test {
+// A1 as the generators share it, with income concept 1 "ALQUILER" and expense
+// concept 2 "SUMINISTROS" carrying flags of their own on each side, expense
+// concept 20 "AMORTIZACION", and its activity in the general regime.
+class GeneradoresTest : public GeneradorFixture {
 protected:
     void SetUp() override {
-        shell::DbGen = &datos.gen();
-        shell::DbApl = &datos.apl();
-        db::Database& gen = datos.gen();
+        GeneradorFixture::SetUp();
         db::Database& apl = datos.apl();
-        gen.execute("INSERT INTO " + gen.table("Contribuyentes") +
-                    " (Codigo, Nif, Apellido1, Apellido2, Nombre, Apl1) VALUES ('A1', '12345678Z', 'GARCIA', 'LOPEZ', "
-                    "'ANA', 1)");
-        apl.execute("INSERT INTO " + apl.table("Conceptos") +
-                    " (Codigo, DescripcionIngreso1, IVAIngreso1, RentaIngreso1, \"347Ingreso1\", DescripcionGasto2, "
-                    "IVAGasto2, RentaGasto2, \"347Gasto2\", IVAIngreso2, DescripcionGasto20, IVAGasto20) VALUES ('A1', "
-                    "'ALQUILER', 'Ii', 'Ri', '3i', 'SUMINISTROS', 'Ig', 'Rg', '3g', 'No', 'AMORTIZACION', 'Am')");
-        apl.execute("INSERT INTO " + apl.table("Actividades Directas") +
-                    " (Codigo, Contador, Epigrafe, Descripcion, RegimenIVA) VALUES ('A1', 3, '6519', 'TIENDA', 'G')");
-        apl.execute("INSERT INTO " + apl.table("ClientesProveedores") +
-                    " (Codigo, Contador, Nif, Nombre) VALUES ('A1', 7, 'B12345678', 'PROVEEDOR SIETE')");
-        shell::RsContribuyentes = gen.openTable("Contribuyentes", "Principal");
-        shell::GrabarIni(shell::FicheroIni, "General", "UltimoCodigoQOR", "A1");
-    }
-    void TearDown() override {
-        shell::RsContribuyentes.close();
-        shell::DbGen = shell::DbApl = nullptr;
-        shell::limpiarValorRetorno();
-    }
-
-    qint64 movimientos() {
-        return datos.apl().openRecordset("SELECT count(*) FROM " + datos.apl().table("Movimientos")).value(0).toInt();
-    }
-    static void activar(QWidget& v) {
-        QCoreApplication::processEvents();
-        v.activateWindow();
-        (void)QTest::qWaitForWindowActive(&v);
-        QCoreApplication::processEvents();
-    }
-    static QWidget* foco() { return QApplication::focusWidget(); }
-    static void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(w, k, m);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        apl.execute("UPDATE " + apl.table("Conceptos") +
+                    " SET DescripcionIngreso1 = 'ALQUILER', IVAIngreso1 = 'Ii', RentaIngreso1 = 'Ri', "
+                    "\"347Ingreso1\" = '3i', DescripcionGasto2 = 'SUMINISTROS', IVAGasto2 = 'Ig', RentaGasto2 = 'Rg', "
+                    "\"347Gasto2\" = '3g', IVAIngreso2 = 'No', DescripcionGasto20 = 'AMORTIZACION', IVAGasto20 = 'Am' "
+                    "WHERE Codigo = 'A1'");
+        apl.execute("UPDATE " + apl.table("Actividades Directas") + " SET RegimenIVA = 'G' WHERE Codigo = 'A1'");
     }
     static void intro(QWidget* w) { tecla(w, Qt::Key_Return); }
-    // A button's mnemonic where the focus is; the button comes up a moment later.
-    static void alt(Qt::Key k) {
-        QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier);
-        QTest::qWait(200);
-    }
     // Types into the focused field over what it held.
     static void teclear(const QString& t) {
         auto* c = qobject_cast<QLineEdit*>(foco());
@@ -90,23 +45,10 @@ protected:
         QTest::keyClick(c, Qt::Key_Backspace);
         QTest::keyClicks(c, t);
     }
-    static void clic(QWidget* w) {
-        QTest::mouseClick(w, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
     // Shown, code A1 confirmed and activity 3 picked from the browse.
-    static void hastaActividad(GeneradorMov& v) {
-        v.show();
-        activar(v);
-        ASSERT_EQ(foco(), v.Cmp(gen::Codigo));
-        intro(v.Cmp(gen::Codigo));
-        ASSERT_EQ(foco(), v.Cmp(gen::TipoActividad));
-        alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
-            b.situarEn(0);
-            b.RetornaValor();
-        });
-        intro(v.Cmp(gen::TipoActividad));
-        activar(v);
+    void hastaParametros(GeneradorMov& v) {
+        abrir(v);
+        hastaActividad(v);
         ASSERT_EQ(v.contadorActividad(), 3);
     }
     void bien(int contador, const char* descripcion, const char* nif, const QString& meses) {
@@ -117,11 +59,6 @@ protected:
             "ImporteNoviembre, ImporteDiciembre) VALUES ('A1', ?, ?, ?, " + meses + ")",
             {contador, QString::fromLatin1(descripcion), nif ? db::Value(QString::fromLatin1(nif)) : db::Value()});
     }
-
-    HogarTemporal hogar;
-    DatosPrueba datos;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
 };
 
 // ---------------------------------------------------------------- MovPeriodicos
@@ -130,7 +67,7 @@ TEST_F(GeneradoresTest, PeriodicosConElTecladoYGastoElegidoTrasGenerar) {
     MovPeriodicos v;
     v.Cargar();
     EXPECT_EQ(v.windowTitle(), "Movimientos Periódicos");
-    hastaActividad(v);
+    hastaParametros(v);
     // The options take the focus, INGRESO chosen; the months are open.
     ASSERT_EQ(foco(), v.Op[0]);
     EXPECT_TRUE(v.Op[0]->isChecked());
@@ -140,7 +77,8 @@ TEST_F(GeneradoresTest, PeriodicosConElTecladoYGastoElegidoTrasGenerar) {
     intro(v.Op[0]);
     ASSERT_EQ(foco(), v.Cmp(gen::NumConcepto));
     // Only the income side is offered while INGRESO is chosen.
-    ASSERT_EQ(v.List1->count(), 1);
+    ASSERT_EQ(v.List1->count(), 2);
+    EXPECT_EQ(v.List1->item(1)->text(), "15-  OTROS");
     EXPECT_EQ(v.texto(gen::NumConcepto), "1");
     intro(v.Cmp(gen::NumConcepto));
     EXPECT_EQ(v.texto(gen::Concepto), "ALQUILER");
@@ -150,7 +88,7 @@ TEST_F(GeneradoresTest, PeriodicosConElTecladoYGastoElegidoTrasGenerar) {
     ASSERT_EQ(foco(), v.Cmp(gen::Nif));
     teclear("b12345678");
     intro(foco());
-    EXPECT_EQ(v.texto(gen::NombreCli), "PROVEEDOR SIETE");
+    EXPECT_EQ(v.texto(gen::NombreCli), "CLIENTE SIETE");
     ASSERT_EQ(foco(), v.Cmp(gen::Importe));
     teclear("85");
     intro(foco());
@@ -231,7 +169,7 @@ TEST_F(GeneradoresTest, PeriodicosConElTecladoYGastoElegidoTrasGenerar) {
 TEST_F(GeneradoresTest, PeriodicosDiaCeroNoGeneraNada) {
     MovPeriodicos v;
     v.Cargar();
-    hastaActividad(v);
+    hastaParametros(v);
     v.ChMes[0]->setChecked(true);
     v.ChMes[5]->setChecked(true);
     for (const char* dia : {"0", ""}) {
@@ -257,7 +195,7 @@ TEST_F(GeneradoresTest, PeriodicosDiaCeroNoGeneraNada) {
 TEST_F(GeneradoresTest, PeriodicosVolverAlCodigoCierraOpcionesYMeses) {
     MovPeriodicos v;
     v.Cargar();
-    hastaActividad(v);
+    hastaParametros(v);
     v.ChMes[3]->setChecked(true);
     v.focoCampo(gen::Codigo);
     QCoreApplication::processEvents();
@@ -280,7 +218,7 @@ TEST_F(GeneradoresTest, AmortizacionDoceFilasMostradasYGrabadas) {
     MovAmortizacion v;
     v.Cargar();
     EXPECT_EQ(v.windowTitle(), "Movimientos de amortización");
-    hastaActividad(v);
+    hastaParametros(v);
     ASSERT_EQ(foco(), v.Cmp(gen::NumConcepto));
     // Only the expense side is offered; a typed 20 is within this window's range.
     ASSERT_EQ(v.List1->count(), 2);
@@ -342,10 +280,34 @@ TEST_F(GeneradoresTest, AmortizacionDoceFilasMostradasYGrabadas) {
     EXPECT_EQ(conocido.value("ContadorClienteProveedor").toInt(), 7);
 }
 
+TEST_F(GeneradoresTest, AmortizacionUnFalloAlLeerLosBienesNoTocaLaRejilla) {
+    bien(1, "FURGONETA", nullptr, "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1");
+    MovAmortizacion v;
+    v.Cargar();
+    hastaParametros(v);
+    clic(v.CmOp[2]);
+    ASSERT_EQ(v.filas().size(), 12u);
+    // The goods can no longer be read: the error is reported under the generation's
+    // routine and the rows already shown stay, ready to be stored.
+    datos.apl().execute("ALTER TABLE " + datos.apl().table("Bienes Inversion") + " RENAME TO BienesFuera");
+    QString modulo, rutina;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& e) {
+        modulo = e.LbMsg[1]->text();
+        rutina = e.LbMsg[2]->text();
+        e.reject();
+    });
+    clic(v.CmOp[2]);
+    EXPECT_EQ(modulo, "MovAmortizacion");
+    EXPECT_EQ(rutina, "Generación Movimientos de Amortización()");
+    EXPECT_EQ(v.filas().size(), 12u);
+    EXPECT_EQ(v.rejilla()->rowCount(), 12);
+    EXPECT_TRUE(v.CmOp[1]->isEnabled());
+}
+
 TEST_F(GeneradoresTest, AmortizacionSinBienesDejaLaVentanaComoEstaba) {
     MovAmortizacion v;
     v.Cargar();
-    hastaActividad(v);
+    hastaParametros(v);
     clic(v.CmOp[2]);
     EXPECT_TRUE(v.filas().empty());
     EXPECT_FALSE(v.CmOp[1]->isEnabled());
@@ -363,7 +325,7 @@ TEST_F(GeneradoresTest, AmortizacionSinLimiteDeFilas) {
                         "1, 1, 1 FROM n");
     MovAmortizacion v;
     v.Cargar();
-    hastaActividad(v);
+    hastaParametros(v);
     clic(v.CmOp[2]);
     ASSERT_EQ(v.filas().size(), 2508u);
     EXPECT_EQ(v.rejilla()->rowCount(), 2508);
