@@ -20,6 +20,8 @@ void iniciarCurl() {
     std::call_once(hecho, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+size_t descartar(char*, size_t tam, size_t n, void*) { return tam * n; }
+
 size_t anadirARespuesta(char* datos, size_t tam, size_t n, void* destino) {
     static_cast<QByteArray*>(destino)->append(datos, qsizetype(tam * n));
     return tam * n;
@@ -190,6 +192,8 @@ TamanoRemoto tamanoFtps(const CredencialesFtp& servidor, const QString& rutaRemo
     s.preparar(url, "ftp", opciones);
     s.ftpsObligatorio(servidor);
     curl_easy_setopt(s.curl, CURLOPT_NOBODY, 1L);
+    // Without a body libcurl hands the size on as header text; it is read from the info instead.
+    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, descartar);
     t.resultado = s.ejecutar();
     t.resultado.respuesta = s.ultimaLinea;
     curl_off_t largo = -1;

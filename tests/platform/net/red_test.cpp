@@ -326,7 +326,7 @@ TEST(PostHttps, CertificadoDeCliente) {
     EXPECT_TRUE(web.peticiones().empty());
 
     ClaveP clave = nuevaClave();
-    DatosPrueba d;
+    DatosCertificadoPrueba d;
     d.cn = QStringLiteral("ASESOR DE PRUEBA");
     CertP cert = nuevoCertificado(d, clave.get(), ca.certificadoCa(), ca.claveCa());
     const CertificadoCliente cliente{pkcs12De(cert.get(), clave.get(), "clave-p12"), "clave-p12"};
