@@ -1,6 +1,9 @@
 #include "listings/libro_registro.h"
 
 #include "listings/marco_listado.h"
+#include "maintenance/consultas.h"
+#include "platform/ui/cursor_espera.h"
+#include "platform/ui/dialogos.h"
 #include "shell/bases_datos.h"
 #include "shell/errores.h"
 #include "shell/reformatear.h"
@@ -131,6 +134,50 @@ void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& fil
         } catch (...) {
         }
         throw;
+    }
+}
+
+Seleccion SeleccionarMovimientos(const QString& rutina, const std::function<db::Recordset(db::Database&)>& consulta,
+                                 db::Recordset& movimientos) {
+    db::Database* apl = mnt::basesDatosMnt().apl;
+    if (shell::Reintentando(kRutinasImpreso, rutina, QStringLiteral("Movimientos"), [&] {
+            if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
+            movimientos = consulta(*apl);
+        }) != shell::kHecho)
+        return Seleccion::Fin;
+    if (!movimientos.eof()) return Seleccion::Filas;
+    movimientos.close();
+    ui::cursorNormal();
+    ui::informar(QStringLiteral("No existen registros entre los límites seleccionados."));
+    return Seleccion::Vacia;
+}
+
+std::optional<QString> LlenarLibroRegistro(
+    const QString& rutina, db::Recordset& movimientos,
+    const std::function<std::vector<FilaLibro>(db::Recordset&, const QString& id)>& filas) {
+    if (!CrearLibroRegistro()) return std::nullopt;
+    const QString id = IdEjecucion();
+    if (shell::Reintentando(kRutinasImpreso, rutina, QStringLiteral("LibroRegistro"), [&] {
+            movimientos.moveFirst();
+            EscribirLibroRegistro(*shell::DbTemp, filas(movimientos, id));
+        }) != shell::kHecho)
+        return std::nullopt;
+    movimientos.close();
+    return id;
+}
+
+bool DatosContribuyente(const QString& codigo, const QString& rutina, QString& nif, QString& nombre) {
+    try {
+        if (mnt::SituarContribuyente(codigo)) {
+            const db::Recordset& rs = *mnt::basesDatosMnt().rsContribuyentes;
+            nif = rs[QStringLiteral("Nif")].toString();
+            nombre = mnt::NombreCompleto(rs);
+        }
+        return true;
+    } catch (...) {
+        shell::TratarError(kRutinasImpreso, rutina, shell::errorDe(std::current_exception()),
+                           QStringLiteral("Contribuyentes"));
+        return false;
     }
 }
 

@@ -3,6 +3,8 @@
 // listing writes its rows there under the run's Id and its report or workbook
 // reads that run's rows back in Contador order.
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -46,5 +48,22 @@ using FilaLibro = std::array<db::Value, kColumnasLibro>;
 // committed at the end; on failure everything is rolled back and the error is
 // thrown on.
 void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& filas);
+
+// The steps every book run shares, each with the retry of the listing routine
+// `rutina`. What a run does when one fails has been told to the user already.
+enum class Seleccion { Filas, Vacia, Fin };
+// Fetches the book's movements from DbApl. Vacia: nothing between the limits,
+// and "No existen registros entre los límites seleccionados." has been shown.
+Seleccion SeleccionarMovimientos(const QString& rutina, const std::function<db::Recordset(db::Database&)>& consulta,
+                                 db::Recordset& movimientos);
+// Creates the scratch book and writes the rows `filas` makes of the movements
+// (read from the first) under a new run Id, which it returns; nullopt after an
+// error not retried. The movements are closed once written.
+std::optional<QString> LlenarLibroRegistro(
+    const QString& rutina, db::Recordset& movimientos,
+    const std::function<std::vector<FilaLibro>(db::Recordset&, const QString& id)>& filas);
+// NIF and full name of the taxpayer for the headings (blank when not found);
+// false after an error not retried.
+bool DatosContribuyente(const QString& codigo, const QString& rutina, QString& nif, QString& nombre);
 
 }  // namespace tesmira::listados

@@ -346,44 +346,22 @@ void ListadoLibroRegistro() {
         const QString lado = LadoListado;
         const bool libro = l.excel && escritorXls();
         ui::CursorEspera espera;
-        db::Database* apl = mnt::basesDatosMnt().apl;
         db::Recordset movimientos;
-        if (shell::Reintentando(kRutinasImpreso, kRutina, QStringLiteral("Movimientos"), [&] {
-                if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-                movimientos = ConsultaLibroIva(*apl, l, lado);
-            }) != shell::kHecho)
-            return;
-        if (movimientos.eof()) {
-            movimientos.close();
-            ui::cursorNormal();
-            ui::informar(QStringLiteral("No existen registros entre los límites seleccionados."));
-            continue;
-        }
-        if (!CrearLibroRegistro()) return;
-        const QString id = IdEjecucion();
+        const Seleccion sel = SeleccionarMovimientos(
+            kRutina, [&](db::Database& apl) { return ConsultaLibroIva(apl, l, lado); }, movimientos);
+        if (sel == Seleccion::Fin) return;
+        if (sel == Seleccion::Vacia) continue;
+        std::optional<QString> ejecucion;
         {
             ProgresoListado progreso;
-            std::vector<FilaLibro> filas;
-            if (shell::Reintentando(kRutinasImpreso, kRutina, QStringLiteral("LibroRegistro"), [&] {
-                    movimientos.moveFirst();
-                    filas = FilasLibroIva(movimientos, lado, libro, id);
-                    EscribirLibroRegistro(*shell::DbTemp, filas);
-                }) != shell::kHecho)
-                return;
-            movimientos.close();
+            ejecucion = LlenarLibroRegistro(kRutina, movimientos, [&](db::Recordset& m, const QString& id) {
+                return FilasLibroIva(m, lado, libro, id);
+            });
         }
+        if (!ejecucion) return;
+        const QString& id = *ejecucion;
         QString nif, nombre;
-        try {
-            if (mnt::SituarContribuyente(l.codigo)) {
-                const db::Recordset& rs = *mnt::basesDatosMnt().rsContribuyentes;
-                nif = rs[QStringLiteral("Nif")].toString();
-                nombre = mnt::NombreCompleto(rs);
-            }
-        } catch (...) {
-            shell::TratarError(kRutinasImpreso, kRutina, shell::errorDe(std::current_exception()),
-                               QStringLiteral("Contribuyentes"));
-            return;
-        }
+        if (!DatosContribuyente(l.codigo, kRutina, nif, nombre)) return;
         if (libro) {
             escritorXls()(l.resultado(), QStringLiteral("IVA"));
             return;

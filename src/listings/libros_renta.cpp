@@ -101,21 +101,6 @@ QString numeroOrden(const db::Value& v) { return (QString(14, QLatin1Char('0')) 
 
 // The current taxpayer positioned on the code: its NIF and full name. False
 // after an error already reported.
-bool datosContribuyente(const QString& codigo, const QString& rutina, QString& nif, QString& nombre) {
-    try {
-        if (mnt::SituarContribuyente(codigo)) {
-            const db::Recordset& rs = *mnt::basesDatosMnt().rsContribuyentes;
-            nif = rs[QStringLiteral("Nif")].toString();
-            nombre = mnt::NombreCompleto(rs);
-        }
-        return true;
-    } catch (...) {
-        shell::TratarError(kRutinasImpreso, rutina, shell::errorDe(std::current_exception()),
-                           QStringLiteral("Contribuyentes"));
-        return false;
-    }
-}
-
 report::Control& etiqueta(report::Section& s, const char* nombre, const char* texto, QRect g) {
     return s.addLabel(QString::fromUtf8(nombre), QString::fromUtf8(texto), g);
 }
@@ -354,18 +339,17 @@ FinParte listarParte(const LimitesMovimientos& l, const QString& lado, ParteLibr
         }) != shell::kHecho)
         return FinParte::Fin;
     if (movimientos.eof() && callarVacia) return FinParte::Vacia;
-    if (!CrearLibroRegistro()) return FinParte::Fin;
-    const QString id = IdEjecucion();
-    FilasRenta filas;
-    if (shell::Reintentando(kRutinasImpreso, kRutinaVC, QStringLiteral("LibroRegistro"), [&] {
-            movimientos.moveFirst();
-            filas = FilasVentasCompras(movimientos, lado, l.excel, id, nombres);
-            EscribirLibroRegistro(*shell::DbTemp, filas.filas);
-        }) != shell::kHecho)
-        return FinParte::Fin;
-    movimientos.close();
+    std::array<QString, 14> titulos;
+    const std::optional<QString> ejecucion =
+        LlenarLibroRegistro(kRutinaVC, movimientos, [&](db::Recordset& m, const QString& id) {
+            FilasRenta f = FilasVentasCompras(m, lado, l.excel, id, nombres);
+            titulos = std::move(f.titulos);
+            return std::move(f.filas);
+        });
+    if (!ejecucion) return FinParte::Fin;
+    const QString& id = *ejecucion;
     QString nif, nombre;
-    if (!datosContribuyente(l.codigo, kRutinaVC, nif, nombre)) return FinParte::Fin;
+    if (!DatosContribuyente(l.codigo, kRutinaVC, nif, nombre)) return FinParte::Fin;
     if (l.excel) {
         EscribirLibroXls(l.resultado(), QStringLiteral("IRPF"));
         return FinParte::Mostrada;
@@ -373,7 +357,7 @@ FinParte listarParte(const LimitesMovimientos& l, const QString& lado, ParteLibr
     std::unique_ptr<report::Report> informe = CrearRptLibroVentasCom();
     if (shell::Reintentando(kRutinasImpreso, kRutinaVC, QStringLiteral("LibroRegistro"), [&] {
             PrepararColumnasRenta(*informe, nombres, DesplazamientoConceptos(l, parte));
-            TitulosColumnasRenta(*informe, filas.titulos);
+            TitulosColumnasRenta(*informe, titulos);
             TextosRptLibroVentasCom(*informe, lado, nif, nombre, l);
             informe->setDataSource(deQor().LibroRegistro(id, informe->boundColumns()));
         }) != shell::kHecho) {
@@ -599,30 +583,18 @@ void ListadoDiario() {
         const LimitesMovimientos& l = *limites;
         const QString lado = LadoListado;
         ui::CursorEspera espera;
-        db::Database* apl = mnt::basesDatosMnt().apl;
         db::Recordset movimientos;
-        if (shell::Reintentando(kRutinasImpreso, kRutinaDiario, QStringLiteral("Movimientos"), [&] {
-                if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-                movimientos = ConsultaDiario(*apl, l, lado);
-            }) != shell::kHecho)
-            return;
-        if (movimientos.eof()) {
-            movimientos.close();
-            ui::cursorNormal();
-            ui::informar(QStringLiteral("No existen registros entre los límites seleccionados."));
-            continue;
-        }
-        if (!CrearLibroRegistro()) return;
+        const Seleccion sel = SeleccionarMovimientos(
+            kRutinaDiario, [&](db::Database& apl) { return ConsultaDiario(apl, l, lado); }, movimientos);
+        if (sel == Seleccion::Fin) return;
+        if (sel == Seleccion::Vacia) continue;
         ProgresoListado progreso;
-        const QString id = IdEjecucion();
-        if (shell::Reintentando(kRutinasImpreso, kRutinaDiario, QStringLiteral("LibroRegistro"), [&] {
-                movimientos.moveFirst();
-                EscribirLibroRegistro(*shell::DbTemp, FilasDiario(movimientos, lado, id));
-            }) != shell::kHecho)
-            return;
-        movimientos.close();
+        const std::optional<QString> ejecucion = LlenarLibroRegistro(
+            kRutinaDiario, movimientos, [&](db::Recordset& m, const QString& id) { return FilasDiario(m, lado, id); });
+        if (!ejecucion) return;
+        const QString& id = *ejecucion;
         QString nif, nombre;
-        if (!datosContribuyente(l.codigo, kRutinaDiario, nif, nombre)) return;
+        if (!DatosContribuyente(l.codigo, kRutinaDiario, nif, nombre)) return;
         if (l.excel) {
             ListadoDiarioIG_XLS(l.resultado());
             return;

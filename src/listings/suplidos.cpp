@@ -171,40 +171,18 @@ void ListadoSuplidosFondos(const QString& claseDada) {
         if (!limites) return;
         const ResultadoLimites& l = *limites;
         ui::CursorEspera espera;
-        db::Database* apl = mnt::basesDatosMnt().apl;
         db::Recordset movimientos;
-        if (shell::Reintentando(kRutinasImpreso, kRutina, QStringLiteral("Movimientos"), [&] {
-                if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-                movimientos = ConsultaSuplidos(*apl, l, clase);
-            }) != shell::kHecho)
-            return;
-        if (movimientos.eof()) {
-            movimientos.close();
-            ui::cursorNormal();
-            ui::informar(QStringLiteral("No existen registros entre los límites seleccionados."));
-            continue;
-        }
-        if (!CrearLibroRegistro()) return;
+        const Seleccion sel = SeleccionarMovimientos(
+            kRutina, [&](db::Database& apl) { return ConsultaSuplidos(apl, l, clase); }, movimientos);
+        if (sel == Seleccion::Fin) return;
+        if (sel == Seleccion::Vacia) continue;
         ProgresoListado progreso;
-        const QString id = IdEjecucion();
-        if (shell::Reintentando(kRutinasImpreso, kRutina, QStringLiteral("LibroRegistro"), [&] {
-                movimientos.moveFirst();
-                EscribirLibroRegistro(*shell::DbTemp, FilasSuplidos(movimientos, id));
-            }) != shell::kHecho)
-            return;
-        movimientos.close();
+        const std::optional<QString> ejecucion = LlenarLibroRegistro(
+            kRutina, movimientos, [&](db::Recordset& m, const QString& id) { return FilasSuplidos(m, id); });
+        if (!ejecucion) return;
+        const QString& id = *ejecucion;
         QString nif, nombre;
-        try {
-            if (mnt::SituarContribuyente(l.campo(0))) {
-                const db::Recordset& rs = *mnt::basesDatosMnt().rsContribuyentes;
-                nif = rs[QStringLiteral("Nif")].toString();
-                nombre = mnt::NombreCompleto(rs);
-            }
-        } catch (...) {
-            shell::TratarError(kRutinasImpreso, kRutina, shell::errorDe(std::current_exception()),
-                               QStringLiteral("Contribuyentes"));
-            return;
-        }
+        if (!DatosContribuyente(l.campo(0), kRutina, nif, nombre)) return;
         if (excelDe(l)) {
             ListadoSuplidosFondos_XLS(clase, l);
             return;

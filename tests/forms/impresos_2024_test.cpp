@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 #include "eventos_prueba.h"
@@ -100,13 +101,14 @@ TablasDiseno leerExtraccion(const QString& ruta) {
 }
 
 // The extraction of a design in PDF: per record (its heading "TIPO DE REGISTRO 1" or
-// "REGISTRO DE TIPO 2" gives "tipo 1", "tipo 2"), the "start-end Kind DESCRIPTION" lines
+// "REGISTRO DE TIPO 2" gives "tipo 1", "tipo 2"; a second record of the same type adds the
+// last word of its heading: "tipo 2 retificaciones"), the "start-end Kind DESCRIPTION" lines
 // numbered in their order. A text field made of "SIGNO" and "IMPORTE" is a signed amount.
 TablasDiseno leerExtraccionPdf(const QString& ruta) {
     QFile f(ruta);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
     TablasDiseno r;
-    static const QRegularExpression cabecera(QStringLiteral("^(?:[A-Z]\\.\\s*)?(?:TIPO DE REGISTRO (\\d)|REGISTRO DE TIPO (\\d))\\b"));
+    static const QRegularExpression cabecera(QStringLiteral("^(?:[A-Z]\\.-?\\s*)?(?:TIPO DE REGISTRO (\\d)|REGISTRO DE TIPO (\\d))\\b"));
     static const QRegularExpression campo(
         QStringLiteral("^(\\d+)(?:\\s*-\\s*(\\d+))?\\s+(Numérico|Alfanumérico|Alfabético|-{3,})(?:\\s+(.+))?$"));
     QString registro;
@@ -125,6 +127,8 @@ TablasDiseno leerExtraccionPdf(const QString& ruta) {
         if (const auto c = cabecera.match(l); c.hasMatch()) {
             cerrar();
             registro = QStringLiteral("tipo ") + (c.captured(1).isEmpty() ? c.captured(2) : c.captured(1));
+            if (r.count(registro))
+                registro += QLatin1Char(' ') + l.trimmed().remove(QLatin1Char('.')).split(QLatin1Char(' ')).last().toLower();
             continue;
         }
         const auto m = campo.match(l);
@@ -171,6 +175,9 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
     for (const QString& ruta : fuentes) {
         SCOPED_TRACE(ruta.toStdString());
         const ModeloFuente m = fuente::leerModelo(ruta);
+        // A design transcribed as a table (.tsv) is checked by its model's own test.
+        if (std::any_of(m.disenos.begin(), m.disenos.end(), [](const auto& d) { return d.texto.endsWith(QLatin1String(".tsv")); }))
+            continue;
         std::map<QString, TablasDiseno> disenos;  // design id -> its tables
         for (const auto& d : m.disenos) {
             const QString extraccion = extraccionDe(d);

@@ -135,6 +135,13 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             m.hojas.back().paso = entero(paso, fichero, n, QStringLiteral("el paso de las casillas"));
             if (m.hojas.back().ranuras < 1 || m.hojas.back().paso < 1)
                 fallo(fichero, n, QStringLiteral("ranuras <cuántas> <paso de las casillas>, ambos mayores que 0"));
+        } else if (clave == QLatin1String("imagenes")) {
+            if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
+                fallo(fichero, n, QStringLiteral("\"imagenes\" va justo después de su hoja"));
+            if (resto != QLatin1String("propias")) fallo(fichero, n, QStringLiteral("imagenes propias"));
+            if (m.hojas.back().ultima == m.hojas.back().numero)
+                fallo(fichero, n, QStringLiteral("\"imagenes propias\" es de un rango de hojas"));
+            m.hojas.back().imagenesPropias = true;
         } else if (clave == QLatin1String("columnas")) {
             if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
                 fallo(fichero, n, QStringLiteral("\"columnas\" va justo después de su hoja"));
@@ -215,8 +222,10 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
         for (int p = h.numero + 1; p <= it->second; ++p) {
             HojaFuente copia = h;
             copia.numero = p;
+            if (h.imagenesPropias) copia.primera = copia.ultima = p;
             m.hojas.insert(m.hojas.begin() + it->first + (p - h.numero), copia);
         }
+        if (h.imagenesPropias) m.hojas[static_cast<std::size_t>(it->first)].ultima = h.numero;
     }
     if (m.codigo.isEmpty()) fallo(fichero, 1, QStringLiteral("falta \"modelo\""));
     if (m.titulo.isEmpty()) fallo(fichero, 1, QStringLiteral("falta \"titulo\""));

@@ -58,6 +58,7 @@ struct HojaFuente {
     int columnas = 1;  // cells side by side in each row (1 or 2)
     int primera = 0;   // first page of a range of identical pages ("hoja 1-10"): its picture serves them all
     int ultima = 0;    // last page of that range
+    bool imagenesPropias = false;  // "imagenes propias": each page of the range has its own picture
     int ranuras = 0;   // repeated records: the cells given are slot 0, repeated with boxes + paso
     int paso = 0;
     std::vector<SeccionFuente> secciones;
