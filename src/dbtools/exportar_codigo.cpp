@@ -99,8 +99,10 @@ private:
 // The characters of the text that Windows-1252 cannot hold, each once.
 QString fueraDeWindows1252(const QString& texto) {
     QString r;
-    for (QChar c : texto)
-        if (!texto::representableEnWindows1252(QString(c)) && !r.contains(c)) r += c;
+    for (char32_t u : texto.toUcs4()) {
+        const QString c = QString::fromUcs4(&u, 1);
+        if (!texto::representableEnWindows1252(c) && !r.contains(c)) r += c;
+    }
     return r;
 }
 
@@ -108,7 +110,7 @@ QString fueraDeWindows1252(const QString& texto) {
 
 QString DireccionWebSoporte() {
     QString web = shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kSoporte),
-                                 QString::fromLatin1(kServidorWeb))
+                                 QString::fromLatin1(shell::ini::kServidorWeb))
                       .trimmed();
     if (web.isEmpty()) return {};
     if (!web.contains(QStringLiteral("://"))) web = QStringLiteral("https://") + web;

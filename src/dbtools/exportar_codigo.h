@@ -17,9 +17,6 @@ class VentanaMnt;
 
 namespace tesmira::dbtools {
 
-// [Soporte] ServidorWeb: the support web address (https; a bare host means https).
-inline constexpr const char* kServidorWeb = "ServidorWeb";
-
 // The support web address as an https URL; "" when the setting names another scheme.
 QString DireccionWebSoporte();
 

@@ -66,14 +66,15 @@ QByteArray leer(const QString& ruta) {
 // Types the text key by key; letters outside ASCII come as their text, as a
 // keyboard layout gives them, and a line break as Return.
 void teclear(QWidget* w, const QString& texto) {
-    for (QChar c : texto) {
-        if (c == u'\n') {
+    for (char32_t c : texto.toUcs4()) {
+        if (c == U'\n') {
             QTest::keyClick(w, Qt::Key_Return);
-        } else if (c.unicode() < 128) {
-            QTest::keyClick(w, char(c.unicode()));
+        } else if (c < 128) {
+            QTest::keyClick(w, char(c));
         } else {
-            QKeyEvent pulsada(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent soltada(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            const QString t = QString::fromUcs4(&c, 1);
+            QKeyEvent pulsada(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, t);
+            QKeyEvent soltada(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, t);
             QApplication::sendEvent(w, &pulsada);
             QApplication::sendEvent(w, &soltada);
         }
@@ -355,9 +356,9 @@ TEST_F(ExportarCodigoTest, FinalesSilenciosos) {
 
 TEST_F(ExportarCodigoTest, IncidenciaFueraDeWindows1252NoSeEnvia) {
     Usuario u;
-    u.texto = "Error en Łódź";
+    u.texto = "Error en Łódź 😀";
     responder(u);
-    guion.esperarMensaje("Łź");
+    guion.esperarMensaje("Łź😀");
     EXPECT_EQ(dbtools::ExportarCodigo(*ventana), 0);
     EXPECT_FALSE(u.revisionVista);
     EXPECT_TRUE(ftp.ordenes().isEmpty());
@@ -377,6 +378,11 @@ TEST_F(ExportarCodigoTest, Vias) {
     EXPECT_FALSE(dbtools::ExportarCodigoUpLoad(kNombre, contenido, "GET", local()));
     EXPECT_FALSE(dbtools::ExportarCodigoUpLoad(kNombre, contenido, "OTRA", local()));
     EXPECT_EQ(post.peticiones().size(), 2u);
+    // No server to answer.
+    ini("Soporte", "ServidorWeb", QStringLiteral("https://127.0.0.1:%1").arg(puertoCerrado()));
+    guion.esperarMensaje("No se puede acceder a la conexión de Internet.");
+    EXPECT_FALSE(dbtools::ExportarCodigoUpLoad(kNombre, contenido, "GET", local()));
+    EXPECT_EQ(guion.mostrados().back().titulo, "Información (InternetOpenUrl)");
 
     // The FTP way keeps its copy under the upload name in the transfer folder, then deletes it.
     ASSERT_TRUE(QDir().mkpath(carpeta));
