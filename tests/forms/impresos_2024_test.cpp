@@ -18,6 +18,7 @@
 #include <map>
 
 #include "eventos_prueba.h"
+#include "impresos_reales.h"
 #include "forms/impresos_pan.h"
 #include "forms/reglas_panel.h"
 #include "forms/tools/fuente_impresos.h"
@@ -34,10 +35,8 @@ namespace {
 using namespace forms;
 using fuente::ModeloFuente;
 
-const QString kFuentes = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/");
 const QString kDisenos = QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-2024/");
 const QString kEsquemas = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/schema/");
-const QString kPrograma = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
 
 QStringList ficherosFuente() {
     QStringList r;
@@ -46,19 +45,21 @@ QStringList ficherosFuente() {
     return r;
 }
 
-ModeloFuente modelo(const QString& codigo) {
-    ModeloFuente m = fuente::leerModelo(kFuentes + codigo + QStringLiteral(".txt"));
-    fuente::disponer(m);
-    return m;
-}
-
 // ---- The design extraction as a second source ---------------------------------------------------
+
+// A part of a field the design subdivides ("81 SIGNO ...", "82-94 PERCEPCIÓN ÍNTEGRA ...").
+struct ParteDiseno {
+    int posicion = 0;
+    int longitud = 0;
+    QString texto;
+};
 
 struct CampoDiseno {
     int posicion = 0;
     int longitud = 0;
     QString tipo;
     QString descripcion;
+    std::vector<ParteDiseno> partes;
 };
 
 // record heading -> Nº -> field, from the tables of one extraction file.
@@ -114,10 +115,23 @@ TablasDiseno leerExtraccionPdf(const QString& ruta) {
     QString registro;
     CampoDiseno* ultimo = nullptr;
     QString cuerpo;
+    static const QRegularExpression parte(QStringLiteral("^(\\d+)(?:\\s*-\\s*(\\d+))?(?:\\s+(«|[A-ZÁÉÍÓÚÑ]{2,})|\\s*$)"));
     const auto cerrar = [&] {
         if (ultimo && ultimo->tipo == QLatin1String("An") && cuerpo.contains(QLatin1String("SIGNO")) &&
             cuerpo.contains(QLatin1String("IMPORTE")))
             ultimo->tipo = QStringLiteral("N");
+        // Its parts: a line that starts with positions inside the field and a heading in
+        // capitals, or holds only those positions.
+        for (const QString& l : cuerpo.split(QLatin1Char('\n'))) {
+            if (!ultimo) break;
+            const auto p = parte.match(l);
+            const int desde = p.hasMatch() ? p.captured(1).toInt() : 0;
+            const int hasta = p.hasMatch() && !p.captured(2).isEmpty() ? p.captured(2).toInt() : desde;
+            if (p.hasMatch() && desde >= ultimo->posicion && hasta >= desde && hasta < ultimo->posicion + ultimo->longitud)
+                ultimo->partes.push_back({desde, hasta - desde + 1, p.capturedStart(3) < 0 ? QString() : l.mid(p.capturedStart(3))});
+            else if (!ultimo->partes.empty())
+                ultimo->partes.back().texto += QLatin1Char(' ') + l.trimmed();
+        }
         ultimo = nullptr;
         cuerpo.clear();
     };
@@ -148,13 +162,44 @@ TablasDiseno leerExtraccionPdf(const QString& ruta) {
                  : natural == QStringLiteral("Alfanumérico") ? QStringLiteral("An")
                  : natural == QStringLiteral("Alfabético")   ? QStringLiteral("A")
                                                              : QStringLiteral("-");
-        // A description too long for the line starts on the next one.
+        // A description too long for the line starts on the next one, or, in capitals, on the
+        // lines just before it.
         d.descripcion = m.captured(4).trimmed();
-        if (d.descripcion.isEmpty() && i + 1 < lineas.size()) d.descripcion = lineas[i + 1].trimmed();
+        if (d.descripcion.isEmpty() && i + 1 < lineas.size()) {
+            static const QRegularExpression minuscula(QStringLiteral("[a-zñáéíóú]"));
+            QStringList antes;
+            for (qsizetype j = i - 1; j >= 0; --j) {
+                const QString a = lineas[j].trimmed();
+                if (a.isEmpty() || minuscula.match(a).hasMatch() || campo.match(a).hasMatch() ||
+                    a.startsWith(QLatin1String("POSICI")) || a.startsWith(QLatin1Char('#')))
+                    break;
+                antes.prepend(a);
+            }
+            d.descripcion = (antes << lineas[i + 1].trimmed()).join(QLatin1Char(' '));
+        }
         ultimo = &d;
     }
     cerrar();
     return r;
+}
+
+// The kind of a cell that holds positions [p, p + l) of a field. A part of a field the
+// design subdivides is one of its parts, or a sign with its amount (a signed amount, N); an
+// amount alone of a field made of a sign and amounts is a number (Num).
+QString tipoDe(const CampoDiseno& d, int p, int l) {
+    if ((p == d.posicion && l == d.longitud) || d.partes.empty()) return d.tipo;
+    const auto signo = [](const ParteDiseno& x) { return x.texto.startsWith(QLatin1String("SIGNO")); };
+    std::vector<const ParteDiseno*> en;
+    for (const ParteDiseno& x : d.partes)
+        if (x.posicion >= p && x.posicion + x.longitud <= p + l) en.push_back(&x);
+    const bool exacta = !en.empty() && en.front()->posicion == p && en.back()->posicion + en.back()->longitud == p + l;
+    if (en.size() == 1 && exacta) {
+        const bool conSigno = std::any_of(d.partes.begin(), d.partes.end(), signo);
+        const bool numerico = en.front()->texto.simplified().contains(QStringLiteral("campo numérico"), Qt::CaseInsensitive);
+        return conSigno && numerico ? QStringLiteral("Num") : d.tipo;
+    }
+    if (en.size() == 2 && exacta && signo(*en.front())) return QStringLiteral("N");
+    return QStringLiteral("no es una parte del campo");
 }
 
 // The extraction of a design, by the agency's file name its line gives.
@@ -211,7 +256,7 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
                 const auto campo = t->second.find(c.numero);
                 ASSERT_NE(campo, t->second.end()) << "no such field in the record";
                 const CampoDiseno& d = campo->second;
-                EXPECT_EQ(c.tipoDiseno, d.tipo);
+                EXPECT_EQ(c.tipoDiseno.toStdString(), tipoDe(d, c.posicion, c.longitud).toStdString());
                 if (c.posicion != d.posicion || c.longitud != d.longitud) {
                     // One character of a field split into cells (the period's number and "T").
                     EXPECT_GE(c.posicion, d.posicion);
@@ -577,121 +622,6 @@ TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesI
     EXPECT_TRUE(ay["Ayuda"].toString().contains("[19] Resultado de la autoliquidación ([17]-[18])"));
 }
 
-// ---- In the panel, opened from the main window -----------------------------------------------------
-
-class ImpresosReales : public ::testing::Test {
-protected:
-    void SetUp() override {
-        shell::PathAplicacion = kPrograma;
-        legal = &entorno.datos.legal();
-        insertar(entorno.datos.gen(), "Contribuyentes",
-                 {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
-                  {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
-                  {"PagoHipoteca", "No"}, {"Apl1", 1}});
-        // A monthly VAT filer, for the months.
-        insertar(entorno.datos.gen(), "Contribuyentes",
-                 {{"Codigo", "B02"}, {"Nif", "B12345674"}, {"Apellido1", "TALLERES SORIA, S.L."}, {"Nombre", ""},
-                  {"Poblacion", "SORIA"}, {"IVAMensual", "Sí"}, {"domiciliapago", "No"}, {"PagoHipoteca", "No"},
-                  {"Apl1", 1}});
-        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
-        rs = entorno.datos.apl().openTable("Socios", "Principal");
-        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
-        ponerBasesImpreso({&entorno.datos.apl(), legal});
-        ConectarImpresosPan();
-        shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
-    }
-    void TearDown() override {
-        shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan));
-        shell::restablecerEntornoOpciones();
-        ponerBasesImpreso({});
-    }
-
-    // Opens the option, answers the code dialog with A01 and the period, and
-    // hands the loaded panel to `trabajo`.
-    void ronda(int opcion, const QString& periodo, const std::function<void(ImpresosPan&)>& trabajo,
-               const QString& codigo = QStringLiteral("A01")) {
-        bool hecho = false;
-        QTimer t;
-        t.setInterval(5);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText(codigo);
-                s->Cmp[1]->setText(periodo);
-                s->Aceptar();
-            } else if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
-                s->Cmp[2]->setText(periodo);
-                s->Aceptar();
-            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
-                hecho = true;
-                trabajo(*pan);
-            }
-        });
-        t.start();
-        shell::EjecutarOpcion(opcion);
-        EXPECT_TRUE(hecho);
-    }
-
-    static QLineEdit* caja(ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
-    static const CampoImpreso& celda(ImpresosPan& p, int hoja, int casilla) { return *p.impreso.celda(hoja, casilla); }
-    static void escribir(QWidget* w, const QString& texto) {
-        for (QChar c : texto) tecla(w, c == QLatin1Char(',') ? int(Qt::Key_Comma) : c.toUpper().unicode(), Qt::NoModifier, QString(c));
-    }
-    // Types the amounts into the accessible cells from the first one, Enter after each.
-    static void teclear(ImpresosPan& p, const QStringList& valores) {
-        for (const QString& v : valores) {
-            caja(p)->selectAll();
-            escribir(caja(p), v);
-            tecla(caja(p), Qt::Key_Return);
-        }
-    }
-    void captura(ImpresosPan& p, const QString& nombre) {
-        const QImage img = p.grab().toImage();
-        ASSERT_FALSE(img.isNull());
-        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                            : capturas.path();
-        QDir().mkpath(carpeta);
-        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
-    }
-
-    struct Caso {
-        int opcion;
-        const char* modelo;
-        QStringList teclas;                          // typed from the first accessible cell
-        std::vector<std::pair<int, double>> numeros; // page-1 box and its amount after the pass
-        std::vector<std::pair<int, const char*>> textos;
-    };
-    void trabajar(const Caso& c) {
-        SCOPED_TRACE(c.modelo);
-        ronda(c.opcion, "1", [&](ImpresosPan& pan) {
-            EXPECT_TRUE(pan.windowTitle().endsWith(QStringLiteral(" - Trimestre 1, hoja 1"))) << pan.windowTitle().toStdString();
-            for (const auto& [casilla, texto] : c.textos) EXPECT_EQ(celda(pan, 1, casilla).ValorAlfa, texto) << casilla;
-            teclear(pan, c.teclas);
-            for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
-            captura(pan, QStringLiteral("ImpresosPan_%1.png").arg(c.modelo));
-            pan.MGrabar->trigger();
-            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-            pan.MSalir->trigger();
-        });
-        ronda(c.opcion, "1", [&](ImpresosPan& pan) {
-            for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
-            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-            pan.close();
-        });
-        EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?",
-                         {"EA01", QString::fromLatin1(c.modelo) + "E", "1"}),
-                  10);
-    }
-
-    HogarTemporal hogar;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
-    EntornoMnt entorno;
-    QTemporaryDir capturas;
-    db::Database* legal = nullptr;
-    db::Recordset rc, rs;
-};
 
 TEST_F(ImpresosReales, Model130RecalculatesByTheDesignsArithmeticAndReloads) {
     trabajar({11, "130", {"40000", "10000"},
@@ -710,24 +640,6 @@ TEST_F(ImpresosReales, Model131SumsTheActivitiesResultsAndReloads) {
     // activity 2's result 300.
     trabajar({12, "131", {"", "", "", "", "", "500", "", "", "", "300"}, {{30, 500}, {34, 300}, {1, 800}, {6, 800}},
               {{70, "12345678Z"}, {74, "1"}}});
-}
-
-// The amounts to type, in the order Enter walks the accessible cells of a page of
-// a layout: an empty entry for every cell passed over.
-QStringList teclasHasta(const ModeloFuente& m, const QString& periodo, int hoja, const std::map<int, QString>& valores) {
-    QStringList r;
-    size_t puestos = 0;
-    for (const auto* h : m.hojasDe(periodo)) {
-        if (h->numero != hoja) continue;
-        for (const auto& c : h->celdas) {
-            if (puestos == valores.size()) break;
-            if (!c.accesible) continue;
-            const auto it = valores.find(c.casilla);
-            r << (it == valores.end() ? QString() : it->second);
-            if (it != valores.end()) ++puestos;
-        }
-    }
-    return r;
 }
 
 TEST_F(ImpresosReales, Model303RecalculatesTheGeneralRegimeAndReloads) {

@@ -2,7 +2,9 @@
 // A tax form worked in the real forms panel, opened from an option of the main
 // window: taxpayer A01 (12345678Z, GARCIA LOPEZ ANA) in scratch databases, the
 // code dialog answered, the loaded panel handed to the test, screenshots saved.
+// Also the layout sources as the tests read them, and the keys that fill a page.
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "eventos_prueba.h"
 #include "forms/impresos_pan.h"
+#include "forms/tools/fuente_impresos.h"
 #include "maintenance/mnt_prueba.h"
 #include "maintenance/seleccion.h"
 #include "shell/ajustes.h"
@@ -22,6 +26,34 @@
 #include "support/dialogos_guion.h"
 
 namespace tesmira::pruebas {
+
+inline const QString kFuentes = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/");
+inline const QString kPrograma = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
+
+// A layout source, read and placed on its grid.
+inline forms::fuente::ModeloFuente modelo(const QString& codigo) {
+    forms::fuente::ModeloFuente m = forms::fuente::leerModelo(kFuentes + codigo + QStringLiteral(".txt"));
+    forms::fuente::disponer(m);
+    return m;
+}
+
+// The amounts to type, in the order Enter walks the accessible cells of a page of
+// a layout: an empty entry for every cell passed over.
+inline QStringList teclasHasta(const forms::fuente::ModeloFuente& m, const QString& periodo, int hoja, const std::map<int, QString>& valores) {
+    QStringList r;
+    size_t puestos = 0;
+    for (const auto* h : m.hojasDe(periodo)) {
+        if (h->numero != hoja) continue;
+        for (const auto& c : h->celdas) {
+            if (puestos == valores.size()) break;
+            if (!c.accesible) continue;
+            const auto it = valores.find(c.casilla);
+            r << (it == valores.end() ? QString() : it->second);
+            if (it != valores.end()) ++puestos;
+        }
+    }
+    return r;
+}
 
 class ImpresoDesdePrincipal : public ::testing::Test {
 protected:
@@ -44,17 +76,22 @@ protected:
         forms::ponerBasesImpreso({});
     }
 
-    // Runs the main window's option, answers the code dialog with A01 and the period,
-    // and hands the loaded panel to `trabajo`.
-    void abrir(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo) {
+    // Runs the main window's option, answers the code dialog with the code (A01) and
+    // the period, or the partner's dialog with A01, and hands the loaded panel to `trabajo`.
+    void abrir(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo,
+               const QString& codigo = QStringLiteral("A01")) {
         bool hecho = false;
         QTimer t;
         t.setInterval(5);
         QObject::connect(&t, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
+                s->Cmp[0]->setText(codigo);
                 s->Cmp[1]->setText(periodo);
+                s->Aceptar();
+            } else if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
+                s->Cmp[0]->setText("A01");
+                s->Cmp[2]->setText(periodo);
                 s->Aceptar();
             } else if (auto* pan = qobject_cast<forms::ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
                 hecho = true;
@@ -85,6 +122,65 @@ protected:
     EntornoMnt entorno;
     QTemporaryDir capturas;
     db::Recordset rc, rs;
+};
+
+// The base with a second taxpayer (B02) and typing by keys; `ronda` is `abrir`.
+class ImpresosReales : public ImpresoDesdePrincipal {
+protected:
+    void SetUp() override {
+        // A monthly VAT filer, for the months.
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "B02"}, {"Nif", "B12345674"}, {"Apellido1", "TALLERES SORIA, S.L."}, {"Nombre", ""},
+                  {"Poblacion", "SORIA"}, {"IVAMensual", "Sí"}, {"domiciliapago", "No"}, {"PagoHipoteca", "No"},
+                  {"Apl1", 1}});
+        ImpresoDesdePrincipal::SetUp();
+    }
+
+    void ronda(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo,
+               const QString& codigo = QStringLiteral("A01")) {
+        abrir(opcion, periodo, trabajo, codigo);
+    }
+
+    static QLineEdit* caja(forms::ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
+    static void escribir(QWidget* w, const QString& texto) {
+        for (QChar c : texto) tecla(w, c == QLatin1Char(',') ? int(Qt::Key_Comma) : c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    // Types the amounts into the accessible cells from the first one, Enter after each.
+    static void teclear(forms::ImpresosPan& p, const QStringList& valores) {
+        for (const QString& v : valores) {
+            caja(p)->selectAll();
+            escribir(caja(p), v);
+            tecla(caja(p), Qt::Key_Return);
+        }
+    }
+    struct Caso {
+        int opcion;
+        const char* modelo;
+        QStringList teclas;                          // typed from the first accessible cell
+        std::vector<std::pair<int, double>> numeros; // page-1 box and its amount after the pass
+        std::vector<std::pair<int, const char*>> textos;
+    };
+    void trabajar(const Caso& c) {
+        SCOPED_TRACE(c.modelo);
+        ronda(c.opcion, "1", [&](forms::ImpresosPan& pan) {
+            EXPECT_TRUE(pan.windowTitle().endsWith(QStringLiteral(" - Trimestre 1, hoja 1"))) << pan.windowTitle().toStdString();
+            for (const auto& [casilla, texto] : c.textos) EXPECT_EQ(celda(pan, 1, casilla).ValorAlfa, texto) << casilla;
+            teclear(pan, c.teclas);
+            for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
+            captura(pan, QStringLiteral("ImpresosPan_%1.png").arg(c.modelo));
+            pan.MGrabar->trigger();
+            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+            pan.MSalir->trigger();
+        });
+        ronda(c.opcion, "1", [&](forms::ImpresosPan& pan) {
+            for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
+            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+            pan.close();
+        });
+        EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?",
+                         {"EA01", QString::fromLatin1(c.modelo) + "E", "1"}),
+                  10);
+    }
 };
 
 }  // namespace tesmira::pruebas

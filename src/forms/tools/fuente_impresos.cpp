@@ -91,6 +91,13 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             ultima->ayuda += resto;
             continue;
         }
+        if (clave == QLatin1String("paso")) {
+            if (!ultima) fallo(fichero, n, QStringLiteral("\"paso\" va tras su celda"));
+            if (m.hojas.back().ranuras == 0) fallo(fichero, n, QStringLiteral("\"paso\" en una hoja sin ranuras"));
+            ultima->paso = entero(resto, fichero, n, QStringLiteral("el paso de la casilla"));
+            if (ultima->paso < 1) fallo(fichero, n, QStringLiteral("el paso de la casilla es mayor que 0"));
+            continue;
+        }
         ultima = nullptr;
         if (clave == QLatin1String("modelo")) {
             if (!m.codigo.isEmpty()) fallo(fichero, n, QStringLiteral("modelo repetido"));
@@ -135,6 +142,19 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             m.hojas.back().paso = entero(paso, fichero, n, QStringLiteral("el paso de las casillas"));
             if (m.hojas.back().ranuras < 1 || m.hojas.back().paso < 1)
                 fallo(fichero, n, QStringLiteral("ranuras <cuántas> <paso de las casillas>, ambos mayores que 0"));
+        } else if (clave == QLatin1String("columnas") && !m.hojas.empty() && !m.hojas.back().secciones.empty() &&
+                   m.hojas.back().secciones.back().primera == static_cast<int>(m.hojas.back().celdas.size())) {
+            // Right after a heading: that section's own columns.
+            const int c = entero(resto, fichero, n, QStringLiteral("las columnas"));
+            if (c != 1 && c != 2) fallo(fichero, n, QStringLiteral("una sección tiene 1 o 2 columnas"));
+            m.hojas.back().secciones.back().columnas = c;
+        } else if (clave == QLatin1String("ayudas")) {
+            if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
+                fallo(fichero, n, QStringLiteral("\"ayudas\" va justo después de su hoja"));
+            if (resto != QLatin1String("primera")) fallo(fichero, n, QStringLiteral("\"ayudas\" lleva \"primera\""));
+            if (m.hojas.back().ultima == m.hojas.back().primera)
+                fallo(fichero, n, QStringLiteral("\"ayudas primera\" es de un rango de hojas"));
+            m.hojas.back().ayudasPrimera = true;
         } else if (clave == QLatin1String("imagenes")) {
             if (m.hojas.empty() || !m.hojas.back().celdas.empty() || !m.hojas.back().secciones.empty())
                 fallo(fichero, n, QStringLiteral("\"imagenes\" va justo después de su hoja"));
@@ -210,7 +230,7 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
                 h.secciones.push_back(s);
             }
             for (CeldaFuente c : base) {
-                c.casilla += k * h.paso;
+                c.casilla += k * (c.paso > 0 ? c.paso : h.paso);
                 c.ranura = k;
                 h.celdas.push_back(c);
             }
@@ -223,6 +243,7 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             HojaFuente copia = h;
             copia.numero = p;
             if (h.imagenesPropias) copia.primera = copia.ultima = p;
+            copia.sinAyudas = h.ayudasPrimera;
             m.hojas.insert(m.hojas.begin() + it->first + (p - h.numero), copia);
         }
         if (h.imagenesPropias) m.hojas[static_cast<std::size_t>(it->first)].ultima = h.numero;
@@ -298,7 +319,8 @@ QStringList disponer(ModeloFuente& m) {
                 enSeccion = 0;
             }
             CeldaFuente& c = h.celdas[i];
-            if (h.columnas == 2) {
+            const int columnas = s > 0 && h.secciones[s - 1].columnas > 0 ? h.secciones[s - 1].columnas : h.columnas;
+            if (columnas == 2) {
                 if (!esNumerico(c.tipo) && c.numCar > 20)
                     errores << donde(m.fichero, c.linea) +
                                    QStringLiteral("un texto de más de 20 caracteres no cabe en media hoja");
@@ -577,7 +599,7 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
             for (int s = 0; s < static_cast<int>(h->celdas.size()); ++s) {
                 const CeldaFuente& c = h->celdas[s];
                 if (!c.calculo.isEmpty()) ++formulas;
-                if (!c.ayuda.trimmed().isEmpty()) ++textos;
+                if (conAyuda(*h, c)) ++textos;
                 const Operandos o = operandos(c.calculo, m.codigo, columnas);
                 if (!o.error.isEmpty()) error(c.linea, o.error);
                 const auto comprobarRef = [&](const QString& r, bool leida) {
@@ -727,6 +749,10 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
 
 // ---- Rows ---------------------------------------------------------------------------------------
 
+bool conAyuda(const HojaFuente& h, const CeldaFuente& c) {
+    return !c.ayuda.trimmed().isEmpty() && !h.sinAyudas;
+}
+
 QString claveAyuda(const ModeloFuente& m, int hoja, int casilla) {
     return m.codigo + QStringLiteral("%1%2").arg(hoja, 2, 10, QLatin1Char('0')).arg(casilla, 3, 10, QLatin1Char('0'));
 }
@@ -737,7 +763,7 @@ QHash<QString, QString> ayudasComunes(const ModeloFuente& m) {
     for (const DisposicionFuente& d : m.disposiciones)
         for (const HojaFuente* h : m.hojasDe(d.periodo))
             for (const CeldaFuente& c : h->celdas) {
-                if (c.ayuda.trimmed().isEmpty()) continue;
+                if (!conAyuda(*h, c)) continue;
                 const QString k = claveAyuda(m, h->numero, c.casilla);
                 const auto it = r.constFind(k);
                 if (it != r.cend() && *it != c.ayuda) distintas.insert(k);
@@ -767,7 +793,7 @@ void escribirFilas(const std::vector<ModeloFuente>& modelos, const QString& base
                     for (int s = 0; s < static_cast<int>(h->celdas.size()); ++s) {
                         const CeldaFuente& c = h->celdas[s];
                         // A help that differs between layout periods stays with the row.
-                        const bool propia = !c.ayuda.trimmed().isEmpty() &&
+                        const bool propia = conAyuda(*h, c) &&
                                             !comunes.contains(claveAyuda(m, h->numero, c.casilla));
                         bd.execute(pos, {m.codigo + QLatin1Char('E'), d.periodo, h->numero, s, c.casilla, c.numCar, c.tipo,
                                          c.accesible, c.x, c.y, c.ancho, c.alto,

@@ -39,6 +39,7 @@ struct CeldaFuente {
     int xTexto = 0;
     int yTexto = 0;  // the row of its label and caption (the row above for very long texts)
     int ranura = -1; // on a page of repeated records: the record's slot (0, 1 ...); -1 otherwise
+    int paso = 0;    // its own box step from slot to slot ("paso"); 0 = the page's
 
     bool ligada() const { return registro != QLatin1String("-"); }
 };
@@ -48,6 +49,7 @@ struct SeccionFuente {
     QString titulo;
     int primera = 0;  // index of its first cell on the page
     int y = 0;        // row of the heading, twips
+    int columnas = 0; // cells side by side in its rows ("columnas" after the heading); 0 = the page's
 };
 
 struct HojaFuente {
@@ -61,6 +63,8 @@ struct HojaFuente {
     bool imagenesPropias = false;  // "imagenes propias": each page of the range has its own picture
     int ranuras = 0;   // repeated records: the cells given are slot 0, repeated with boxes + paso
     int paso = 0;
+    bool ayudasPrimera = false;  // a range whose helps only its first page carries ("ayudas primera")
+    bool sinAyudas = false;      // a later page of such a range
     std::vector<SeccionFuente> secciones;
     std::vector<CeldaFuente> celdas;  // in pass order: TabCampo = index
     int alto = 0;                     // height of the page picture, twips
@@ -120,6 +124,10 @@ Columnas columnasDe(const QStringList& fuentesEsquema, const QStringList& tablas
 // The page picture of one page of one layout period.
 QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFuente& h);
 QString nombrePagina(const ModeloFuente& m, const QString& periodo, int hoja);
+
+// Whether the cell's help is written for that page (a range may keep its helps
+// on its first page, within the helps a return loads).
+bool conAyuda(const HojaFuente& h, const CeldaFuente& c);
 
 // The `Ayudas` key of a cell (model + page in 2 digits + box in 3), and the helps
 // of a model by key; a key whose text differs between layout periods is left
