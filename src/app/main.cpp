@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "activities/ventanas_actividades.h"
+#include "dbtools/exportar_codigo.h"
 #include "dbtools/ventanas_bd.h"
 #include "entries/mov_diarios_ing.h"
 #include "entries/movimientos.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     tesmira::forms::ConectarImpresosPan();
     tesmira::forms::ConectarImpresosPan184();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
+    tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();
     tesmira::shell::Principal principal;
     principal.show();

@@ -8,9 +8,11 @@
 
 namespace tesmira::shell {
 
-// [Soporte] ServidorFtp ("host" or "host:port"), UsuarioFtp, ClaveFtp.
+// [Soporte] ServidorFtp ("host" or "host:port"), UsuarioFtp, ClaveFtp; ServidorWeb,
+// the support web address (https; a bare host means https).
 namespace ini {
 inline constexpr const char* kSoporte = "Soporte";
+inline constexpr const char* kServidorWeb = "ServidorWeb";
 inline constexpr const char* kServidorFtp = "ServidorFtp";
 inline constexpr const char* kUsuarioFtp = "UsuarioFtp";
 inline constexpr const char* kClaveFtp = "ClaveFtp";

@@ -57,7 +57,7 @@ namespace {
 
 void guardarP12(const QString& carpeta, const QString& fichero, const QString& cn, long hasta,
                 bool conClave = true, const QByteArray& contrasena = QByteArray()) {
-    DatosPrueba d;
+    DatosCertificadoPrueba d;
     d.cn = cn;
     d.hastaSegundos = hasta;
     if (hasta < 0) d.desdeSegundos = hasta - 100 * 24 * 3600;

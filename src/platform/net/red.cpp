@@ -1,5 +1,6 @@
 #include "platform/net/red.h"
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -7,6 +8,8 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include "platform/text/codec.h"
 
 namespace tesmira::net {
 
@@ -17,16 +20,48 @@ void iniciarCurl() {
     std::call_once(hecho, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+size_t descartar(char*, size_t tam, size_t n, void*) { return tam * n; }
+
+size_t anadirARespuesta(char* datos, size_t tam, size_t n, void* destino) {
+    static_cast<QByteArray*>(destino)->append(datos, qsizetype(tam * n));
+    return tam * n;
+}
+
+// FTP replies come through the header callback; only the last one is kept.
+size_t guardarUltimaLinea(char* datos, size_t tam, size_t n, void* destino) {
+    const QByteArray linea = QByteArray(datos, qsizetype(tam * n)).trimmed();
+    if (!linea.isEmpty()) *static_cast<QByteArray*>(destino) = linea;
+    return tam * n;
+}
+
+struct Lectura {
+    const QByteArray* datos;
+    qsizetype hecho = 0;
+};
+
+size_t leerDeMemoria(char* destino, size_t tam, size_t n, void* origen) {
+    auto* l = static_cast<Lectura*>(origen);
+    const qsizetype cabe = qMin(qsizetype(tam * n), l->datos->size() - l->hecho);
+    memcpy(destino, l->datos->constData() + l->hecho, size_t(cabe));
+    l->hecho += cabe;
+    return size_t(cabe);
+}
+
 struct Sesion {
     CURL* curl;
     char error[CURL_ERROR_SIZE] = {};
-    QByteArray url, ca, usuario, clave;
+    QByteArray url, ca, usuario, clave, respuesta, ultimaLinea;
+    CertificadoCliente cliente;
+    curl_slist* cabeceras = nullptr;
 
     Sesion() : curl((iniciarCurl(), curl_easy_init())) {}
     ~Sesion() {
         if (curl) curl_easy_cleanup(curl);
-        // The password's copy is wiped before it is given back.
+        curl_slist_free_all(cabeceras);
+        // The copies of passwords and keys are wiped before they are given back.
         clave.fill('\0');
+        cliente.clave.fill('\0');
+        cliente.pkcs12.fill('\0');
     }
     Sesion(const Sesion&) = delete;
     Sesion& operator=(const Sesion&) = delete;
@@ -45,6 +80,17 @@ struct Sesion {
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(o.segundosConexion));
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tesmira");
+    }
+
+    // The login goes only through libcurl's own options, never into the URL.
+    void ftpsObligatorio(const CredencialesFtp& servidor) {
+        usuario = servidor.usuario.toUtf8();
+        clave = servidor.clave.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, clave.constData());
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, guardarUltimaLinea);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ultimaLinea);
     }
 
     Resultado ejecutar() {
@@ -124,7 +170,10 @@ QString urlFtp(const QString& host, const QString& rutaRemota) {
     const QStringList piezas = rutaRemota.split(u'/', Qt::SkipEmptyParts);
     if (piezas.isEmpty()) return {};
     QStringList codificadas;
-    for (const QString& p : piezas) codificadas << QString::fromLatin1(QUrl::toPercentEncoding(p));
+    for (const QString& p : piezas) {
+        if (!texto::representableEnWindows1252(p)) return {};
+        codificadas << QString::fromLatin1(texto::aWindows1252(p).toPercentEncoding());
+    }
     return r + codificadas.join(u'/');
 }
 
@@ -141,18 +190,75 @@ TamanoRemoto tamanoFtps(const CredencialesFtp& servidor, const QString& rutaRemo
         return t;
     }
     s.preparar(url, "ftp", opciones);
-    s.usuario = servidor.usuario.toUtf8();
-    s.clave = servidor.clave.toUtf8();
-    curl_easy_setopt(s.curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(s.curl, CURLOPT_USERNAME, s.usuario.constData());
-    curl_easy_setopt(s.curl, CURLOPT_PASSWORD, s.clave.constData());
+    s.ftpsObligatorio(servidor);
     curl_easy_setopt(s.curl, CURLOPT_NOBODY, 1L);
+    // Without a body libcurl hands the size on as header text; it is read from the info instead.
+    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, descartar);
     t.resultado = s.ejecutar();
+    t.resultado.respuesta = s.ultimaLinea;
     curl_off_t largo = -1;
     curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &largo);
     t.existe = t.resultado.ok && largo >= 0;
     t.tamano = t.existe ? qint64(largo) : 0;
     return t;
+}
+
+Resultado subirFtps(const CredencialesFtp& servidor, const QString& rutaRemota, const QByteArray& datos,
+                    const OpcionesRed& opciones) {
+    const QString url = urlFtp(servidor.host, rutaRemota);
+    if (url.isEmpty()) return rechazo(QStringLiteral("Servidor o fichero no válido."));
+    Sesion s;
+    if (!s.curl) return rechazo(QStringLiteral("No se ha podido iniciar la conexión."));
+    s.preparar(url, "ftp", opciones);
+    s.ftpsObligatorio(servidor);
+    Lectura lectura{&datos};
+    curl_easy_setopt(s.curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(s.curl, CURLOPT_READFUNCTION, leerDeMemoria);
+    curl_easy_setopt(s.curl, CURLOPT_READDATA, &lectura);
+    curl_easy_setopt(s.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(datos.size()));
+    Resultado r = s.ejecutar();
+    r.respuesta = s.ultimaLinea;
+    return r;
+}
+
+Resultado EnviarPostHTTPS(const QString& host, const QString& ruta, const QByteArray& cuerpo,
+                          const OpcionesRed& opciones, const CertificadoCliente* cliente,
+                          const QByteArray& tipoContenido) {
+    QString h = host.trimmed();
+    if (h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) h = h.mid(8);
+    while (h.endsWith(u'/')) h.chop(1);
+    if (h.isEmpty() || h.contains(u'/') || h.contains(u'@') || h.contains(u' ') || tieneControles(h) ||
+        !ruta.startsWith(u'/') || tieneControles(ruta) || ruta.contains(u' '))
+        return rechazo(QStringLiteral("Dirección no admitida: ") + host + ruta);
+    const QUrl url(QStringLiteral("https://") + h + ruta, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return rechazo(QStringLiteral("Dirección no admitida: ") + host + ruta);
+    Sesion s;
+    if (!s.curl) return rechazo(QStringLiteral("No se ha podido iniciar la conexión."));
+    s.preparar(url.toString(QUrl::FullyEncoded), "https", opciones);
+    s.cabeceras = curl_slist_append(s.cabeceras, ("Content-Type: " + tipoContenido).constData());
+    // No "100 continue" round trip: the body is small and sent at once.
+    s.cabeceras = curl_slist_append(s.cabeceras, "Expect:");
+    curl_easy_setopt(s.curl, CURLOPT_HTTPHEADER, s.cabeceras);
+    curl_easy_setopt(s.curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(s.curl, CURLOPT_POSTFIELDS, cuerpo.constData());
+    curl_easy_setopt(s.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(cuerpo.size()));
+    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, anadirARespuesta);
+    curl_easy_setopt(s.curl, CURLOPT_WRITEDATA, &s.respuesta);
+    if (cliente) {
+        s.cliente = *cliente;
+        curl_blob blob{s.cliente.pkcs12.data(), size_t(s.cliente.pkcs12.size()), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(s.curl, CURLOPT_SSLCERT_BLOB, &blob);
+        curl_easy_setopt(s.curl, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(s.curl, CURLOPT_KEYPASSWD, s.cliente.clave.constData());
+    }
+    Resultado r = s.ejecutar();
+    r.respuesta = s.respuesta;
+    if (r.ok && r.codigoRespuesta >= 400) {
+        r.ok = false;
+        r.error = QStringLiteral("El servidor ha respondido con el código %1.").arg(r.codigoRespuesta);
+    }
+    return r;
 }
 
 }  // namespace tesmira::net

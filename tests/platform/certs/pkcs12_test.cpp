@@ -13,7 +13,7 @@ namespace {
 
 constexpr long kDia = 24 * 3600;
 
-QByteArray p12(const DatosPrueba& d, bool conClave = true, const QByteArray& contrasena = QByteArray()) {
+QByteArray p12(const DatosCertificadoPrueba& d, bool conClave = true, const QByteArray& contrasena = QByteArray()) {
     ClaveP k = nuevaClave();
     CertP c = nuevoCertificado(d, k.get());
     return pkcs12De(c.get(), conClave ? k.get() : nullptr, contrasena);
@@ -22,7 +22,7 @@ QByteArray p12(const DatosPrueba& d, bool conClave = true, const QByteArray& con
 }  // namespace
 
 TEST(Pkcs12, AbreSinContrasenaYLeeNombreFechasYClave) {
-    DatosPrueba d;
+    DatosCertificadoPrueba d;
     d.cn = QStringLiteral("MUÑOZ PÉREZ JOSÉ - 12345678Z");
     d.o = QStringLiteral("Organización");
     const QDateTime antes = QDateTime::currentDateTimeUtc();
@@ -36,7 +36,7 @@ TEST(Pkcs12, AbreSinContrasenaYLeeNombreFechasYClave) {
 }
 
 TEST(Pkcs12, SinNombreComunTomaLaOrganizacion) {
-    DatosPrueba d;
+    DatosCertificadoPrueba d;
     d.o = QStringLiteral("EMPRESA SL");
     const Apertura a = abrirPkcs12(p12(d), QByteArray());
     ASSERT_EQ(a.estado, EstadoApertura::Abierto);
@@ -44,7 +44,7 @@ TEST(Pkcs12, SinNombreComunTomaLaOrganizacion) {
 }
 
 TEST(Pkcs12, Contrasena) {
-    DatosPrueba d;
+    DatosCertificadoPrueba d;
     d.cn = QStringLiteral("TITULAR - 00000000T");
     const QByteArray fichero = p12(d, true, "secreto");
     EXPECT_EQ(abrirPkcs12(fichero, QByteArray()).estado, EstadoApertura::ClaveIncorrecta);
@@ -56,7 +56,7 @@ TEST(Pkcs12, Contrasena) {
 }
 
 TEST(Pkcs12, SinClavePrivadaONoEsUnCertificado) {
-    DatosPrueba d;
+    DatosCertificadoPrueba d;
     d.cn = QStringLiteral("SOLO CERTIFICADO - 11111111H");
     const Apertura a = abrirPkcs12(p12(d, false), QByteArray());
     ASSERT_EQ(a.estado, EstadoApertura::Abierto);
@@ -85,18 +85,18 @@ TEST(Pkcs12, CertificadosDeUnaCarpeta) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto ruta = [&](const char* n) { return dir.filePath(QString::fromLatin1(n)); };
-    DatosPrueba valido;
+    DatosCertificadoPrueba valido;
     valido.cn = QStringLiteral("VALIDO - 12345678Z");
-    DatosPrueba caducado;
+    DatosCertificadoPrueba caducado;
     caducado.cn = QStringLiteral("CADUCADO - 12345678Z");
     caducado.desdeSegundos = -400 * kDia;
     caducado.hastaSegundos = -kDia;
-    DatosPrueba futuro;
+    DatosCertificadoPrueba futuro;
     futuro.cn = QStringLiteral("FUTURO - 12345678Z");
     futuro.desdeSegundos = kDia;
-    DatosPrueba protegido;
+    DatosCertificadoPrueba protegido;
     protegido.cn = QStringLiteral("PROTEGIDO - 12345678Z");
-    DatosPrueba mayusculas;
+    DatosCertificadoPrueba mayusculas;
     mayusculas.cn = QStringLiteral("MAYUSCULAS - 12345678Z");
     ASSERT_TRUE(escribirFichero(ruta("a_valido.p12"), p12(valido)));
     ASSERT_TRUE(escribirFichero(ruta("b_caducado.p12"), p12(caducado)));
