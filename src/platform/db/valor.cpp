@@ -11,6 +11,11 @@ bool isValidFieldType(int code) {
     return (code >= 1 && code <= 8) || code == 10 || code == 11 || code == 12;
 }
 
+bool isNumericType(FieldType t) {
+    const int c = static_cast<int>(t);
+    return c >= static_cast<int>(FieldType::YesNo) && c <= static_cast<int>(FieldType::Double);
+}
+
 namespace {
 
 [[noreturn]] void noConvertible() {

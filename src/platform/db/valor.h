@@ -42,6 +42,8 @@ inline constexpr int kAutoIncrField = 0x10;
 inline constexpr int kCounterAttributes = kFixedField | kAutoIncrField;  // 17
 
 bool isValidFieldType(int code);
+// Yes/no, byte, integer, long, currency, single and double.
+bool isNumericType(FieldType t);
 
 class Value {
 public:
