@@ -14,6 +14,7 @@
 #include "forms/vista_previa.h"
 #include "maintenance/entrada_datos.h"
 #include "maintenance/mnt_prueba.h"
+#include "principal_prueba.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 
@@ -49,10 +50,7 @@ protected:
         const QImage img = w.grab().toImage();
         EXPECT_EQ(img.size(), w.size()) << nombre.toStdString();
         EXPECT_GT(colores(img), 8) << nombre.toStdString();
-        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                                : dir.path();
-        QDir().mkpath(carpeta);
-        EXPECT_TRUE(img.save(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".png")));
+        EXPECT_TRUE(img.save(carpetaCapturas(dir.path()) + QLatin1Char('/') + nombre + QStringLiteral(".png")));
     }
 
     HogarTemporal hogar;

@@ -1,6 +1,6 @@
 #pragma once
 // Mouse and key events sent to a widget through its event filters, as the user
-// makes them (press and release), then the pending events.
+// makes them (press and release), then the pending events; text typed key by key.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,6 +34,13 @@ inline void tecla(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier
     QKeyEvent arriba(QEvent::KeyRelease, k, mods, texto);
     QApplication::sendEvent(w, &arriba);
     QApplication::processEvents();
+}
+
+// Types a text key by key: the key of a letter is its capital, and those of digits,
+// blank, comma, minus and point are the characters themselves.
+inline void escribir(QWidget* w, const QString& texto) {
+    static_assert(Qt::Key_Space == ' ' && Qt::Key_Comma == ',' && Qt::Key_Minus == '-' && Qt::Key_Period == '.');
+    for (QChar c : texto) tecla(w, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
 }  // namespace tesmira::pruebas

@@ -15,18 +15,6 @@ namespace {
 using forms::fuente::CeldaFuente;
 using forms::fuente::ModeloFuente;
 
-const CeldaFuente* celdaDe(const ModeloFuente& m, int hoja, int casilla) {
-    for (const auto* h : m.hojasDe(QStringLiteral("A")))
-        if (h->numero == hoja)
-            for (const auto& c : h->celdas)
-                if (c.casilla == casilla) return &c;
-    return nullptr;
-}
-
-QString ref(int hoja, int casilla) {
-    return QStringLiteral("%1%2").arg(hoja, 2, 10, QLatin1Char('0')).arg(casilla, 3, 10, QLatin1Char('0'));
-}
-
 // A payee's boxes as the import writes them and the certificates read them back:
 // b0 + offset, or a box of its own outside the run (slot k: box + k * step).
 struct CasillaPerceptor {
@@ -60,7 +48,7 @@ TEST(Impresos190, EveryPayeeBoxOfEverySlotIsTiedToItsType2Field) {
             for (const CasillaPerceptor& t : tabla) {
                 const int casilla = t.desplazamiento >= 0 ? 4 + 44 * k + t.desplazamiento : t.casilla + k * t.paso;
                 SCOPED_TRACE(QStringLiteral("hoja %1 casilla %2").arg(hoja).arg(casilla).toStdString());
-                const CeldaFuente* c = celdaDe(m, hoja, casilla);
+                const CeldaFuente* c = celdaDe(m, "A", hoja, casilla);
                 ASSERT_NE(c, nullptr);
                 EXPECT_EQ(c->registro, QStringLiteral("tipo 2"));
                 EXPECT_EQ(c->numero, t.numero);
@@ -103,7 +91,7 @@ TEST(Impresos190, TheBoxesOthersReadAreTheFieldsTheyMean) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("hoja %1 casilla %2").arg(c.hoja).arg(c.casilla).toStdString());
-        const CeldaFuente* x = celdaDe(m, c.hoja, c.casilla);
+        const CeldaFuente* x = celdaDe(m, "A", c.hoja, c.casilla);
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->registro, QString::fromLatin1(c.registro));
         EXPECT_EQ(x->numero, c.numero);
@@ -112,7 +100,7 @@ TEST(Impresos190, TheBoxesOthersReadAreTheFieldsTheyMean) {
         EXPECT_EQ(x->tipo, QString::fromLatin1(c.tipo));
     }
     // Page 35 always has its box 6 (the declarant), so the draft print keeps it.
-    EXPECT_TRUE(celdaDe(m, 35, 6)->calculo.startsWith("C=Apellido1"));
+    EXPECT_TRUE(celdaDe(m, "A", 35, 6)->calculo.startsWith("C=Apellido1"));
 }
 
 // The summary counts the payees named in every slot of pages 1 to 34 and adds up, with
@@ -277,9 +265,7 @@ TEST_F(ImpresosReales, Model190TotalsThePayeesOfThreePagesOnItsSummaryAndReloads
         EXPECT_EQ(celda(pan, 35, 4).ValorAlfa, "12345678Z");
         EXPECT_EQ(celda(pan, 35, 6).ValorAlfa, "GARCIA LOPEZ ANA");
         captura(pan, "ImpresosPan_190_35.png");
-        pan.MGrabar->trigger();
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.MSalir->trigger();
+        grabarYSalir(pan);
     });
     abrir(4, "A", [&](forms::ImpresosPan& pan) {
         EXPECT_EQ(celda(pan, 1, 94).ValorAlfa, "PERCEPTOR TRES");
@@ -288,8 +274,7 @@ TEST_F(ImpresosReales, Model190TotalsThePayeesOfThreePagesOnItsSummaryAndReloads
         EXPECT_DOUBLE_EQ(celda(pan, 35, 11).ValorNume, 5);
         EXPECT_DOUBLE_EQ(celda(pan, 35, 12).ValorNume, 10650);
         EXPECT_DOUBLE_EQ(celda(pan, 35, 14).ValorNume, 1635);
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.close();
+        cerrarSinGrabar(pan);
     });
     // Every cell of every page is stored.
     EXPECT_EQ(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "190E", "A"}),

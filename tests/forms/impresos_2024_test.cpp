@@ -7,27 +7,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QImage>
 #include <QImageReader>
-#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <algorithm>
 #include <map>
 
-#include "eventos_prueba.h"
-#include "impresos_reales.h"
-#include "forms/impresos_pan.h"
 #include "forms/reglas_panel.h"
-#include "forms/tools/fuente_impresos.h"
-#include "maintenance/mnt_prueba.h"
-#include "maintenance/seleccion.h"
-#include "shell/ajustes.h"
-#include "shell/hogar_temporal.h"
-#include "shell/opciones.h"
-#include "support/dialogos_guion.h"
+#include "impresos_reales.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -153,15 +141,11 @@ TablasDiseno leerExtraccionPdf(const QString& ruta) {
         cerrar();
         const int desde = m.captured(1).toInt();
         const int hasta = m.captured(2).isEmpty() ? desde : m.captured(2).toInt();
-        const QString natural = m.captured(3);
         auto& tabla = r[registro];
         CampoDiseno& d = tabla[int(tabla.size()) + 1];
         d.posicion = desde;
         d.longitud = hasta - desde + 1;
-        d.tipo = natural == QStringLiteral("Numérico")       ? QStringLiteral("Num")
-                 : natural == QStringLiteral("Alfanumérico") ? QStringLiteral("An")
-                 : natural == QStringLiteral("Alfabético")   ? QStringLiteral("A")
-                                                             : QStringLiteral("-");
+        d.tipo = tipoDelDiseno(m.captured(3));
         // A description too long for the line starts on the next one, or, in capitals, on the
         // lines just before it.
         d.descripcion = m.captured(4).trimmed();
@@ -332,12 +316,7 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         SCOPED_TRACE(QStringLiteral("%1 hoja %2 casilla %3").arg(d.modelo).arg(d.hoja).arg(d.casilla).toStdString());
         const QString codigo = QString::fromLatin1(d.modelo);
         if (!modelos.count(codigo)) modelos.emplace(codigo, modelo(codigo));
-        const ModeloFuente& m = modelos.at(codigo);
-        const fuente::CeldaFuente* c = nullptr;
-        for (const auto* h : m.hojasDe(QStringLiteral("1")))
-            if (h->numero == d.hoja)
-                for (const auto& x : h->celdas)
-                    if (x.casilla == d.casilla) c = &x;
+        const fuente::CeldaFuente* c = celdaDe(modelos.at(codigo), "1", d.hoja, d.casilla);
         ASSERT_NE(c, nullptr);
         if (d.numero == 0) {
             EXPECT_FALSE(c->ligada());
@@ -382,11 +361,7 @@ TEST(DisposicionesImpresos, TheAnnualReturnsBoxesAreTiedToTheirRecordsAndSlots) 
         SCOPED_TRACE(QStringLiteral("%1 hoja %2 casilla %3").arg(d.modelo).arg(d.hoja).arg(d.casilla).toStdString());
         const QString codigo = QString::fromLatin1(d.modelo);
         if (!modelos.count(codigo)) modelos.emplace(codigo, modelo(codigo));
-        const fuente::CeldaFuente* c = nullptr;
-        for (const auto* h : modelos.at(codigo).hojasDe(QStringLiteral("A")))
-            if (h->numero == d.hoja)
-                for (const auto& x : h->celdas)
-                    if (x.casilla == d.casilla) c = &x;
+        const fuente::CeldaFuente* c = celdaDe(modelos.at(codigo), "A", d.hoja, d.casilla);
         ASSERT_NE(c, nullptr);
         if (!d.registro) {
             EXPECT_FALSE(c->ligada());
@@ -411,10 +386,9 @@ TEST(DisposicionesImpresos, TheSummaryOf180ReadsEverySlotOfTheRecordPages) {
     for (int p = 1; p <= 10; ++p) {
         EXPECT_EQ(hojas[std::size_t(p - 1)]->celdas.size(), 4u * 28u);
         for (int b0 : {2, 30, 58, 86}) {
-            const auto ref = [&](int k) { return QStringLiteral("%1%2").arg(p, 2, 10, QLatin1Char('0')).arg(b0 + k, 3, 10, QLatin1Char('0')); };
-            EXPECT_TRUE(formulas[11].contains("," + ref(2))) << ref(2).toStdString();
-            EXPECT_TRUE(formulas[12].contains("+" + ref(5))) << ref(5).toStdString();
-            EXPECT_TRUE(formulas[13].contains("+" + ref(7))) << ref(7).toStdString();
+            EXPECT_TRUE(formulas[11].contains("," + ref(p, b0 + 2))) << ref(p, b0 + 2).toStdString();
+            EXPECT_TRUE(formulas[12].contains("+" + ref(p, b0 + 5))) << ref(p, b0 + 5).toStdString();
+            EXPECT_TRUE(formulas[13].contains("+" + ref(p, b0 + 7))) << ref(p, b0 + 7).toStdString();
         }
     }
     EXPECT_TRUE(formulas[11].startsWith("E=005,"));
@@ -701,17 +675,14 @@ TEST_F(ImpresosReales, Model180TotalsFiveLandlordsOfTwoPagesOnItsSummaryAndReloa
         EXPECT_DOUBLE_EQ(celda(pan, 11, 13).ValorNume, 2090);
         EXPECT_EQ(celda(pan, 11, 2).ValorAlfa, "12345678Z");
         captura(pan, "ImpresosPan_180_11.png");
-        pan.MGrabar->trigger();
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.MSalir->trigger();
+        grabarYSalir(pan);
     });
     ronda(2, "A", [&](ImpresosPan& pan) {
         EXPECT_EQ(celda(pan, 2, 4).ValorAlfa, "ARRENDADOR20");
         EXPECT_DOUBLE_EQ(celda(pan, 1, 93).ValorNume, 760);
         EXPECT_DOUBLE_EQ(celda(pan, 11, 11).ValorNume, 5);
         EXPECT_DOUBLE_EQ(celda(pan, 11, 12).ValorNume, 11000);
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.close();
+        cerrarSinGrabar(pan);
     });
     EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "180E", "A"}), 40);
 }

@@ -6,16 +6,12 @@
 
 #include <QFile>
 #include <QImageReader>
-#include <QLineEdit>
 
 #include <map>
 #include <set>
 
-#include "eventos_prueba.h"
-#include "forms/impresos_pan.h"
-#include "impresos_reales.h"
 #include "forms/reglas_panel.h"
-#include "forms/tools/fuente_impresos.h"
+#include "impresos_reales.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -24,23 +20,7 @@ using namespace forms;
 using fuente::CeldaFuente;
 using fuente::ModeloFuente;
 
-const QString kFuente = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/347.txt");
 const QString kDiseno = QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-2024/347/347-2024-registros.tsv");
-const QString kPrograma = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
-
-ModeloFuente modelo347() {
-    ModeloFuente m = fuente::leerModelo(kFuente);
-    fuente::disponer(m);
-    return m;
-}
-
-const CeldaFuente* celdaDe(const ModeloFuente& m, int hoja, int casilla) {
-    for (const auto* h : m.hojasDe(QStringLiteral("A")))
-        if (h->numero == hoja)
-            for (const auto& c : h->celdas)
-                if (c.casilla == casilla) return &c;
-    return nullptr;
-}
 
 // ---- The transcribed design as a second source ----------------------------------------------------
 
@@ -75,12 +55,7 @@ DisenoTsv leerTsv(const QString& ruta) {
         const Tramo t{c[3].toInt(), c[5].toInt(), c[7].trimmed()};
         EXPECT_EQ(c[4].toInt() - t.desde + 1, t.longitud) << lineas[i].toStdString();
         if (c[2] == QLatin1String("campo")) {
-            const QString& n = c[6];
-            CampoTsv campo{t, n == QStringLiteral("Numérico")       ? QStringLiteral("Num")
-                              : n == QStringLiteral("Alfanumérico") ? QStringLiteral("An")
-                              : n == QStringLiteral("Alfabético")   ? QStringLiteral("A")
-                                                                    : QStringLiteral("-"), {}};
-            registro[int(registro.size()) + 1] = campo;
+            registro[int(registro.size()) + 1] = CampoTsv{t, tipoDelDiseno(c[6]), {}};
         } else {
             EXPECT_FALSE(registro.empty());
             CampoTsv& campo = registro.rbegin()->second;
@@ -114,7 +89,7 @@ TEST(Disposicion347, EveryTiedCellOfEverySlotMatchesTheDesignValidFor2024) {
         EXPECT_EQ(siguiente, 501);
     }
 
-    const ModeloFuente m = modelo347();
+    const ModeloFuente m = modelo("347");
     ASSERT_EQ(m.disenos.size(), 1u);
     EXPECT_TRUE(m.disenos.front().texto.contains(QStringLiteral("347-2024-registros.tsv")));
     const auto hojas = m.hojasDe(QStringLiteral("A"));
@@ -229,10 +204,10 @@ TEST(Disposicion347, TheImportersAndTheDraftsBoxesAreTiedToTheirRecordsAndSlots)
         {33, 16, "tipo 1 declarante", 13, 161}, {33, 17, "tipo 1 declarante", 14, 170},
         {33, 18, nullptr}, {33, 19, nullptr}, {33, 20, nullptr},
     };
-    const ModeloFuente m = modelo347();
+    const ModeloFuente m = modelo("347");
     for (const Direccion347& d : tabla) {
         SCOPED_TRACE(QStringLiteral("hoja %1 casilla %2").arg(d.hoja).arg(d.casilla).toStdString());
-        const CeldaFuente* c = celdaDe(m, d.hoja, d.casilla);
+        const CeldaFuente* c = celdaDe(m, "A", d.hoja, d.casilla);
         ASSERT_NE(c, nullptr);
         if (!d.registro) {
             EXPECT_FALSE(c->ligada());
@@ -254,18 +229,17 @@ TEST(Disposicion347, TheImportersAndTheDraftsBoxesAreTiedToTheirRecordsAndSlots)
     }
     // What the importer writes as text lands in text cells.
     for (int b : {2, 27, 52, 77})
-        for (int k : {0, 3, 4, 6, 7, 8}) EXPECT_EQ(celdaDe(m, 5, b + k)->tipo, QStringLiteral("A")) << b + k;
+        for (int k : {0, 3, 4, 6, 7, 8}) EXPECT_EQ(celdaDe(m, "A", 5, b + k)->tipo, QStringLiteral("A")) << b + k;
 }
 
 // The cover counts the parties and premises named in every slot of pages 1 to 32 and
 // adds up their amounts; it passes after them.
 TEST(Disposicion347, TheCoverTotalsReadEverySlotOfTheRecordPages) {
-    const ModeloFuente m = modelo347();
+    const ModeloFuente m = modelo("347");
     const auto hojas = m.hojasDe(QStringLiteral("A"));
     ASSERT_EQ(hojas.size(), 33u);
     std::map<int, QString> f;
     for (const auto& c : hojas.back()->celdas) f[c.casilla] = c.calculo;
-    const auto ref = [](int p, int b) { return QStringLiteral("%1%2").arg(p, 2, 10, QLatin1Char('0')).arg(b, 3, 10, QLatin1Char('0')); };
     for (int p = 1; p <= 30; ++p) {
         EXPECT_EQ(hojas[std::size_t(p - 1)]->celdas.size(), 4u * 25u);
         for (int b : {2, 27, 52, 77}) {
@@ -345,31 +319,19 @@ TEST(Disposicion347, EveryPageHasItsPictureAndEveryCellLiesInsideIt) {
 class Impreso347Real : public ImpresoDesdePrincipal {
 protected:
     // Enter walks the accessible cells of the page in pass order: an empty entry for
-    // each cell passed over, the value for the boxes given.
+    // each cell passed over, the value for the boxes given, each of them an accessible
+    // cell of the page.
     static void teclear(ImpresosPan& p, const ModeloFuente& m, int hoja, const std::map<int, QString>& valores) {
-        std::size_t puestos = 0;
-        const fuente::HojaFuente* h = nullptr;
-        for (const auto* x : m.hojasDe(QStringLiteral("A")))
-            if (x->numero == hoja) h = x;
-        ASSERT_NE(h, nullptr);
-        for (const auto& c : h->celdas) {
-            if (puestos == valores.size()) break;
-            if (!c.accesible) continue;
-            const auto it = valores.find(c.casilla);
-            QLineEdit* caja = p.Cmp[p.cajaVisible()];
-            caja->selectAll();
-            if (it != valores.end()) {
-                for (QChar ch : it->second) tecla(caja, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
-                ++puestos;
-            }
-            tecla(caja, Qt::Key_Return);
+        ImpresoDesdePrincipal::teclear(p, teclasHasta(m, "A", hoja, valores));
+        for (const auto& [casilla, v] : valores) {
+            const CeldaFuente* c = celdaDe(m, "A", hoja, casilla);
+            ASSERT_TRUE(c && c->accesible) << casilla;
         }
-        ASSERT_EQ(puestos, valores.size());
     }
 };
 
 TEST_F(Impreso347Real, FivePartiesOfTwoPagesAreCountedAndTotalledOnTheCoverAndReload) {
-    const ModeloFuente m = modelo347();
+    const ModeloFuente m = modelo("347");
     // Four parties on page 1 (1.000 to 4.000) and one on page 2 (5.000,50): name b+4,
     // annual amount b+14.
     const auto pagina = [](int hoja, int cuantos) {
@@ -386,10 +348,10 @@ TEST_F(Impreso347Real, FivePartiesOfTwoPagesAreCountedAndTotalledOnTheCoverAndRe
         teclear(pan, m, 1, pagina(1, 4));
         EXPECT_DOUBLE_EQ(celda(pan, 1, 66).ValorNume, 3000);
         captura(pan, "ImpresosPan_347_01.png");
-        tecla(pan.Cmp[pan.cajaVisible()], Qt::Key_F7);
+        tecla(caja(pan), Qt::Key_F7);
         ASSERT_EQ(pan.HojaActual, 2);
         teclear(pan, m, 2, pagina(2, 1));
-        tecla(pan.Cmp[pan.cajaVisible()], Qt::Key_F8);
+        tecla(caja(pan), Qt::Key_F8);
         ASSERT_EQ(pan.HojaActual, 33);
         EXPECT_DOUBLE_EQ(celda(pan, 33, 14).ValorNume, 5);
         EXPECT_DOUBLE_EQ(celda(pan, 33, 15).ValorNume, 15000.5);
@@ -399,9 +361,7 @@ TEST_F(Impreso347Real, FivePartiesOfTwoPagesAreCountedAndTotalledOnTheCoverAndRe
         EXPECT_EQ(celda(pan, 33, 4).ValorAlfa, "GARCIA LOPEZ ANA");
         EXPECT_DOUBLE_EQ(celda(pan, 33, 1).ValorNume, 347);
         captura(pan, "ImpresosPan_347_33.png");
-        pan.MGrabar->trigger();
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.MSalir->trigger();
+        grabarYSalir(pan);
     });
     abrir(6, "A", [&](ImpresosPan& pan) {
         EXPECT_EQ(celda(pan, 1, 56).ValorAlfa, "DECLARADO12");
@@ -410,8 +370,7 @@ TEST_F(Impreso347Real, FivePartiesOfTwoPagesAreCountedAndTotalledOnTheCoverAndRe
         EXPECT_DOUBLE_EQ(celda(pan, 2, 16).ValorNume, 5000.5);
         EXPECT_DOUBLE_EQ(celda(pan, 33, 14).ValorNume, 5);
         EXPECT_DOUBLE_EQ(celda(pan, 33, 15).ValorNume, 15000.5);
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.close();
+        cerrarSinGrabar(pan);
     });
     // Every cell of every page is stored.
     EXPECT_EQ(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "347E", "A"}),

@@ -4,27 +4,14 @@
 // of every slot against the extraction is the common one of impresos_2024_test.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTimer>
 
-#include <functional>
 #include <map>
 
-#include "eventos_prueba.h"
-#include "forms/impresos_pan.h"
 #include "forms/reglas_panel.h"
-#include "forms/tools/fuente_impresos.h"
-#include "maintenance/mnt_prueba.h"
-#include "maintenance/seleccion.h"
-#include "shell/ajustes.h"
-#include "shell/hogar_temporal.h"
-#include "shell/opciones.h"
-#include "support/dialogos_guion.h"
+#include "impresos_reales.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -34,26 +21,9 @@ using fuente::CeldaFuente;
 using fuente::HojaFuente;
 using fuente::ModeloFuente;
 
-const QString kFuente = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/349.txt");
-const QString kPrograma = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
-
-ModeloFuente modelo349() {
-    ModeloFuente m = fuente::leerModelo(kFuente);
-    fuente::disponer(m);
-    return m;
-}
-
-const CeldaFuente* celdaDe(const ModeloFuente& m, int hoja, int casilla) {
-    for (const HojaFuente* h : m.hojasDe(QStringLiteral("1")))
-        if (h->numero == hoja)
-            for (const CeldaFuente& c : h->celdas)
-                if (c.casilla == casilla) return &c;
-    return nullptr;
-}
-
 // One layout, "1", of seven pages: the quarters, the months and the year use it.
 TEST(Impresos349, OneLayoutOfSevenPagesServesEveryPeriod) {
-    const ModeloFuente m = modelo349();
+    const ModeloFuente m = modelo("349");
     EXPECT_FALSE(m.anual);
     ASSERT_EQ(m.disposiciones.size(), 1u);
     EXPECT_EQ(m.disposiciones.front().periodo, "1");
@@ -111,10 +81,10 @@ TEST(Impresos349, TheBoxesAreTiedToTheirRecordsAndSlots) {
         {7, 14, "tipo 1", 12, 147, 15, -1}, {7, 15, "tipo 1", 13, 162, 9, -1}, {7, 16, "tipo 1", 14, 171, 15, -1},
         {7, 4, "tipo 1", 17, 391, 9, -1},
     };
-    const ModeloFuente m = modelo349();
+    const ModeloFuente m = modelo("349");
     for (const Direccion& d : tabla) {
         SCOPED_TRACE(QStringLiteral("hoja %1 casilla %2").arg(d.hoja).arg(d.casilla).toStdString());
-        const CeldaFuente* c = celdaDe(m, d.hoja, d.casilla);
+        const CeldaFuente* c = celdaDe(m, "1", d.hoja, d.casilla);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->registro, QString::fromLatin1(d.registro));
         EXPECT_EQ(c->numero, d.numero);
@@ -123,11 +93,11 @@ TEST(Impresos349, TheBoxesAreTiedToTheirRecordsAndSlots) {
         EXPECT_EQ(c->ranura, d.ranura);
     }
     // Nothing past the last slot.
-    EXPECT_EQ(celdaDe(m, 4, 91), nullptr);
-    EXPECT_EQ(celdaDe(m, 6, 91), nullptr);
+    EXPECT_EQ(celdaDe(m, "1", 4, 91), nullptr);
+    EXPECT_EQ(celdaDe(m, "1", 6, 91), nullptr);
     // The period takes the "T" default, the declarant comes from the taxpayer.
-    EXPECT_EQ(celdaDe(m, 7, 7)->calculo, "D=T");
-    EXPECT_EQ(celdaDe(m, 7, 2)->calculo, "C=Nif");
+    EXPECT_EQ(celdaDe(m, "1", 7, 7)->calculo, "D=T");
+    EXPECT_EQ(celdaDe(m, "1", 7, 2)->calculo, "C=Nif");
 }
 
 // Each total of page 7 reads exactly the one field of every slot the design names:
@@ -147,10 +117,10 @@ TEST(Impresos349, TheSummaryReadsTheRightFieldOfEverySlot) {
         {15, "E=005,", "tipo 2 retificaciones", 6, {5, 6}, 10},
         {16, "F=", "tipo 2 retificaciones", 11, {5, 6}, 10},
     };
-    const ModeloFuente m = modelo349();
+    const ModeloFuente m = modelo("349");
     for (const Total& t : totales) {
         SCOPED_TRACE(t.casilla);
-        const CeldaFuente* c = celdaDe(m, 7, t.casilla);
+        const CeldaFuente* c = celdaDe(m, "1", 7, t.casilla);
         ASSERT_NE(c, nullptr);
         EXPECT_FALSE(c->accesible);
         ASSERT_TRUE(c->calculo.startsWith(QLatin1String(t.prefijo))) << c->calculo.toStdString();
@@ -167,7 +137,7 @@ TEST(Impresos349, TheSummaryReadsTheRightFieldOfEverySlot) {
         ASSERT_EQ(refs.size(), qsizetype(t.hojas.size()) * t.ranuras);
         std::map<int, QSet<int>> ranuras;  // page -> slots read
         for (const QString& r : refs) {
-            const CeldaFuente* leida = celdaDe(m, r.left(2).toInt(), r.mid(2).toInt());
+            const CeldaFuente* leida = celdaDe(m, "1", r.left(2).toInt(), r.mid(2).toInt());
             ASSERT_NE(leida, nullptr) << r.toStdString();
             EXPECT_EQ(leida->registro, QString::fromLatin1(t.registro)) << r.toStdString();
             EXPECT_EQ(leida->numero, t.numero) << r.toStdString();
@@ -221,7 +191,7 @@ TEST(Impresos349, APageRangeWithItsOwnPicturesKeepsEachPageNumbered) {
 // Every page has its own picture "349E1pp.JPG", the one the panel shows for a
 // quarter, a month and the year, and the one the copy from the previous year lists.
 TEST(Impresos349, EveryPageHasItsPictureAndEveryCellLiesInsideIt) {
-    const ModeloFuente m = modelo349();
+    const ModeloFuente m = modelo("349");
     const auto existe = [](const QString& f) { return QFile::exists(kPrograma + "2024/" + f); };
     const QStringList copiados = FicherosCopiarJPG(QStringLiteral("349"));
     for (const HojaFuente* h : m.hojasDe(QStringLiteral("1"))) {
@@ -247,85 +217,13 @@ TEST(Impresos349, EveryPageHasItsPictureAndEveryCellLiesInsideIt) {
 
 constexpr int kOpcion349 = 32;
 
-class Panel349 : public ::testing::Test {
+// The main window's option "Modelo 349"; its code dialog takes A01 and the period.
+class Panel349 : public ImpresoDesdePrincipal {
 protected:
-    void SetUp() override {
-        shell::PathAplicacion = kPrograma;
-        insertar(entorno.datos.gen(), "Contribuyentes",
-                 {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
-                  {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
-                  {"PagoHipoteca", "No"}, {"Apl1", 1}});
-        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
-        rs = entorno.datos.apl().openTable("Socios", "Principal");
-        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
-        ponerBasesImpreso({&entorno.datos.apl(), &entorno.datos.legal()});
-        ConectarImpresosPan();
-        shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
-    }
-    void TearDown() override {
-        shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan));
-        shell::restablecerEntornoOpciones();
-        ponerBasesImpreso({});
-    }
-
-    // The main window's option "Modelo 349": the code dialog answered with A01 and
-    // the period, the loaded panel handed to `trabajo`.
-    void abrir(const QString& periodo, const std::function<void(ImpresosPan&)>& trabajo) {
-        bool hecho = false;
-        QTimer t;
-        t.setInterval(5);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
-                s->Cmp[1]->setText(periodo);
-                s->Aceptar();
-            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
-                hecho = true;
-                trabajo(*pan);
-            }
-        });
-        t.start();
-        shell::EjecutarOpcion(kOpcion349);
-        EXPECT_TRUE(hecho);
-    }
-
-    static QLineEdit* caja(ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
-    static const CampoImpreso& celda(ImpresosPan& p, int hoja, int casilla) { return *p.impreso.celda(hoja, casilla); }
-    // Typed from the cell the box is on, Enter after each; an empty entry passes a cell.
-    static void teclear(ImpresosPan& p, const QStringList& valores) {
-        for (const QString& v : valores) {
-            caja(p)->selectAll();
-            for (QChar c : v)
-                tecla(caja(p), c == QLatin1Char(',') ? int(Qt::Key_Comma) : c.toUpper().unicode(), Qt::NoModifier, QString(c));
-            tecla(caja(p), Qt::Key_Return);
-        }
-    }
     static void irA(ImpresosPan& p, int hoja) {
         while (p.HojaActual < hoja) tecla(caja(p), Qt::Key_F7);
         ASSERT_EQ(p.HojaActual, hoja);
     }
-    void captura(ImpresosPan& p, const QString& nombre) {
-        const QImage img = p.grab().toImage();
-        ASSERT_FALSE(img.isNull());
-        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                            : capturas.path();
-        QDir().mkpath(carpeta);
-        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
-    }
-    // Saved, then closed: the close question is answered No, there is nothing left to save.
-    void grabarYSalir(ImpresosPan& pan) {
-        pan.MGrabar->trigger();
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.MSalir->trigger();
-    }
-
-    HogarTemporal hogar;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
-    EntornoMnt entorno;
-    QTemporaryDir capturas;
-    db::Recordset rc, rs;
 };
 
 // Quarter 2: the period shows "2T"; three operators on page 1, one on page 2 and a
@@ -333,7 +231,7 @@ protected:
 TEST_F(Panel349, TheSecondQuarterTotalsItsOperatorsAndRectificationsAndReloads) {
     // Quarter 1 was never saved.
     guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
-    abrir("2", [&](ImpresosPan& pan) {
+    abrir(kOpcion349, "2", [&](ImpresosPan& pan) {
         ASSERT_EQ(pan.NumeroHojas, 7);
         EXPECT_TRUE(pan.windowTitle().endsWith(QStringLiteral(" - Trimestre 2, hoja 1"))) << pan.windowTitle().toStdString();
         EXPECT_EQ(celda(pan, 7, 7).ValorAlfa, "2T");
@@ -359,7 +257,7 @@ TEST_F(Panel349, TheSecondQuarterTotalsItsOperatorsAndRectificationsAndReloads) 
         grabarYSalir(pan);
     });
     guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
-    abrir("2", [&](ImpresosPan& pan) {
+    abrir(kOpcion349, "2", [&](ImpresosPan& pan) {
         EXPECT_EQ(celda(pan, 1, 7).ValorAlfa, "DE123456789");
         EXPECT_DOUBLE_EQ(celda(pan, 1, 10).ValorNume, 2500.5);
         EXPECT_EQ(celda(pan, 2, 1).ValorAlfa, "PT123456789");
@@ -367,8 +265,7 @@ TEST_F(Panel349, TheSecondQuarterTotalsItsOperatorsAndRectificationsAndReloads) 
         EXPECT_DOUBLE_EQ(celda(pan, 7, 13).ValorNume, 4);
         EXPECT_DOUBLE_EQ(celda(pan, 7, 14).ValorNume, 4000);
         EXPECT_EQ(celda(pan, 7, 7).ValorAlfa, "2T");
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.close();
+        cerrarSinGrabar(pan);
     });
     EXPECT_EQ(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ? AND Hoja = 1",
                      {"EA01", "349E", "2"}),
@@ -379,7 +276,7 @@ TEST_F(Panel349, TheSecondQuarterTotalsItsOperatorsAndRectificationsAndReloads) 
 // The year: the layout and pictures of period "1" (the walk to page 7 shows every
 // page without a missing-page message), the period "0A"; saved under "A" and reopened.
 TEST_F(Panel349, TheAnnualReturnShowsZeroAOnThePagesOfPeriodOneAndReloads) {
-    abrir("A", [&](ImpresosPan& pan) {
+    abrir(kOpcion349, "A", [&](ImpresosPan& pan) {
         ASSERT_EQ(pan.NumeroHojas, 7);
         EXPECT_EQ(celda(pan, 7, 7).ValorAlfa, "0A");
         teclear(pan, {"NL123456789B01", "VAN DIJK BV", "E", "5000", "", "", "BE0123456789", "PEETERS NV", "E", "700"});
@@ -389,13 +286,12 @@ TEST_F(Panel349, TheAnnualReturnShowsZeroAOnThePagesOfPeriodOneAndReloads) {
         EXPECT_EQ(celda(pan, 7, 7).ValorAlfa, "0A");
         grabarYSalir(pan);
     });
-    abrir("A", [&](ImpresosPan& pan) {
+    abrir(kOpcion349, "A", [&](ImpresosPan& pan) {
         EXPECT_EQ(celda(pan, 1, 1).ValorAlfa, "NL123456789B01");
         EXPECT_DOUBLE_EQ(celda(pan, 7, 13).ValorNume, 2);
         EXPECT_DOUBLE_EQ(celda(pan, 7, 14).ValorNume, 5700);
         EXPECT_EQ(celda(pan, 7, 7).ValorAlfa, "0A");
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.close();
+        cerrarSinGrabar(pan);
     });
     EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "349E", "A"}), 500);
     EXPECT_EQ(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "349E", "1"}), 0);

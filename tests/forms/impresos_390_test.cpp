@@ -3,25 +3,14 @@
 // pictures, and a return worked in the real panel from the main window.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QLineEdit>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <map>
 
-#include "eventos_prueba.h"
-#include "forms/impresos_pan.h"
 #include "forms/reglas_panel.h"
-#include "forms/tools/fuente_impresos.h"
-#include "maintenance/mnt_prueba.h"
-#include "maintenance/seleccion.h"
-#include "shell/ajustes.h"
-#include "shell/hogar_temporal.h"
-#include "shell/opciones.h"
-#include "support/dialogos_guion.h"
+#include "impresos_reales.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -29,22 +18,6 @@ namespace {
 using namespace forms;
 using fuente::CeldaFuente;
 using fuente::ModeloFuente;
-
-const QString kPrograma = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
-
-ModeloFuente modelo390() {
-    ModeloFuente m = fuente::leerModelo(QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/390.txt"));
-    fuente::disponer(m);
-    return m;
-}
-
-const CeldaFuente* celdaFuente(const ModeloFuente& m, int hoja, int casilla) {
-    for (const auto* h : m.hojasDe(QStringLiteral("A")))
-        if (h->numero == hoja)
-            for (const auto& c : h->celdas)
-                if (c.casilla == casilla) return &c;
-    return nullptr;
-}
 
 // ---- The design as a second source -----------------------------------------------------------------
 
@@ -111,7 +84,7 @@ private:
 };
 
 TEST(Disposicion390, EveryTiedCellIsItsFieldOfThe2024Design) {
-    const ModeloFuente m = modelo390();
+    const ModeloFuente m = modelo("390");
     const Diseno390 diseno;
     ASSERT_EQ(m.disposiciones.size(), 1u);
     EXPECT_EQ(m.disposiciones.front().periodo, "A");
@@ -140,9 +113,9 @@ TEST(Disposicion390, EveryTiedCellIsItsFieldOfThe2024Design) {
 
 // The comparison sees one position, one length, one kind or one label off.
 TEST(Disposicion390, OneFieldOffIsCaught) {
-    const ModeloFuente m = modelo390();
+    const ModeloFuente m = modelo("390");
     const Diseno390 diseno;
-    const CeldaFuente* c = celdaFuente(m, 7, 86);  // [86], Pág. 6 Nº 10 at 81
+    const CeldaFuente* c = celdaDe(m, "A", 7, 86);  // [86], Pág. 6 Nº 10 at 81
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(diseno.faltas(*c).isEmpty());
     const std::function<void(CeldaFuente&)> fallos[] = {
@@ -155,7 +128,7 @@ TEST(Disposicion390, OneFieldOffIsCaught) {
         EXPECT_FALSE(diseno.faltas(x).isEmpty()) << x.posicion << " " << x.numero << " " << x.registro.toStdString();
     }
     // The parts of a date: inside the field and filling it, not past its end.
-    const CeldaFuente* anio = celdaFuente(m, 1, 64);
+    const CeldaFuente* anio = celdaDe(m, "A", 1, 64);
     ASSERT_NE(anio, nullptr);
     EXPECT_EQ(anio->posicion, 738);
     EXPECT_TRUE(diseno.faltas(*anio, 8).isEmpty());
@@ -216,10 +189,10 @@ TEST(Disposicion390, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {5, 85, "Pág. 5", 91, 1152}, {5, 88, "Pág. 5", 94, 1203}, {5, 89, "Pág. 5", 95, 1204},
         {6, 2, "Pág. 5", 6, 13}, {6, 25, "Pág. 5", 30, 333}, {6, 41, "Pág. 5", 47, 560}, {6, 78, nullptr},
     };
-    const ModeloFuente m = modelo390();
+    const ModeloFuente m = modelo("390");
     for (const Direccion390& d : tabla) {
         SCOPED_TRACE(QStringLiteral("hoja %1 casilla %2").arg(d.hoja).arg(d.casilla).toStdString());
-        const CeldaFuente* c = celdaFuente(m, d.hoja, d.casilla);
+        const CeldaFuente* c = celdaDe(m, "A", d.hoja, d.casilla);
         if (!d.registro) {
             EXPECT_EQ(c, nullptr);
             continue;
@@ -260,92 +233,37 @@ TEST(Disposicion390, EveryPageHasItsOwnPictureHoldingEveryCell) {
 
 // ---- In the panel, opened from the main window ------------------------------------------------------
 
-class Panel390 : public ::testing::Test {
+// Option 33 "Modelo 390" of the main window; its code dialog takes A01 and the annual period.
+constexpr int kOpcion390 = 33;
+
+class Panel390 : public ImpresoDesdePrincipal {
 protected:
-    void SetUp() override {
-        shell::PathAplicacion = kPrograma;
+    // A company, for its name in one field.
+    void darDeAltaA01() override {
         insertar(entorno.datos.gen(), "Contribuyentes",
                  {{"Codigo", "A01"}, {"Nif", "B12345674"}, {"Apellido1", "TALLERES SORIA, S.L."}, {"Nombre", ""},
                   {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"}, {"PagoHipoteca", "No"}, {"Apl1", 1}});
-        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
-        rs = entorno.datos.apl().openTable("Socios", "Principal");
-        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
-        ponerBasesImpreso({&entorno.datos.apl(), &entorno.datos.legal()});
-        ConectarImpresosPan();
-        shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
-    }
-    void TearDown() override {
-        shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan));
-        shell::restablecerEntornoOpciones();
-        ponerBasesImpreso({});
-    }
-
-    // Option 33 "Modelo 390" of the main window, code A01, the annual period.
-    void abrir(const std::function<void(ImpresosPan&)>& trabajo) {
-        bool hecho = false;
-        QTimer t;
-        t.setInterval(5);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
-                s->Cmp[1]->setText("A");
-                s->Aceptar();
-            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
-                hecho = true;
-                trabajo(*pan);
-            }
-        });
-        t.start();
-        shell::EjecutarOpcion(33);
-        EXPECT_TRUE(hecho);
     }
 
     // Types into the accessible cells of the current page in Enter order, from its first
     // one up to the last box given; the others are passed over with Enter.
     static void teclear(ImpresosPan& p, const ModeloFuente& m, const std::map<int, QString>& valores) {
-        std::size_t quedan = valores.size();
-        for (const auto& c : m.hojasDe(QStringLiteral("A"))[std::size_t(p.HojaActual - 1)]->celdas) {
-            if (!c.accesible) continue;
-            if (quedan == 0) break;
-            QLineEdit* caja = p.Cmp[p.cajaVisible()];
-            if (const auto it = valores.find(c.casilla); it != valores.end()) {
-                caja->selectAll();
-                for (QChar ch : it->second) tecla(caja, ch.unicode(), Qt::NoModifier, QString(ch));
-                --quedan;
-            }
-            tecla(caja, Qt::Key_Return);
-        }
+        ImpresoDesdePrincipal::teclear(p, teclasHasta(m, "A", p.HojaActual, valores));
     }
     static double valor(ImpresosPan& p, int hoja, int casilla) { return p.impreso.celda(hoja, casilla)->ValorNume; }
-    void captura(ImpresosPan& p, const QString& nombre) {
-        const QImage img = p.grab().toImage();
-        ASSERT_FALSE(img.isNull());
-        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                            : capturas.path();
-        QDir().mkpath(carpeta);
-        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
-    }
-
-    HogarTemporal hogar;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
-    EntornoMnt entorno;
-    QTemporaryDir capturas;
-    db::Recordset rc, rs;
 };
 
 TEST_F(Panel390, OutputVatOnPageTwoAndTheAnnualResultOnPageSeven) {
-    const ModeloFuente m = modelo390();
+    const ModeloFuente m = modelo("390");
     // [03] 500 at 10 % ([04] 50) and [05] 1.000 at 21 % ([06] 210): [33] 1.500, [34] = [47] 260.
     // Nothing deducted: [65] 260, [84] 260. [659] 15 and [85] 60: [86] = 260 + 15 - 60 = 215.
-    abrir([&](ImpresosPan& pan) {
+    abrir(kOpcion390, "A", [&](ImpresosPan& pan) {
         ASSERT_EQ(pan.NumeroHojas, 9);
         EXPECT_EQ(pan.impreso.celda(1, 1)->ValorAlfa, "B12345674");
         EXPECT_EQ(pan.impreso.celda(1, 2)->ValorAlfa, "TALLERES SORIA, S.L.");
         EXPECT_EQ(pan.impreso.celda(1, 4)->ValorNume, 2024);
         EXPECT_EQ(pan.MImpreso[7]->text(), "Pág 7 - Resultado liquidaciones");
-        tecla(pan.Cmp[pan.cajaVisible()], Qt::Key_F7);
+        tecla(caja(pan), Qt::Key_F7);
         ASSERT_EQ(pan.HojaActual, 2);
         teclear(pan, m, {{3, "500"}, {4, "50"}, {5, "1000"}, {6, "210"}});
         EXPECT_DOUBLE_EQ(valor(pan, 2, 109), 1500);  // [33]
@@ -360,17 +278,14 @@ TEST_F(Panel390, OutputVatOnPageTwoAndTheAnnualResultOnPageSeven) {
         EXPECT_DOUBLE_EQ(valor(pan, 7, 86), 215);   // [86] = [84] + [659] - [85]
         EXPECT_DOUBLE_EQ(valor(pan, 7, 94), 0);     // [94]: the territories are typed
         captura(pan, "ImpresosPan_390_07.png");
-        pan.MGrabar->trigger();
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.MSalir->trigger();
+        grabarYSalir(pan);
     });
-    abrir([&](ImpresosPan& pan) {
+    abrir(kOpcion390, "A", [&](ImpresosPan& pan) {
         EXPECT_DOUBLE_EQ(valor(pan, 2, 5), 1000);
         EXPECT_DOUBLE_EQ(valor(pan, 2, 117), 260);
         EXPECT_DOUBLE_EQ(valor(pan, 7, 3), 60);
         EXPECT_DOUBLE_EQ(valor(pan, 7, 86), 215);
-        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-        pan.close();
+        cerrarSinGrabar(pan);
     });
     EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "390E", "A"}), 100);
 }

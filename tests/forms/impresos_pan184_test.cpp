@@ -23,6 +23,7 @@
 #include "maintenance/seleccion.h"
 #include "platform/text/formato.h"
 #include "platform/ui/twips.h"
+#include "principal_prueba.h"
 #include "shell/ajustes.h"
 #include "shell/hogar_temporal.h"
 #include "shell/opciones.h"
@@ -33,17 +34,6 @@ namespace {
 
 using namespace forms;
 
-void escribir(QWidget* w, const QString& texto) {
-    for (QChar c : texto) {
-        int k = c.toUpper().unicode();
-        if (c == QLatin1Char(',')) k = Qt::Key_Comma;
-        else if (c == QLatin1Char('-')) k = Qt::Key_Minus;
-        else if (c == QLatin1Char('.')) k = Qt::Key_Period;
-        else if (c == QLatin1Char(' ')) k = Qt::Key_Space;
-        tecla(w, k, Qt::NoModifier, QString(c));
-    }
-}
-
 // Lets pending activation and focus events arrive (a dialog just shown).
 void asentar(QWidget* w) {
     QElapsedTimer t;
@@ -52,12 +42,7 @@ void asentar(QWidget* w) {
     QApplication::processEvents();
 }
 
-QString capturas() {
-    const QString c = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                    : QDir::tempPath() + "/capturas184";
-    QDir().mkpath(c);
-    return c;
-}
+QString capturas() { return carpetaCapturas(QDir::tempPath() + "/capturas184"); }
 
 class Panel184 : public ::testing::Test {
 protected:
@@ -114,10 +99,7 @@ TEST_F(Panel184, FromTheMainWindowANewTaxpayerGetsItsCoverAndBlankSheets) {
     ConectarImpresosPan184();
     shell::entornoOpciones().contarContribuyentes = [] { return 1L; };
     bool hecho = false;
-    QTimer t;
-    t.setInterval(5);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
+    ejecutarAtendiendo(3, [&](QWidget* w) {
         if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
             EXPECT_EQ(s->Modelo, "184");
             s->Cmp[0]->setText("A01");
@@ -150,8 +132,6 @@ TEST_F(Panel184, FromTheMainWindowANewTaxpayerGetsItsCoverAndBlankSheets) {
             p->CmOp[0]->click();
         }
     });
-    t.start();
-    shell::EjecutarOpcion(3);
     EXPECT_TRUE(hecho);
     // The cover was saved at once, cut to its columns.
     EXPECT_EQ(valor("Caratula184", "Nif").toString(), "E12345674");

@@ -15,7 +15,6 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "eventos_prueba.h"
 #include "forms/calculos.h"
@@ -29,8 +28,10 @@
 #include "maintenance/seleccion.h"
 #include "shell/opciones.h"
 #include "platform/db/fuente_esquema.h"
+#include "principal_prueba.h"
 #include "platform/system/procesos.h"
 #include "platform/ui/twips.h"
+#include "principal_prueba.h"
 #include "shell/ajustes.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
@@ -51,16 +52,6 @@ void dibujarImagen(const QString& ruta, int alto = 1123) {
     for (int y = 20; y < alto; y += 40) p.drawLine(10, y, 780, y);
     p.end();
     ASSERT_TRUE(img.save(ruta, "JPG"));
-}
-
-void escribir(QWidget* w, const QString& texto) {
-    for (QChar c : texto) {
-        int k = c.toUpper().unicode();
-        if (c == QLatin1Char(',')) k = Qt::Key_Comma;
-        else if (c == QLatin1Char('-')) k = Qt::Key_Minus;
-        else if (c == QLatin1Char('.')) k = Qt::Key_Period;
-        tecla(w, k, Qt::NoModifier, QString(c));
-    }
 }
 
 class PanelPrueba : public ::testing::Test {
@@ -742,10 +733,7 @@ TEST_F(PanelPrueba, TheMainWindowsOptionOpensA303ThatIsTypedIntoSavedAndReopened
     // Each round: the code dialog is answered, then the panel is worked on.
     auto ronda = [&](const std::function<void(ImpresosPan&)>& trabajo) {
         bool hecho = false;
-        QTimer t;
-        t.setInterval(5);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
+        ejecutarAtendiendo(26, [&](QWidget* w) {
             if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
                 EXPECT_EQ(s->Modelo, "303");
                 s->Cmp[0]->setText("A01");
@@ -756,8 +744,6 @@ TEST_F(PanelPrueba, TheMainWindowsOptionOpensA303ThatIsTypedIntoSavedAndReopened
                 trabajo(*pan);
             }
         });
-        t.start();
-        shell::EjecutarOpcion(26);
         EXPECT_TRUE(hecho);
         ++paso;
     };
@@ -785,10 +771,7 @@ TEST_F(PanelPrueba, TheMainWindowsOptionOpensA303ThatIsTypedIntoSavedAndReopened
     EXPECT_EQ(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "303E", "1"}), 3);
     ASSERT_FALSE(captura.isNull());
     EXPECT_GT(captura.width(), 700);
-    const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                        : programa.path();
-    QDir().mkpath(carpeta);
-    EXPECT_TRUE(captura.save(carpeta + "/ImpresosPan_303.png"));
+    EXPECT_TRUE(captura.save(carpetaCapturas(programa.path()) + "/ImpresosPan_303.png"));
     // The stored amount is on the picture in blue.
     int azules = 0;
     for (int y = 0; y < captura.height(); ++y)

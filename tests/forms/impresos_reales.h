@@ -1,25 +1,25 @@
 #pragma once
 // A tax form worked in the real forms panel, opened from an option of the main
-// window: taxpayer A01 (12345678Z, GARCIA LOPEZ ANA) in scratch databases, the
-// code dialog answered, the loaded panel handed to the test, screenshots saved.
-// Also the layout sources as the tests read them, and the keys that fill a page.
+// window: taxpayer A01 (12345678Z, GARCIA LOPEZ ANA unless a test gives another) in
+// scratch databases, the code dialog answered, the loaded panel handed to the test,
+// keys typed, screenshots saved. Also the layout sources as the tests read them, the
+// cells and box references of a layout, and the keys that fill a page.
 #include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "eventos_prueba.h"
 #include "forms/impresos_pan.h"
 #include "forms/tools/fuente_impresos.h"
 #include "maintenance/mnt_prueba.h"
 #include "maintenance/seleccion.h"
+#include "principal_prueba.h"
 #include "shell/ajustes.h"
 #include "shell/hogar_temporal.h"
 #include "shell/opciones.h"
@@ -35,6 +35,29 @@ inline forms::fuente::ModeloFuente modelo(const QString& codigo) {
     forms::fuente::ModeloFuente m = forms::fuente::leerModelo(kFuentes + codigo + QStringLiteral(".txt"));
     forms::fuente::disponer(m);
     return m;
+}
+
+// The design's kind of field as the layout sources name it: "Num", "An", "A"; "-" for blanks.
+inline QString tipoDelDiseno(const QString& natural) {
+    return natural == QStringLiteral("Numérico")       ? QStringLiteral("Num")
+           : natural == QStringLiteral("Alfanumérico") ? QStringLiteral("An")
+           : natural == QStringLiteral("Alfabético")   ? QStringLiteral("A")
+                                                       : QStringLiteral("-");
+}
+
+// The cell of a box on a page of the period's layout; null when the page has none.
+inline const forms::fuente::CeldaFuente* celdaDe(const forms::fuente::ModeloFuente& m, const QString& periodo, int hoja,
+                                                 int casilla) {
+    for (const auto* h : m.hojasDe(periodo))
+        if (h->numero == hoja)
+            for (const auto& c : h->celdas)
+                if (c.casilla == casilla) return &c;
+    return nullptr;
+}
+
+// A box as the formulas name it: page in two digits, box in three ("01054").
+inline QString ref(int hoja, int casilla) {
+    return QStringLiteral("%1%2").arg(hoja, 2, 10, QLatin1Char('0')).arg(casilla, 3, 10, QLatin1Char('0'));
 }
 
 // The amounts to type, in the order Enter walks the accessible cells of a page of
@@ -58,11 +81,8 @@ inline QStringList teclasHasta(const forms::fuente::ModeloFuente& m, const QStri
 class ImpresoDesdePrincipal : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::PathAplicacion = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
-        insertar(entorno.datos.gen(), "Contribuyentes",
-                 {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
-                  {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
-                  {"PagoHipoteca", "No"}, {"Apl1", 1}});
+        shell::PathAplicacion = kPrograma;
+        darDeAltaA01();
         rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
         rs = entorno.datos.apl().openTable("Socios", "Principal");
         mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, &rs});
@@ -76,15 +96,20 @@ protected:
         forms::ponerBasesImpreso({});
     }
 
+    // Taxpayer A01, the one the returns are of: a person filing quarterly.
+    virtual void darDeAltaA01() {
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
+                  {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
+                  {"PagoHipoteca", "No"}, {"Apl1", 1}});
+    }
+
     // Runs the main window's option, answers the code dialog with the code (A01) and
     // the period, or the partner's dialog with A01, and hands the loaded panel to `trabajo`.
     void abrir(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo,
                const QString& codigo = QStringLiteral("A01")) {
         bool hecho = false;
-        QTimer t;
-        t.setInterval(5);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
+        ejecutarAtendiendo(opcion, [&](QWidget* w) {
             if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
                 s->Cmp[0]->setText(codigo);
                 s->Cmp[1]->setText(periodo);
@@ -98,8 +123,6 @@ protected:
                 trabajo(*pan);
             }
         });
-        t.start();
-        shell::EjecutarOpcion(opcion);
         EXPECT_TRUE(hecho);
     }
 
@@ -110,10 +133,28 @@ protected:
     void captura(forms::ImpresosPan& p, const QString& nombre) {
         const QImage img = p.grab().toImage();
         ASSERT_FALSE(img.isNull());
-        const QString carpeta = qEnvironmentVariableIsSet("TESMIRA_CAPTURAS") ? qEnvironmentVariable("TESMIRA_CAPTURAS")
-                                                                            : capturas.path();
-        QDir().mkpath(carpeta);
-        EXPECT_TRUE(img.save(carpeta + "/" + nombre));
+        EXPECT_TRUE(img.save(carpetaCapturas(capturas.path()) + "/" + nombre));
+    }
+
+    static QLineEdit* caja(forms::ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
+    // Typed from the cell the box is on, Enter after each; an empty entry passes a cell.
+    static void teclear(forms::ImpresosPan& p, const QStringList& valores) {
+        for (const QString& v : valores) {
+            caja(p)->selectAll();
+            escribir(caja(p), v);
+            tecla(caja(p), Qt::Key_Return);
+        }
+    }
+    // Saved, then closed: the close question is answered No, there is nothing left to save.
+    void grabarYSalir(forms::ImpresosPan& pan) {
+        pan.MGrabar->trigger();
+        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+        pan.MSalir->trigger();
+    }
+    // Closed, its close question answered No.
+    void cerrarSinGrabar(forms::ImpresosPan& pan) {
+        guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
+        pan.close();
     }
 
     HogarTemporal hogar;
@@ -124,7 +165,7 @@ protected:
     db::Recordset rc, rs;
 };
 
-// The base with a second taxpayer (B02) and typing by keys; `ronda` is `abrir`.
+// The base with a second taxpayer (B02) and a table of quarterly returns; `ronda` is `abrir`.
 class ImpresosReales : public ImpresoDesdePrincipal {
 protected:
     void SetUp() override {
@@ -141,18 +182,6 @@ protected:
         abrir(opcion, periodo, trabajo, codigo);
     }
 
-    static QLineEdit* caja(forms::ImpresosPan& p) { return p.Cmp[p.cajaVisible()]; }
-    static void escribir(QWidget* w, const QString& texto) {
-        for (QChar c : texto) tecla(w, c == QLatin1Char(',') ? int(Qt::Key_Comma) : c.toUpper().unicode(), Qt::NoModifier, QString(c));
-    }
-    // Types the amounts into the accessible cells from the first one, Enter after each.
-    static void teclear(forms::ImpresosPan& p, const QStringList& valores) {
-        for (const QString& v : valores) {
-            caja(p)->selectAll();
-            escribir(caja(p), v);
-            tecla(caja(p), Qt::Key_Return);
-        }
-    }
     struct Caso {
         int opcion;
         const char* modelo;
@@ -168,14 +197,11 @@ protected:
             teclear(pan, c.teclas);
             for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
             captura(pan, QStringLiteral("ImpresosPan_%1.png").arg(c.modelo));
-            pan.MGrabar->trigger();
-            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-            pan.MSalir->trigger();
+            grabarYSalir(pan);
         });
         ronda(c.opcion, "1", [&](forms::ImpresosPan& pan) {
             for (const auto& [casilla, valor] : c.numeros) EXPECT_DOUBLE_EQ(celda(pan, 1, casilla).ValorNume, valor) << casilla;
-            guion.esperarMensaje("¿Grabar los cambios realizados?", Respuesta::No);
-            pan.close();
+            cerrarSinGrabar(pan);
         });
         EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?",
                          {"EA01", QString::fromLatin1(c.modelo) + "E", "1"}),
