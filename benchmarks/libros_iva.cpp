@@ -39,7 +39,10 @@ struct Entorno {
         apl = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
         const QString rutaTemp = dir.path() + QStringLiteral("/ZebTemp.MDB");
         db::Workspace::createDatabase(rutaTemp);
-        temp = &wsTemp.openDatabase(rutaTemp, QStringLiteral("tmp"));
+        // Opened as the program opens its scratch database.
+        db::OpenOptions borrador;
+        borrador.scratch = true;
+        temp = &wsTemp.openDatabase(rutaTemp, QStringLiteral("tmp"), borrador);
         shell::DbTemp = temp;
         ws.beginTrans();
         const QString cp = apl->table(QStringLiteral("ClientesProveedores"));

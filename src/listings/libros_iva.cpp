@@ -1,5 +1,6 @@
 #include "listings/libros_iva.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "listings/entorno_qor.h"
@@ -141,6 +142,8 @@ db::Recordset ConsultaLibroIva(db::Database& apl, const LimitesMovimientos& l, c
 std::vector<FilaLibro> FilasLibroIva(db::Recordset& rs, const QString& lado, bool libro, const QString& id) {
     std::vector<FilaLibro> filas;
     if (rs.eof()) return filas;
+    // At least one row a movement; most have one.
+    filas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(rs.recordCount(), 0)));
     const ColumnasMov c(rs);
     const bool emitidas = lado == QLatin1String("I");
     const db::Value blanco(QStringLiteral(" "));

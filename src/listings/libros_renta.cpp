@@ -176,6 +176,7 @@ FilasRenta FilasVentasCompras(db::Recordset& rs, const QString& lado, bool libro
                               const NombresConceptos& nombres) {
     FilasRenta r;
     if (rs.eof()) return r;
+    r.filas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(rs.recordCount(), 0)));
     const Columnas c(rs);
     const bool gastos = lado == QLatin1String("G");
     auto moneda = [&](int i) { return rs.value(i).toMoneda(); };
@@ -434,6 +435,7 @@ db::Recordset ConsultaDiario(db::Database& apl, const LimitesMovimientos& l, con
 std::vector<FilaLibro> FilasDiario(db::Recordset& rs, const QString& lado, const QString& id) {
     std::vector<FilaLibro> filas;
     if (rs.eof()) return filas;
+    filas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(rs.recordCount(), 0)));
     const Columnas c(rs);
     const bool gastos = lado == QLatin1String("G");
     for (; !rs.eof(); rs.moveNext()) {

@@ -186,7 +186,9 @@ bool AbrirBDTemp(const QString& path) {
         if (r == kHecho) {
             r = Reintentando(kRutinasGenerales, rutina, path, [&] {
                 espacioTemp = std::make_unique<db::Workspace>();
-                DbTemp = &espacioTemp->openDatabase(path, QStringLiteral("tmp"));
+                db::OpenOptions opciones;
+                opciones.scratch = true;
+                DbTemp = &espacioTemp->openDatabase(path, QStringLiteral("tmp"), opciones);
             });
         }
         if (r == kHecho) return true;

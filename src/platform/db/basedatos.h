@@ -76,6 +76,9 @@ struct OpenOptions {
     // The whole file for this connection until it is closed; 3045 when another
     // connection is using it.
     bool exclusive = false;
+    // A scratch file the program makes again when it is damaged: commits do
+    // not wait for the disk and the rollback journal is kept in memory.
+    bool scratch = false;
 };
 
 // Opaque position of a row, valid for the recordset, its clones and its

@@ -111,8 +111,17 @@ void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v) {
         case Value::Kind::Money:
             rc = sqlite3_bind_double(s, i, static_cast<double>(v.toMoneda().diezmilesimas()) / Moneda::kEscala);
             break;
+        case Value::Kind::Date: {
+            char b[10];
+            if (fechaIsoAscii(v.toDate(), b)) {
+                rc = sqlite3_bind_text(s, i, b, 10, SQLITE_TRANSIENT);
+                break;
+            }
+            QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(s, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
         case Value::Kind::Text:
-        case Value::Kind::Date:
         case Value::Kind::DateTime: {
             QByteArray b = v.toString().toUtf8();
             rc = sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
@@ -179,6 +188,12 @@ Value readColumn(sqlite3_stmt* s, int col, FieldType tipo) {
             }
         }
         case SQLITE_TEXT: {
+            if (tipo == FieldType::DateTime) {
+                // The common stored form, read without making a text first.
+                const auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+                if (auto d = fechaIsoEstricta(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))); d && d->isValid())
+                    return Value(*d);
+            }
             QString t = textoColumna(s, col);
             if (tipo == FieldType::DateTime) {
                 Value f = leerFechaIso(t);

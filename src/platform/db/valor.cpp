@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/db/error_bd.h"
 
@@ -53,8 +54,48 @@ Moneda monedaDesdeReal(double d) {
     return Moneda::desdeDouble(d);
 }
 
+namespace {
+
+// Books write and read tens of thousands of dates: four-digit years skip the
+// locale formatter and the format parser, which give the same text and date.
+bool ascii10(const QString& t, char* b) {
+    for (int i = 0; i < 10; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c > 127) return false;
+        b[i] = static_cast<char>(c);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool fechaIsoAscii(const QDate& d, char* b) {
+    int y, m, dia;
+    d.getDate(&y, &m, &dia);
+    if (!d.isValid() || y < 1000 || y > 9999) return false;
+    const int v[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dia / 10, dia % 10};
+    const int pos[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (int i = 0; i < 8; ++i) b[pos[i]] = static_cast<char>('0' + v[i]);
+    b[4] = b[7] = '-';
+    return true;
+}
+
 QString textoFecha(const QDate& d) {
+    char b[10];
+    if (fechaIsoAscii(d, b)) return QString::fromLatin1(b, 10);
     return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QDate> fechaIsoEstricta(const char* c, std::size_t n) {
+    if (n != 10 || c[4] != '-' || c[7] != '-') return std::nullopt;
+    int v[8];
+    const int pos[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (int i = 0; i < 8; ++i) {
+        const char x = c[pos[i]];
+        if (x < '0' || x > '9') return std::nullopt;
+        v[i] = x - '0';
+    }
+    return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
 }
 
 QString textoFechaHora(const QDateTime& d) {
@@ -64,6 +105,9 @@ QString textoFechaHora(const QDateTime& d) {
 
 Value leerFechaIso(const QString& texto) {
     if (texto.size() == 10) {
+        char b[10];
+        if (ascii10(texto, b))
+            if (auto d = fechaIsoEstricta(b, 10)) return d->isValid() ? Value(*d) : Value();
         QDate d = QDate::fromString(texto, QStringLiteral("yyyy-MM-dd"));
         if (d.isValid()) return Value(d);
     } else if (texto.size() == 19) {

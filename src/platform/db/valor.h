@@ -7,7 +7,9 @@
 // reads as Moneda, a DATETIME column as QDate or QDateTime, ...). Written
 // values are converted to the column's type; a value that cannot be converted
 // raises DbError 3421, a number out of the column's range 3349.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 #include <QByteArray>
@@ -99,6 +101,12 @@ Moneda monedaDesdeReal(double d);
 QString textoFecha(const QDate& d);
 QString textoFechaHora(const QDateTime& d);
 Value leerFechaIso(const QString& texto);
+// The ten ASCII bytes of textoFecha for a valid date of a four-digit year;
+// false (nothing written) for any other date.
+bool fechaIsoAscii(const QDate& d, char* b);
+// A date in exactly the form "yyyy-MM-dd" (ASCII digits): the date, invalid
+// when no such day exists; nullopt for any other text.
+std::optional<QDate> fechaIsoEstricta(const char* texto, std::size_t bytes);
 
 // The value as the widgets and the report engine take it: Null an invalid
 // QVariant, amounts Moneda, whole numbers qlonglong.

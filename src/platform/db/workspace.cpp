@@ -135,7 +135,10 @@ DbState* WsState::attach(const QString& ruta, const QString& alias, const OpenOp
         entero(db, QStringLiteral("SELECT count(*) FROM %1.sqlite_schema").arg(r->q()), ruta);
         // Index-order walks over a year's entries jump around the file.
         execSql(db, QStringLiteral("PRAGMA %1.cache_size = %2").arg(r->q()).arg(kCachePaginas), ruta);
-        if (!o.readOnly) {
+        if (!o.readOnly && o.scratch) {
+            texto(db, QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(r->q()), ruta);
+            execSql(db, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(r->q()), ruta);
+        } else if (!o.readOnly) {
             QString modo = texto(db, QStringLiteral("PRAGMA %1.journal_mode").arg(r->q()), ruta);
             if (modo.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
                 try {

@@ -310,6 +310,52 @@ TEST_F(TablaPrueba, ValuesKeepTheirTypes) {
     }
 }
 
+// Dates are written and read without Qt's formatter and parser on their common
+// form; every text must still give what those give.
+TEST_F(TablaPrueba, DatesReadAndWriteAsQtsIsoFormatAndParserDo) {
+    const QString personas = db().table("Personas");
+    const QStringList textos = {"2024-02-29", "2023-02-29", "2024-13-01", "2024-00-10", "0000-01-01", "0999-12-31",
+                                "9999-12-31", "2024/01/05", "+024-01-05", " 024-01-05", "2024-01-5 ", "2024-1-05",
+                                "２０２４-01-05", "2024-01-05 00:00:00", "2024-01-05 10:20:30", "2024-01-05T10:20"};
+    for (int i = 0; i < textos.size(); ++i)
+        db().execute("INSERT INTO " + personas + " (Codigo, Nombre, Alta) VALUES ('T', ?, ?)",
+                     {QString::number(i), textos[i]});
+    Recordset rs = db().openRecordset("SELECT Nombre, Alta FROM " + personas + " WHERE Codigo = 'T'", {},
+                                      RecordsetType::Snapshot);
+    int vistas = 0;
+    for (; !rs.eof(); rs.moveNext(), ++vistas) {
+        const QString t = textos[rs["Nombre"].toString().toInt()];
+        const Value v = rs["Alta"];
+        const QDate qd = QDate::fromString(t, "yyyy-MM-dd");
+        const QDateTime qdt = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss");
+        if (t.size() == 10 && qd.isValid()) {
+            EXPECT_EQ(v.kind(), Value::Kind::Date) << t.toStdString();
+            EXPECT_EQ(v.toDate(), qd) << t.toStdString();
+        } else if (t.size() == 19 && qdt.isValid()) {
+            EXPECT_EQ(v.kind(), Value::Kind::DateTime) << t.toStdString();
+            EXPECT_EQ(v.toDateTime(), qdt) << t.toStdString();
+        } else {
+            EXPECT_EQ(v.kind(), Value::Kind::Text) << t.toStdString();
+            EXPECT_EQ(v.toString(), t);
+        }
+        const Value leido = leerFechaIso(t);
+        EXPECT_EQ(leido.isNull(), v.kind() == Value::Kind::Text) << t.toStdString();
+    }
+    EXPECT_EQ(vistas, textos.size());
+
+    for (const QDate& d : {QDate(2024, 1, 5), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 12, 31), QDate(1, 1, 1),
+                           QDate(10000, 1, 1), QDate(-44, 3, 15), QDate()})
+        EXPECT_EQ(textoFecha(d), d.toString("yyyy-MM-dd")) << d.year();
+    // A date parameter is stored as that text.
+    db().execute("INSERT INTO " + personas + " (Codigo, Nombre, Alta) VALUES ('U', '1', ?)", {QDate(2024, 3, 9)});
+    db().execute("INSERT INTO " + personas + " (Codigo, Nombre, Alta) VALUES ('U', '2', ?)", {QDate(987, 6, 5)});
+    Recordset crudo = ws_.openRecordset("SELECT CAST(Alta AS TEXT) AS t FROM " + personas +
+                                        " WHERE Codigo = 'U' ORDER BY Nombre");
+    EXPECT_EQ(crudo["t"].toString(), "2024-03-09");
+    crudo.moveNext();
+    EXPECT_EQ(crudo["t"].toString(), QDate(987, 6, 5).toString("yyyy-MM-dd"));
+}
+
 TEST_F(TablaPrueba, DuplicateKeyAndNullKeyAreRefused) {
     alta("K", "uno");
     Recordset rs = db().openTable("Personas", "Principal");

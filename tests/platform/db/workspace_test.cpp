@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "support/datos_prueba.h"
 #include "platform/db/basedatos.h"
@@ -106,6 +107,38 @@ TEST(Workspace, RollbackSpanningGeneralAndYearDatabaseLeavesBothUnchanged) {
     datos.abrir();
     EXPECT_EQ(cuenta(datos.gen(), "Contribuyentes"), antesGen + 1);
     EXPECT_EQ(cuenta(datos.apl(), "Movimientos"), antesApl + 1);
+}
+
+// The scratch option relaxes durability on that database only.
+TEST(Workspace, ScratchDatabaseSkipsSyncAndDiskJournalOthersKeepThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString datos = dir.path() + "/datos.mdb", borrador = dir.path() + "/borrador.mdb";
+    Workspace::createDatabase(datos);
+    Workspace::createDatabase(borrador);
+    auto pragma = [](Workspace& ws, const QString& sql) {
+        Recordset r = ws.openRecordset(sql);
+        return r.fields().empty() ? QString() : r[0].toString();
+    };
+    OpenOptions scratch;
+    scratch.scratch = true;
+    {
+        Workspace ws;
+        ws.openDatabase(datos, "d");
+        ws.openDatabase(borrador, "b", scratch);
+        EXPECT_EQ(pragma(ws, "PRAGMA d.journal_mode").toLower(), "delete");
+        EXPECT_NE(pragma(ws, "PRAGMA d.synchronous"), "0");
+        EXPECT_EQ(pragma(ws, "PRAGMA b.journal_mode").toLower(), "memory");
+        EXPECT_EQ(pragma(ws, "PRAGMA b.synchronous"), "0");
+        ws.beginTrans();
+        ws.execute("CREATE TABLE b.t (x)");
+        ws.execute("INSERT INTO b.t VALUES (1)");
+        EXPECT_FALSE(QFile::exists(borrador + "-journal"));
+        ws.commitTrans();
+    }
+    Workspace ws;
+    ws.openDatabase(borrador, "b", scratch);
+    EXPECT_EQ(pragma(ws, "SELECT count(*) FROM b.t"), "1");
 }
 
 // A process killed while it commits transactions over both files leaves them
