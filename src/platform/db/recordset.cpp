@@ -1202,6 +1202,10 @@ std::unique_ptr<RecordsetImpl> openQueryRs(std::shared_ptr<WsState> ws, const QS
         } catch (const DbError&) {
             g.stmt.reset();
             cache.erase(it);
+        } catch (...) {
+            g.stmt.reset();
+            cache.erase(it);
+            throw;
         }
     }
     ConsultaGuardada g;
