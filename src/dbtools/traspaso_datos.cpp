@@ -162,48 +162,52 @@ void MotorTraspaso::TraspasarFicheros(const QString& codigo) {
 }
 
 void MotorTraspaso::copiarTabla(Tabla& t, const QString& codigo) {
-    const QString nombre = t.anterior.name;
-    const QString tAnt = b_.aplAnt->table(nombre);
-    const QString tAct = b_.apl->table(nombre);
+    const QString& nombre = t.anterior.name;
     const TableDef& destino = t.destino;
     // A link to the general database: the taxpayer step below handles the row.
     if (destino.isLinked()) return;
 
-    QString leer = QStringLiteral("SELECT * FROM ") + tAnt;
-    QString borrar = QStringLiteral("DELETE FROM ") + tAct;
-    Params p{codigo};
-    bool mantenerContador = true;
-    bool borra = true;
     const bool cp = db::sameName(nombre, QStringLiteral("ClientesProveedores"));
-    if (esFirma(nombre)) {
-        p.clear();
-    } else if (esDelAsesor(nombre)) {
-        leer += QStringLiteral(" WHERE Asesor = 0 AND Codigo = ?");
-        borrar += QStringLiteral(" WHERE Asesor = 0 AND Codigo = ?");
-        mantenerContador = false;
-    } else if (db::sameName(nombre, QStringLiteral("Bienes Inversion"))) {
-        leer += QStringLiteral(" WHERE Codigo = ? AND FechaBaja IS NULL");
-        borrar += QStringLiteral(" WHERE Codigo = ?");
-    } else if (cp && modo_ == ModoTraspaso::ClientesProveedores347) {
-        leer += QStringLiteral(" WHERE Codigo = ? AND (VolumenCompras <> 0 OR VolumenVentas <> 0)");
-        borra = false;
-        mantenerContador = false;
-    } else if (db::sameName(nombre, QStringLiteral("Contribuyentes"))) {
-        leer += QStringLiteral(" WHERE Codigo = ?");
-        borra = false;
-        mantenerContador = false;
-    } else {
-        leer += QStringLiteral(" WHERE Codigo = ?");
-        borrar += QStringLiteral(" WHERE Codigo = ?");
+    if (!t.preparada) {
+        t.actual = b_.apl->table(nombre);
+        t.leer = QStringLiteral("SELECT * FROM ") + b_.aplAnt->table(nombre);
+        t.borrar = QStringLiteral("DELETE FROM ") + t.actual;
+        if (esFirma(nombre)) {
+            t.porCodigo = false;
+        } else if (esDelAsesor(nombre)) {
+            t.leer += QStringLiteral(" WHERE Asesor = 0 AND Codigo = ?");
+            t.borrar += QStringLiteral(" WHERE Asesor = 0 AND Codigo = ?");
+            t.mantenerContador = false;
+        } else if (db::sameName(nombre, QStringLiteral("Bienes Inversion"))) {
+            t.leer += QStringLiteral(" WHERE Codigo = ? AND FechaBaja IS NULL");
+            t.borrar += QStringLiteral(" WHERE Codigo = ?");
+        } else if (cp && modo_ == ModoTraspaso::ClientesProveedores347) {
+            t.leer += QStringLiteral(" WHERE Codigo = ? AND (VolumenCompras <> 0 OR VolumenVentas <> 0)");
+            t.borra = false;
+            t.mantenerContador = false;
+        } else if (db::sameName(nombre, QStringLiteral("Contribuyentes"))) {
+            t.leer += QStringLiteral(" WHERE Codigo = ?");
+            t.borra = false;
+            t.mantenerContador = false;
+        } else {
+            t.leer += QStringLiteral(" WHERE Codigo = ?");
+            t.borrar += QStringLiteral(" WHERE Codigo = ?");
+        }
+        t.filtrarExistentes = cp && !t.borra;
+        t.preparada = true;
     }
+    const QString& tAct = t.actual;
+    const bool mantenerContador = t.mantenerContador;
+    Params p;
+    if (t.porCodigo) p.push_back(codigo);
 
-    Recordset anterior = b_.aplAnt->openRecordset(leer, p, RecordsetType::Snapshot);
-    if (borra) b_.apl->execute(borrar, p);
+    Recordset anterior = b_.aplAnt->openRecordset(t.leer, p, RecordsetType::Snapshot);
+    if (t.borra) b_.apl->execute(t.borrar, p);
     if (anterior.eof()) return;
 
     // Mode 1 adds only the counterparts the code does not have yet.
     QSet<QString> nifs, nombres;
-    const bool filtrarExistentes = cp && !borra;
+    const bool filtrarExistentes = t.filtrarExistentes;
     if (filtrarExistentes) {
         Recordset ya = b_.apl->openRecordset(QStringLiteral("SELECT Nif, Nombre FROM %1 WHERE Codigo = ?").arg(tAct),
                                              {codigo}, RecordsetType::Snapshot);

@@ -75,6 +75,10 @@ private:
         db::TableDef anterior;
         db::TableDef destino;
         bool existe = false;
+        // The statements of the copy, made at the first code.
+        bool preparada = false;
+        QString leer, borrar, actual;
+        bool porCodigo = true, borra = true, mantenerContador = true, filtrarExistentes = false;
         bool mapeada = false;
         std::vector<int> destinoDe;  // per field of last year's row; -1 left out
         std::vector<bool> guarda;    // numbers that keep their value

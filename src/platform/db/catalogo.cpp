@@ -286,8 +286,9 @@ void DbState::ensureCatalogue() {
 }
 
 void DbState::ensureLoaded() {
-    OwnedStmt s(ws->db, utf8(QStringLiteral("PRAGMA %1.schema_version").arg(q())), false, path);
-    std::int64_t v = s.step(path) ? sqlite3_column_int64(s.get(), 0) : -1;
+    if (!versionSt) versionSt = OwnedStmt(ws->db, utf8(QStringLiteral("PRAGMA %1.schema_version").arg(q())), true, path);
+    std::int64_t v = versionSt.step(path) ? sqlite3_column_int64(versionSt.get(), 0) : -1;
+    versionSt.reset();
     if (v != schemaVersion) {
         reload();
         schemaVersion = v;
@@ -296,6 +297,7 @@ void DbState::ensureLoaded() {
 
 void DbState::reload() {
     sqlite3* db = ws->db;
+    ++ws->catalogueGen;
     tables.clear();
     // Real tables in creation order.
     std::vector<QString> reales;

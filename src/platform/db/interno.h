@@ -67,7 +67,7 @@ struct DbState;
 
 // Statements of the writes to one table, prepared on first use.
 struct TableStmts {
-    OwnedStmt insert, read, remove, seed, maxCounter;
+    OwnedStmt insert, read, remove, seed, maxCounter, raiseCounter;
     std::unordered_map<std::string, OwnedStmt> update;
 };
 
@@ -107,6 +107,7 @@ struct DbState {
 
     std::vector<std::shared_ptr<TableInfo>> tables;
     std::int64_t schemaVersion = -1;
+    OwnedStmt versionSt;  // PRAGMA schema_version, kept
     bool hasCatalogue = false;
 
     QString q() const { return quoteId(schema); }
@@ -123,6 +124,18 @@ struct DbState {
 
 // ---------------------------------------------------------------- workspace
 
+// A kept snapshot query and the fields it gave, valid while the statement
+// was not prepared again and no catalogue was reloaded.
+struct ConsultaGuardada {
+    OwnedStmt stmt;
+    bool conCampos = false;
+    std::uint64_t catalogos = 0;
+    int repreparada = 0;
+    std::vector<FieldInfo> campos;
+    std::vector<bool> tipado;
+    QHash<QString, int> porNombre;
+};
+
 class RecordsetImpl;
 
 struct WsState : std::enable_shared_from_this<WsState> {
@@ -134,6 +147,11 @@ struct WsState : std::enable_shared_from_this<WsState> {
     // Closed databases stay here: recordsets may still point at them.
     std::vector<std::unique_ptr<DbState>> closedDbs;
     std::unordered_map<std::string, OwnedStmt> execCache;
+    // Read-only queries of snapshots, which read all their rows at once and
+    // leave the statement reset.
+    std::unordered_map<std::string, ConsultaGuardada> readCache;
+    // Bumped whenever a database's definitions are read again.
+    std::uint64_t catalogueGen = 0;
     int txDepth = 0;
     std::uint64_t changes = 0;  // bumped by every write of this workspace
     std::vector<RecordsetImpl*> live;
@@ -168,7 +186,10 @@ bool rutaAbiertaEnProceso(const QString& canonica);
 // A write transaction of its own when the caller has none.
 class ImplicitTxn {
 public:
-    explicit ImplicitTxn(WsState* ws);
+    // `unaSentencia`: the write is one statement, which SQLite already makes
+    // atomic; inside the caller's transaction no savepoint is opened for it
+    // (a savepoint per row journals every touched page again).
+    explicit ImplicitTxn(WsState* ws, bool unaSentencia = false);
     ~ImplicitTxn();
     void commit();
 

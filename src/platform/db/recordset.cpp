@@ -808,7 +808,8 @@ public:
     }
     void requery() override;
 
-    void cargar(sqlite3_stmt* s, int desde);
+    // `g`: the kept query, whose fields are reused while still valid.
+    void cargar(sqlite3_stmt* s, int desde, ConsultaGuardada* g = nullptr);
     void inicio() {
         cur_ = 0;
         pos_ = tamano() ? Pos::Fila : Pos::Eof;
@@ -1018,18 +1019,41 @@ std::vector<FieldInfo> infoCampos(const std::vector<Columna>& cols) {
     return r;
 }
 
-void SnapshotRs::cargar(sqlite3_stmt* s, int desde) {
-    std::vector<Columna> cols = columnas(ws.get(), s, desde);
-    std::vector<FieldInfo> info = infoCampos(cols);
-    std::vector<bool> tipado(cols.size()), visto(cols.size());
-    for (size_t i = 0; i < cols.size(); ++i) tipado[i] = cols[i].campo >= 0;
+void SnapshotRs::cargar(sqlite3_stmt* s, int desde, ConsultaGuardada* g) {
+    // The columns are read after the first step: a kept statement is prepared
+    // again there when the schema changed.
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) throwSqlite(ws->db, rc);
+    const int repreparada = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+    const bool reusar = g && g->conCampos && g->catalogos == ws->catalogueGen && g->repreparada == repreparada;
+    std::vector<FieldInfo> info;
+    std::vector<bool> tipado;
+    if (reusar) {
+        info = g->campos;
+        tipado = g->tipado;
+    } else {
+        std::vector<Columna> cols = columnas(ws.get(), s, desde);
+        info = infoCampos(cols);
+        tipado.resize(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) tipado[i] = cols[i].campo >= 0;
+        if (g) {
+            g->conCampos = true;
+            g->catalogos = ws->catalogueGen;
+            g->repreparada = repreparada;
+            g->campos = info;
+            g->tipado = tipado;
+            g->porNombre.clear();
+        }
+    }
+    const size_t n = info.size();
+    std::vector<bool> visto(n);
     auto nuevos = std::make_shared<Filas>();
-    for (;;) {
-        int rc = sqlite3_step(s);
+    for (bool primera = true;; primera = false) {
+        if (!primera) rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throwSqlite(ws->db, rc);
-        std::vector<Value> f(cols.size());
-        for (size_t i = 0; i < cols.size(); ++i) {
+        std::vector<Value> f(n);
+        for (size_t i = 0; i < n; ++i) {
             const int c = static_cast<int>(i) + desde;
             if (tipado[i]) {
                 f[i] = readColumn(s, c, info[i].type);
@@ -1048,7 +1072,13 @@ void SnapshotRs::cargar(sqlite3_stmt* s, int desde) {
         }
         nuevos->filas.push_back(std::move(f));
     }
-    setFields(std::move(info));
+    if (reusar && !g->porNombre.isEmpty()) {
+        fields = std::move(info);
+        byName = g->porNombre;
+    } else {
+        setFields(std::move(info));
+        if (g) g->porNombre = byName;
+    }
     datos_ = nuevos;
     inicio();
 }
@@ -1156,10 +1186,38 @@ std::unique_ptr<RecordsetImpl> openQueryRs(std::shared_ptr<WsState> ws, const QS
             }
         }
     }
-    OwnedStmt s(db, utf8(sql), false);
-    bindAll(db, s.get(), p);
+    // Statements of read-only sets are kept for the next time the same query
+    // is opened (bulk work opens one per key). A failure with a kept
+    // statement runs the query once more on a fresh one, which reports it.
+    const std::string clave = sql.toStdString();
+    auto& cache = ws->readCache;
+    if (auto it = cache.find(clave); it != cache.end()) {
+        ConsultaGuardada& g = it->second;
+        try {
+            auto r = std::make_unique<SnapshotRs>(ws, tipo, sql, p);
+            bindAll(db, g.stmt.get(), p);
+            r->cargar(g.stmt.get(), 0, &g);
+            g.stmt.reset();
+            return r;
+        } catch (const DbError&) {
+            g.stmt.reset();
+            cache.erase(it);
+        } catch (...) {
+            g.stmt.reset();
+            cache.erase(it);
+            throw;
+        }
+    }
+    ConsultaGuardada g;
+    g.stmt = OwnedStmt(db, utf8(sql), false);
+    bindAll(db, g.stmt.get(), p);
     auto r = std::make_unique<SnapshotRs>(ws, tipo, sql, p);
-    r->cargar(s.get(), 0);
+    r->cargar(g.stmt.get(), 0, &g);
+    if (sqlite3_stmt_readonly(g.stmt.get())) {
+        g.stmt.reset();
+        if (cache.size() >= 64) cache.clear();
+        cache.emplace(clave, std::move(g));
+    }
     return r;
 }
 

@@ -216,9 +216,11 @@ void WsState::closeAll() {
     if (!db) return;
     parkAll();
     execCache.clear();
+    readCache.clear();
     for (auto& d : dbs) {
         d->closed = true;
         for (auto& t : d->tables) t->stmts.reset();
+        d->versionSt = OwnedStmt();
         closedDbs.push_back(std::move(d));
     }
     dbs.clear();
@@ -236,17 +238,20 @@ bool rutaAbiertaEnProceso(const QString& canonica) {
 
 // ------------------------------------------------------------ ImplicitTxn
 
-ImplicitTxn::ImplicitTxn(WsState* ws) : ws_(ws) {
+ImplicitTxn::ImplicitTxn(WsState* ws, bool unaSentencia) : ws_(ws) {
     ws_->beforeWrite();
     if (ws_->txDepth == 0) {
         execSql(ws_->db, "BEGIN IMMEDIATE");
         own_ = true;
+    } else if (unaSentencia) {
+        done_ = true;
     } else {
         execSql(ws_->db, "SAVEPOINT tesmira_implicita");
     }
 }
 
 void ImplicitTxn::commit() {
+    if (done_) return;
     execSql(ws_->db, own_ ? "COMMIT" : "RELEASE tesmira_implicita");
     done_ = true;
 }
@@ -309,7 +314,8 @@ std::int64_t TableWriter::insert(std::vector<Value>& values, const std::vector<c
     if (t.db->readOnly) throwError(err::kReadOnly, t.def.name);
     checkKeys(values);
     sqlite3* db = ws_->db;
-    ImplicitTxn tx(ws_);
+    const bool subeContador = t.counter >= 0 && !t.counterTriggers && t.db->hasCatalogue;
+    ImplicitTxn tx(ws_, !subeContador);
     if (t.counter >= 0 && values[t.counter].isNull()) values[t.counter] = Value(static_cast<long long>(peekCounter()));
     TableStmts& st = t.st();
     if (!st.insert) {
@@ -321,13 +327,14 @@ std::int64_t TableWriter::insert(std::vector<Value>& values, const std::vector<c
     st.insert.step(t.def.name);
     st.insert.reset();
     std::int64_t rowid = sqlite3_last_insert_rowid(db);
-    if (t.counter >= 0 && !t.counterTriggers && t.db->hasCatalogue) {
-        OwnedStmt s(db, utf8(QStringLiteral("INSERT INTO %1.\"_tesmira_counters\" (tbl, field, next) VALUES (?, ?, ?) "
-                                            "ON CONFLICT (tbl) DO UPDATE SET next = max(next, excluded.next)")
-                                 .arg(t.db->q())),
-                    false);
-        bindAll(db, s.get(), {t.def.name, t.def.fields[t.counter].name, values[t.counter].toInt() + 1});
-        s.step(t.def.name);
+    if (subeContador) {
+        if (!st.raiseCounter)
+            st.raiseCounter = OwnedStmt(db, utf8(QStringLiteral("INSERT INTO %1.\"_tesmira_counters\" (tbl, field, next) VALUES (?, ?, ?) "
+                                                                "ON CONFLICT (tbl) DO UPDATE SET next = max(next, excluded.next)")
+                                                     .arg(t.db->q())));
+        bindAll(db, st.raiseCounter.get(), {t.def.name, t.def.fields[t.counter].name, values[t.counter].toInt() + 1});
+        st.raiseCounter.step(t.def.name);
+        st.raiseCounter.reset();
     }
     tx.commit();
     return rowid;
@@ -502,11 +509,13 @@ void Workspace::closeDatabase(const QString& alias) {
     if (s_->txDepth > 0) throwError(err::kInvalidArgument, d->path, QStringLiteral("(dentro de una transacción)"));
     s_->parkAll();
     s_->execCache.clear();
+    s_->readCache.clear();
     execSql(s_->db, QStringLiteral("DETACH DATABASE %1").arg(d->q()), d->path);
     for (auto it = s_->dbs.begin(); it != s_->dbs.end(); ++it) {
         if (it->get() == d) {
             d->closed = true;
             for (auto& t : d->tables) t->stmts.reset();
+            d->versionSt = OwnedStmt();
             s_->closedDbs.push_back(std::move(*it));
             s_->dbs.erase(it);
             break;

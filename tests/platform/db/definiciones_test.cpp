@@ -139,6 +139,47 @@ TEST_F(Definiciones, ZeroLengthTextsCanBeRefused) {
     EXPECT_EQ(numeroDe([&] { otro.setValue("Codigo", ""); }), err::kZeroLength);
 }
 
+// The same query opened again after the table changed, here or on another
+// connection, describes the table as it now is.
+TEST_F(Definiciones, ASnapshotOpenedAgainFollowsTheTablesDefinition) {
+    const QString sql = "SELECT * FROM " + d().table("Clientes") + " WHERE Codigo = ?";
+    auto abrir = [&] { return d().openRecordset(sql, {"B"}, RecordsetType::Snapshot); };
+    for (int vez = 0; vez < 2; ++vez) {
+        Recordset rs = abrir();
+        ASSERT_EQ(rs.fieldCount(), 3);
+        EXPECT_EQ(rs.field("Importe").type, FieldType::Currency);
+        EXPECT_EQ(rs["Veces"].toInt(), 1);
+    }
+    d().addField("Clientes", FieldDef::text("Notas", 10));
+    d().execute("UPDATE " + d().table("Clientes") + " SET Notas = 'nota'");
+    {
+        Recordset rs = abrir();
+        ASSERT_EQ(rs.fieldCount(), 4);
+        EXPECT_EQ(rs.field("Notas").size, 10);
+        EXPECT_EQ(rs["Notas"].toString(), "nota");
+    }
+    d().setAllowZeroLength("Clientes", "Codigo", false);
+    EXPECT_FALSE(abrir().field("Codigo").allowZeroLength);
+    {
+        Workspace otro;
+        Database& o = otro.openDatabase(ruta_, "d");
+        o.addField("Clientes", FieldDef("Dias", FieldType::Long));
+    }
+    {
+        Recordset rs = abrir();
+        ASSERT_EQ(rs.fieldCount(), 5);
+        EXPECT_EQ(rs.field("Dias").type, FieldType::Long);
+        EXPECT_EQ(rs["Codigo"].toString(), "B");
+    }
+    // Gone: the same error as a query never opened before.
+    const QString tabla = d().table("Clientes");
+    d().deleteTable("Clientes");
+    const long nueva = numeroDe([&] { d().openRecordset("SELECT *  FROM " + tabla + " WHERE Codigo = ?", {"B"},
+                                                        RecordsetType::Snapshot); });
+    EXPECT_NE(nueva, 0);
+    EXPECT_EQ(numeroDe([&] { abrir(); }), nueva);
+}
+
 TEST_F(Definiciones, TablesMadeByPlainSqlAreDescribedFromTheirTypes) {
     d().execute("CREATE TABLE Libro (Id TEXT(20), Contador COUNTER, Importe CURRENCY, Fecha DATETIME, Nota MEMO, "
                 "Numero INTEGER)");
