@@ -37,12 +37,7 @@ struct Entorno {
 
     Entorno() {
         apl = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
-        const QString rutaTemp = dir.path() + QStringLiteral("/ZebTemp.MDB");
-        db::Workspace::createDatabase(rutaTemp);
-        // Opened as the program opens its scratch database.
-        db::OpenOptions borrador;
-        borrador.scratch = true;
-        temp = &wsTemp.openDatabase(rutaTemp, QStringLiteral("tmp"), borrador);
+        temp = &bench::abrirBorrador(wsTemp, dir.path());
         shell::DbTemp = temp;
         ws.beginTrans();
         const QString cp = apl->table(QStringLiteral("ClientesProveedores"));

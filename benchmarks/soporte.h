@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <QString>
 
+#include "platform/db/basedatos.h"
+
 namespace tesmira::bench {
 
 // CTest's smoke run sets TESMIRA_SMOKE=1: keep the data small then.
@@ -31,6 +33,15 @@ inline QString copiarPlantilla(const QString& nombre, const QString& carpeta) {
     if (!QFile::copy(origen, ruta)) throw std::runtime_error("no template at " + origen.toStdString());
     QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
     return ruta;
+}
+
+// A new scratch database carpeta/ZebTemp.MDB in ws, opened as the program opens its own.
+inline db::Database& abrirBorrador(db::Workspace& ws, const QString& carpeta) {
+    const QString ruta = carpeta + QStringLiteral("/ZebTemp.MDB");
+    db::Workspace::createDatabase(ruta);
+    db::OpenOptions borrador;
+    borrador.scratch = true;
+    return ws.openDatabase(ruta, QStringLiteral("tmp"), borrador);
 }
 
 inline int ejecutar(int argc, char** argv) {
