@@ -26,8 +26,9 @@ struct ArgumentosImportacion {
 };
 
 // How an import ended: the panel replaces the open return with the working copy,
-// recalculated, only on Completa; on the other two answers the return on screen
-// stays exactly as it was and its unsaved-changes mark is left alone.
+// recalculated, only on Completa; on the other two answers, and when the importer
+// throws (the panel then reports the error), the return on screen stays exactly
+// as it was and its unsaved-changes mark is left alone.
 enum class FinImportacion {
     // Ran to its end. Also the answer of a block that found nothing in its sources,
     // said so and wrote what it writes in that case (the year, the signature).

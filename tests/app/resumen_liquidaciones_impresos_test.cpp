@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "forms/impresos_reales.h"
 #include "listings/entorno_qor.h"
@@ -21,12 +22,19 @@ using forms::ImpresosPan;
 
 class ResumenDesdeImpresos : public ImpresoDesdePrincipal {
 protected:
-    // A01 files its own instalments (not a civil partnership).
+    // A01 files its own instalments, or is a civil partnership of two partners.
+    bool sociedad = false;
     void darDeAltaA01() override {
         insertar(entorno.datos.gen(), "Contribuyentes",
                  {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Apellido2", "LOPEZ"},
                   {"Nombre", "ANA"}, {"Poblacion", "SORIA"}, {"IVAMensual", "No"}, {"domiciliapago", "No"},
-                  {"PagoHipoteca", "No"}, {"SociedadCivil", "No"}, {"Apl1", 1}});
+                  {"PagoHipoteca", "No"}, {"SociedadCivil", sociedad ? QStringLiteral("Sí") : QStringLiteral("No")},
+                  {"Apl1", 1}});
+        if (!sociedad) return;
+        for (const auto& [contador, nif, apellido] : {std::tuple{1, "11111111H", "PEREZ"}, std::tuple{2, "22222222J", "SANZ"}})
+            insertar(entorno.datos.apl(), "Socios",
+                     {{"Codigo", "A01"}, {"Contador", contador}, {"Nif", nif}, {"Apellido1", apellido},
+                      {"Apellido2", "RUIZ"}, {"Nombre", "JUAN"}, {"PorcentajeParticipacion1T", "50"}});
     }
     void SetUp() override {
         ImpresoDesdePrincipal::SetUp();
@@ -41,23 +49,38 @@ protected:
         ImpresoDesdePrincipal::TearDown();
     }
 
-    // Typed in the panel from the first accessible cell of page 1, saved, closed.
-    void guardar(int opcion, const char* modelo, const std::map<int, QString>& valores) {
+    // Typed in the panel from the first accessible cell of page 1, saved, closed;
+    // a partner's return when `socio` names the partner's NIF.
+    void guardar(int opcion, const char* modelo, const std::map<int, QString>& valores,
+                 const QString& socio = QString()) {
         SCOPED_TRACE(modelo);
         const forms::fuente::ModeloFuente m = pruebas::modelo(QString::fromLatin1(modelo));
-        abrir(opcion, "1", [&](ImpresosPan& pan) {
+        const auto trabajo = [&](ImpresosPan& pan) {
             teclear(pan, teclasHasta(m, "1", 1, valores));
             grabarYSalir(pan);
+        };
+        if (socio.isEmpty()) return abrir(opcion, "1", trabajo);
+        bool hecho = false;
+        ejecutarAtendiendo(opcion, [&](QWidget* w) {
+            if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
+                s->Cmp[0]->setText("A01");
+                s->Cmp[1]->setText(socio);
+                s->Cmp[2]->setText("1");
+                s->Aceptar();
+            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
+                hecho = true;
+                trabajo(*pan);
+            }
         });
+        EXPECT_TRUE(hecho);
     }
 
-    // The summary of A01 as option 23 builds it: label -> caption.
-    std::map<QString, QString> listar(const QStringList& etiquetas) {
-        std::map<QString, QString> r;
+    // The summary of A01 as option 23 builds it, label by label.
+    void comprobarResumen(const std::map<QString, QString>& esperado) {
         int informes = 0;
         listados::ponerPresentadorListados([&](report::Report& rpt) {
             ++informes;
-            for (const QString& e : etiquetas) r[e] = rpt.detail().control(e).caption();
+            for (const auto& [e, t] : esperado) EXPECT_EQ(rpt.detail().control(e).caption(), t) << e.toStdString();
         });
         alAparecer<mnt::BrwMnt>([](mnt::BrwMnt& b) {
             b.situarEn(0);  // A01
@@ -65,7 +88,6 @@ protected:
         });
         shell::LlamarListado(23);
         EXPECT_EQ(informes, 1);
-        return r;
     }
 };
 
@@ -84,19 +106,37 @@ TEST_F(ResumenDesdeImpresos, EachQuarterShowsTheResultBoxOfTheSavedReturn) {
         // Its own returns: no partner block.
         {"M130", "Modelo 130"}, {"M131", "Modelo 131"},
     };
-    QStringList etiquetas;
-    for (const auto& [e, t] : esperado) etiquetas << e;
-    const auto r = listar(etiquetas);
-    for (const auto& [e, t] : esperado) EXPECT_EQ(r.at(e), t) << e.toStdString();
+    comprobarResumen(esperado);
 }
 
 TEST_F(ResumenDesdeImpresos, AReturnSavedWithAZeroResultIsWithoutActivity) {
     // [01] 5.000 and [02] 8.000: a loss, [03] -3.000, nothing to pay.
     guardar(11, "130", {{1, "5000"}, {2, "8000"}});
     guardar(12, "131", {{51, "50"}});
-    const auto r = listar({"M130T1", "M131T1"});
-    EXPECT_EQ(r.at("M130T1"), "Sin actividad");
-    EXPECT_EQ(r.at("M131T1"), "Sin actividad");
+    comprobarResumen({{"M130T1", "Sin actividad"}, {"M131T1", "Sin actividad"}});
+}
+
+class ResumenSociosDesdeImpresos : public ResumenDesdeImpresos {
+protected:
+    void SetUp() override {
+        sociedad = true;
+        ResumenDesdeImpresos::SetUp();
+    }
+};
+
+TEST_F(ResumenSociosDesdeImpresos, APartnershipAddsUpThePartnersResults) {
+    // The partners' 130: [01] 500 and 1.252,50 give [19] 100 and 250,50.
+    guardar(11, "130", {{1, "500"}}, "11111111H");
+    guardar(11, "130", {{1, "1252,50"}}, "22222222J");
+    // The first partner's 131: [15] 40 with its share 50.
+    guardar(12, "131", {{12, "40"}, {51, "50"}}, "11111111H");
+    const std::map<QString, QString> esperado = {
+        {"M130T1", "350,5"}, {"M131T1", "40"}, {"M130", "** Modelo 130"}, {"M131", "** Modelo 131"},
+        // The block shows the second model, the 131.
+        {"SDetalle", "Detalle Modelo 131 **"}, {"SDni0", "11111111H"}, {"SNom0", "PEREZ RUIZ JUAN"},
+        {"SImp0T1", "40,00"}, {"SImp1T1", "No realizado"},
+    };
+    comprobarResumen(esperado);
 }
 
 }  // namespace
