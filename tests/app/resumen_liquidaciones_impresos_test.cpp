@@ -55,24 +55,10 @@ protected:
                  const QString& socio = QString()) {
         SCOPED_TRACE(modelo);
         const forms::fuente::ModeloFuente m = pruebas::modelo(QString::fromLatin1(modelo));
-        const auto trabajo = [&](ImpresosPan& pan) {
+        abrir(opcion, "1", [&](ImpresosPan& pan) {
             teclear(pan, teclasHasta(m, "1", 1, valores));
             grabarYSalir(pan);
-        };
-        if (socio.isEmpty()) return abrir(opcion, "1", trabajo);
-        bool hecho = false;
-        ejecutarAtendiendo(opcion, [&](QWidget* w) {
-            if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
-                s->Cmp[1]->setText(socio);
-                s->Cmp[2]->setText("1");
-                s->Aceptar();
-            } else if (auto* pan = qobject_cast<ImpresosPan*>(w); pan && pan->NumeroHojas > 0 && !hecho) {
-                hecho = true;
-                trabajo(*pan);
-            }
-        });
-        EXPECT_TRUE(hecho);
+        }, QStringLiteral("A01"), socio);
     }
 
     // The summary of A01 as option 23 builds it, label by label.
