@@ -80,15 +80,17 @@ protected:
 TEST_F(ResumenDesdeImpresos, EachQuarterShowsTheResultBoxOfTheSavedReturn) {
     // 130: [01] 40.000, [02] 10.000: [19] 6.000.
     guardar(11, "130", {{1, "40000"}, {2, "10000"}});
-    // 131: [15] 500, and the partner share 50 beside it.
-    guardar(12, "131", {{12, "500"}, {51, "50"}});
-    // 110 (on the 111 design): the result 800; the payments on account box stays 0.
-    guardar(9, "110", {{24, "800"}});
+    // 131: activity 1's result 500 and [15] 500 (typed while the layout leaves it
+    // typeable), the partner share 50 beside it.
+    guardar(12, "131", {{30, "500"}, {12, "500"}, {51, "50"}});
+    // 110 (on the 111 design): withholdings 150 and 30, the result 180 (typed while
+    // typeable); the payments on account box stays 0.
+    guardar(9, "110", {{1, "1"}, {2, "1000"}, {3, "150"}, {4, "1"}, {5, "200"}, {6, "30"}, {24, "180"}});
     // 115: 1.000 rented, 190 withheld, 40 from earlier returns: 150.
     guardar(10, "115", {{1, "2"}, {2, "1000"}, {3, "190"}, {4, "40"}});
     const std::map<QString, QString> esperado = {
         {"M130T1", "6.000,00"}, {"M130T2", "No realizado"}, {"M131T1", "500,00"},
-        {"M110T1", "800,00"},   {"M115T1", "150,00"},       {"M303T1", "No realizado"},
+        {"M110T1", "180,00"},   {"M115T1", "150,00"},       {"M303T1", "No realizado"},
         // Its own returns: no partner block.
         {"M130", "Modelo 130"}, {"M131", "Modelo 131"},
     };
@@ -114,8 +116,8 @@ TEST_F(ResumenSociosDesdeImpresos, APartnershipAddsUpThePartnersResults) {
     // The partners' 130: [01] 500 and 1.252,50 give [19] 100 and 250,50.
     guardar(11, "130", {{1, "500"}}, "11111111H");
     guardar(11, "130", {{1, "1252,50"}}, "22222222J");
-    // The first partner's 131: [15] 40 with its share 50.
-    guardar(12, "131", {{12, "40"}, {51, "50"}}, "11111111H");
+    // The first partner's 131: activity result and [15] 40, its share 50.
+    guardar(12, "131", {{30, "40"}, {12, "40"}, {51, "50"}}, "11111111H");
     const std::map<QString, QString> esperado = {
         {"M130T1", "350,5"}, {"M131T1", "40"}, {"M130", "** Modelo 130"}, {"M131", "** Modelo 131"},
         // The block shows the second model, the 131.
