@@ -18,6 +18,7 @@ const Moneda kCentimo = Moneda::desdeCentimos(1);
 const Moneda kTopeRecargo = *Moneda::desdeTexto("0.089");
 // No valid rate needs this many upward cent steps; it only stops a corrupt field.
 constexpr int kTopePasos = 10000;
+constexpr long kErrDivisionCero = 11;
 
 Moneda valor(const mnt::ModeloCampos& m, int i) { return texto::valorMoneda(m.texto(i)); }
 Moneda tasa(const mnt::ModeloCampos& m, int i) { return valor(m, i) / kCien; }
@@ -65,6 +66,8 @@ int calcular(mnt::ModeloCampos& m, int indice, EstadoIva& estado) {
                 divisor = p + Moneda::desdeEntero(1);
                 r = Moneda();
             }
+            // Rates at or below -100 % leave no base to work back to.
+            if (divisor <= Moneda()) throw shell::ErrorApl(kErrDivisionCero, QStringLiteral("División por cero"));
             base = shell::RedondearImporte(objetivo / divisor);
         } else {
             base = valor(m, 29);

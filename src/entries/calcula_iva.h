@@ -12,8 +12,8 @@ struct EstadoIva {
 
 // Recomputes after the user left field `indice` with a changed value. Answers the
 // passes of the cent correction (0 when no line was computed). An impossible
-// divisor (rates adding up to -100 %) goes to the error reporter; the fields keep
-// what was written before it.
+// divisor (line 1's rate and surcharge adding up to -100 % or less) goes to the
+// error reporter; the fields keep what was written before it.
 int CalculaIva(mnt::ModeloCampos& m, int indice, EstadoIva& estado);
 
 }  // namespace tesmira::entries

@@ -10,8 +10,9 @@ Importador& importador2() { static Importador f; return f; }
 ImportadorHipoteca& importador3() { static ImportadorHipoteca f; return f; }
 AbridorImprimir& imprimir() { static AbridorImprimir f; return f; }
 
-void sinDatos() {
+FinImportacion sinImportador() {
     ui::informar(QStringLiteral("No existen datos para realizar la importación"), QStringLiteral("Importación"));
+    return FinImportacion::SinImportador;
 }
 }  // namespace
 
@@ -20,17 +21,14 @@ void ConectarImportadorMod184_008_180_190(Importador f) { importador2() = std::m
 void ConectarImportadorMod110_115_130_131_303_420(ImportadorHipoteca f) { importador3() = std::move(f); }
 void ConectarImprimir(AbridorImprimir f) { imprimir() = std::move(f); }
 
-void ImportarMod001_002_003_347_390_421_425(ArgumentosImportacion& a) {
-    if (importador1()) importador1()(a);
-    else sinDatos();
+FinImportacion ImportarMod001_002_003_347_390_421_425(ArgumentosImportacion& a) {
+    return importador1() ? importador1()(a) : sinImportador();
 }
-void ImportarMod184_008_180_190(ArgumentosImportacion& a) {
-    if (importador2()) importador2()(a);
-    else sinDatos();
+FinImportacion ImportarMod184_008_180_190(ArgumentosImportacion& a) {
+    return importador2() ? importador2()(a) : sinImportador();
 }
-void ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QString& pagoHipoteca) {
-    if (importador3()) importador3()(a, pagoHipoteca);
-    else sinDatos();
+FinImportacion ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QString& pagoHipoteca) {
+    return importador3() ? importador3()(a, pagoHipoteca) : sinImportador();
 }
 
 void AbrirImprimir(const PeticionImprimir& p) {

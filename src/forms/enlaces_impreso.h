@@ -1,8 +1,8 @@
 #pragma once
 // What the forms panel hands to the libraries above it: the three importers and
 // the print dialog. Those libraries connect them at start-up; until then an
-// importer answers that there is nothing to import and the print dialog does
-// not open.
+// importer says there is nothing to import and answers SinImportador, and the
+// print dialog does not open.
 #include <functional>
 
 #include <QString>
@@ -12,7 +12,9 @@
 
 namespace tesmira::forms {
 
-// Everything by reference: the importer writes into the open return.
+// Everything by reference. `impreso` is the panel's working copy of the open
+// return, already cleared: the importer writes its cells by (page, box) and
+// stores nothing.
 struct ArgumentosImportacion {
     QString& codigo;        // taxpayer, or the civil partnership for "S"
     QString& periodo;
@@ -23,8 +25,25 @@ struct ArgumentosImportacion {
     QString& nif;
 };
 
-using Importador = std::function<void(ArgumentosImportacion&)>;
-using ImportadorHipoteca = std::function<void(ArgumentosImportacion&, QString& pagoHipoteca)>;
+// How an import ended: the panel replaces the open return with the working copy,
+// recalculated, only on Completa; on the other two answers, and when the importer
+// throws (the panel then reports the error), the return on screen stays exactly
+// as it was and its unsaved-changes mark is left alone.
+enum class FinImportacion {
+    // Ran to its end. Also the answer of a block that found nothing in its sources,
+    // said so and wrote what it writes in that case (the year, the signature).
+    Completa,
+    // An error ended it (reported by the importer, the user not retrying): what it
+    // wrote so far is thrown away with the copy.
+    Abandonada,
+    // The model has no import of its own (or no importer is connected); the importer
+    // has told the user "No existen datos para realizar la importación".
+    SinImportador,
+};
+
+using Importador = std::function<FinImportacion(ArgumentosImportacion&)>;
+// The third importer also takes the mortgage flag, which it may set to "No".
+using ImportadorHipoteca = std::function<FinImportacion(ArgumentosImportacion&, QString& pagoHipoteca)>;
 
 // 001, 002, 003, 347, 390, 421, 425.
 void ConectarImportadorMod001_002_003_347_390_421_425(Importador f);
@@ -33,9 +52,10 @@ void ConectarImportadorMod184_008_180_190(Importador f);
 // Every other model.
 void ConectarImportadorMod110_115_130_131_303_420(ImportadorHipoteca f);
 
-void ImportarMod001_002_003_347_390_421_425(ArgumentosImportacion& a);
-void ImportarMod184_008_180_190(ArgumentosImportacion& a);
-void ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QString& pagoHipoteca);
+// The connected importer's answer; without one, the message and SinImportador.
+FinImportacion ImportarMod001_002_003_347_390_421_425(ArgumentosImportacion& a);
+FinImportacion ImportarMod184_008_180_190(ArgumentosImportacion& a);
+FinImportacion ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QString& pagoHipoteca);
 
 // The print dialog's opening as the panel prepares it.
 struct PeticionImprimir {

@@ -967,8 +967,11 @@ void ImpresosPan::OpImportar() {
         return;
     try {
         const int hojaVista = HojaActual;
-        for (int p = 1; p <= impreso.numHojas(); ++p) {
-            HojaImpreso& h = impreso.hoja(p);
+        // The import fills a cleared copy; the return on screen is replaced only
+        // when an importer ran to its end, so nothing typed is lost otherwise.
+        ImpresoAbierto copia = impreso;
+        for (int p = 1; p <= copia.numHojas(); ++p) {
+            HojaImpreso& h = copia.hoja(p);
             const int n = NumeroCeldas(h);
             const bool excepcion = ctx.Modelo == QLatin1String("347") && p == 33;
             for (int s = 0; s < n; ++s) {
@@ -994,15 +997,16 @@ void ImpresosPan::OpImportar() {
             participacion = texto::valorMoneda(QLatin1Char('0') + ctx.Socio.texto(campo));
         }
         QString codigo = codigoEntidad, periodo = ctx.Periodo, modelo = ctx.Modelo, tipoArg = tipo;
-        ArgumentosImportacion a{codigo, periodo, modelo, participacion, impreso, tipoArg, nif};
+        ArgumentosImportacion a{codigo, periodo, modelo, participacion, copia, tipoArg, nif};
         static const QStringList primero = {"001", "002", "003", "347", "390", "421", "425"};
         static const QStringList segundo = {"008", "180", "184", "190"};
-        if (primero.contains(modelo)) ImportarMod001_002_003_347_390_421_425(a);
-        else if (segundo.contains(modelo)) ImportarMod184_008_180_190(a);
-        else ImportarMod110_115_130_131_303_420(a, hipoteca);
-        HojaActual = 1;
+        const FinImportacion fin = primero.contains(modelo)  ? ImportarMod001_002_003_347_390_421_425(a)
+                                   : segundo.contains(modelo) ? ImportarMod184_008_180_190(a)
+                                                              : ImportarMod110_115_130_131_303_420(a, hipoteca);
+        if (fin != FinImportacion::Completa) return;
         bool redibujar = false;
-        RecalcularModelo(impreso, ctx, 1, 0, redibujar, nullptr, 0, 0);
+        RecalcularModelo(copia, ctx, 1, 0, redibujar, nullptr, 0, 0);
+        impreso = std::move(copia);
         HojaActual = hojaVista;
         redibujarHoja();
         for (QLineEdit* c : Cmp) c->show();

@@ -86,6 +86,8 @@ void TomaDeDatos::ImprimirFormulario(QWidget* ventana, int dibujos) {
             const QLabel* etiqueta = qobject_cast<QLabel*>(w);
             const bool caja = esCajaTexto(w);
             if (!caja && !etiqueta) continue;
+            // The sheet shows what the window shows, not the hidden labels behind it.
+            if (!w->isVisibleTo(ventana)) continue;
             const QRect g = ui::aTwips(w->geometry());
             if (g.top() <= 650 || g.top() >= 7000 || g.left() <= 1800) continue;
             const int x = g.left() - 1800;

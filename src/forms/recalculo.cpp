@@ -95,6 +95,9 @@ void aplicarDefecto(ImpresoAbierto& im, const ContextoImpreso& ctx, CampoImpreso
             return;
         }
         const Moneda v = CalcularPorcentajeDefecto(im, cuerpo);
+        // A typed-over cell keeps its number, stored again: a 0 loses the mark
+        // and takes the default like any cell the user did not type.
+        if (c.ValorAlfa == QLatin1String("F")) AsignarValorCampo(c, c.ValorNume);
         if (c.ValorAlfa != QLatin1String("F")) AsignarValorCampo(c, v.aDouble());
         return;
     }

@@ -15,7 +15,7 @@
 namespace tesmira::listados {
 
 const std::array<FilaPeriodica, 7> kFilasPeriodicas = {{
-    {110, 1, 4, 1, 25, "Modelo 111", "I R P F"},
+    {110, 1, 4, 1, 24, "Modelo 111", "I R P F"},
     {115, 1, 4, 1, 6, "Modelo 115", "I R P F"},
     {303, 1, 4, 4, 34, "Modelo 303", "I V A"},
     {310, 1, 3, 1, 26, "Modelo 310", "I V A"},
@@ -31,7 +31,8 @@ using report::Report;
 using report::Section;
 
 constexpr int kAncho = kAnchoResumen;
-constexpr int kCasilla130 = 15, kCasilla131 = 51;
+// The results: [19] of the 130, [15] of the 131.
+constexpr int kCasilla130 = 15, kCasilla131 = 12;
 const QString kNoRealizado = QStringLiteral("No realizado");
 
 QString n(int v) { return QString::number(v); }

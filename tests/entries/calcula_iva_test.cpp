@@ -142,18 +142,42 @@ TEST(CalculaIva, OtroCampoSoloAplicaLasLineasExentas) {
     EXPECT_FALSE(e.TotalFacturaTecleado);
 }
 
-TEST(CalculaIva, TiposQueAnulanElDivisorVanAlInformeDeErrores) {
+TEST(CalculaIva, TiposQueAnulanOVuelvenNegativoElDivisorVanAlInformeDeErrores) {
     pruebas::DialogosGuion guion;
     pruebas::InstalarDialogos instalado(guion);
-    mnt::ModeloCampos m = entrada({"100,00", "-100,00", "0"});
-    int informes = 0;
-    shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
-        ++informes;
-        v.Cm0->click();
-    });
-    EstadoIva e{true, false};
-    CalculaIva(m, cmp::Total, e);
-    shell::ponerObservadorPresentarError(nullptr);
-    EXPECT_EQ(informes, 1);
-    EXPECT_EQ(m.texto(29), "0");  // nothing computed; the blanks were already zeros
+    struct Caso {
+        Linea1 linea;
+        bool error;
+        const char* base;  // line 1's base afterwards
+        const char* cuota;
+    };
+    const Caso casos[] = {
+        {{"100,00", "-100,00", "0"}, true, "0", ""},      // 1 + rate = 0
+        {{"100,00", "-150,00", "0"}, true, "0", ""},      // 1 + rate < 0
+        {{"100,00", "-105,00", "5,00"}, true, "0", ""},   // rate and surcharge cancel the 1
+        {{"100,00", "-100,00", "12,00"}, true, "0", ""},  // the surcharge above 8,9 % is left out
+        {{"100,00", "-101,00", "0"}, true, "0", ""},
+        // Just above zero the line is worked back as usual.
+        {{"10,00", "-90,00", "0"}, false, "100,00", "-90,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.linea.tipo) + " " + c.linea.recargo);
+        mnt::ModeloCampos m = entrada(c.linea);
+        int informes = 0;
+        QString informe;
+        shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
+            ++informes;
+            informe = v.Mensaje();
+            v.Cm0->click();
+        });
+        EstadoIva e{true, false};
+        CalculaIva(m, cmp::Total, e);
+        shell::ponerObservadorPresentarError(nullptr);
+        EXPECT_EQ(informes, c.error ? 1 : 0);
+        if (c.error) {
+            EXPECT_TRUE(informe.contains("CalculaIva")) << informe.toStdString();
+        }
+        EXPECT_EQ(m.texto(29), QString::fromUtf8(c.base));  // on an error nothing computed; blanks already zeros
+        EXPECT_EQ(m.texto(30), QString::fromUtf8(c.cuota));
+    }
 }

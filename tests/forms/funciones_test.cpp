@@ -464,6 +464,47 @@ TEST(RecalcularModelo, CeutaMelillaKeepsTheImportedPercentage) {
     EXPECT_DOUBLE_EQ(celda(im, 1, 4).ValorNume, 200);
 }
 
+TEST(RecalcularModelo, APercentageDefaultOverAMarkedZeroDropsTheMarkAndTakesTheDefault) {
+    // Box 4 is 20 % of box 3 (1.000).
+    struct Caso {
+        const char* marca;
+        double numero;
+        const char* marcaDespues;
+        double numeroDespues;
+    };
+    const Caso casos[] = {
+        {"F", 0, "", 200},    // the mark went with the value
+        {"F", 55, "F", 55},   // typed over: left alone
+        {"F", -3, "F", -3},
+        {"", 0, "", 200},
+        {"", 55, "", 200},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.marca) + " " + std::to_string(c.numero));
+        ImpresoAbierto im = impresoDe(1, {{1, 0, 3, "N"}, {1, 1, 4, "N", "D=%01003N0,2"}});
+        celda(im, 1, 3).ValorNume = 1000;
+        celda(im, 1, 4).ValorNume = c.numero;
+        celda(im, 1, 4).ValorAlfa = QString::fromLatin1(c.marca);
+        bool redibujar = false;
+        RecalcularModelo(im, conDeclarante(), 1, 0, redibujar, nullptr, 0, 0);
+        EXPECT_EQ(celda(im, 1, 4).ValorAlfa, QString::fromLatin1(c.marcaDespues));
+        EXPECT_DOUBLE_EQ(celda(im, 1, 4).ValorNume, c.numeroDespues);
+    }
+    // The way such a cell comes about: kept as imported while the activity was in
+    // Ceuta or Melilla with nothing in it, then the activity moved.
+    ImpresoAbierto im = impresoDe(1, {{1, 0, 3, "N"}, {1, 1, 4, "N", "D=%01003N0,2"}});
+    celda(im, 1, 3).ValorNume = 1000;
+    im.ActividadCeutaMelilla = 1;
+    bool redibujar = false;
+    RecalcularModelo(im, conDeclarante(), 1, 0, redibujar, nullptr, 0, 0);
+    EXPECT_EQ(celda(im, 1, 4).ValorAlfa, "F");
+    EXPECT_DOUBLE_EQ(celda(im, 1, 4).ValorNume, 0);
+    im.ActividadCeutaMelilla = 0;
+    RecalcularModelo(im, conDeclarante(), 1, 0, redibujar, nullptr, 0, 0);
+    EXPECT_EQ(celda(im, 1, 4).ValorAlfa, "");
+    EXPECT_DOUBLE_EQ(celda(im, 1, 4).ValorNume, 200);
+}
+
 TEST(RecalcularModelo, DefaultsByModelTagAndWhetherTheCellShowsSomething) {
     struct Caso {
         const char* etiqueta;

@@ -560,6 +560,7 @@ TEST_F(PanelPrueba, ImportClearsTheReturnCallsTheImporterAndRecalculates) {
         hipoteca = h;
         EXPECT_DOUBLE_EQ(a.impreso.numero(1, 5), 0) << "cleared before the importer runs";
         a.impreso.celda(1, 6)->ValorNume = 80;
+        return FinImportacion::Completa;
     });
     guion.esperarMensaje("Con la importación se inicializarán todos los campos. ¿Continuar?", Respuesta::No);
     pan->MImportar->trigger();
@@ -583,11 +584,13 @@ TEST_F(PanelPrueba, ImportClearsTheReturnCallsTheImporterAndRecalculates) {
 TEST_F(PanelPrueba, ImportOfModelsWithoutAnImporterSaysThereIsNothing) {
     ImpresosPan pan;
     pan.impreso = impresoDe(1, {{1, 0, 1, "N"}});
+    pan.impreso.celda(1, 1)->ValorNume = 12;
     pan.ctx.Modelo = "347";
     guion.esperarMensaje("¿Continuar?", Respuesta::Si);
     guion.esperarMensaje("No existen datos para realizar la importación");
     pan.OpImportar();
     EXPECT_EQ(guion.mostrados().back().titulo, "Importación");
+    EXPECT_DOUBLE_EQ(pan.impreso.numero(1, 1), 12) << "nothing imported, nothing cleared";
 }
 
 TEST_F(PanelPrueba, ImportKeepsPageThirtyThreeOf347AndTakesThePartnersShareByPeriod) {
@@ -605,7 +608,10 @@ TEST_F(PanelPrueba, ImportKeepsPageThirtyThreeOf347AndTakesThePartnersShareByPer
     pan.ctx.Periodo = "A";
     pan.codigoEntidad = "A01";
     Moneda participacion;
-    ConectarImportadorMod001_002_003_347_390_421_425([&](ArgumentosImportacion& a) { participacion = a.participacion; });
+    ConectarImportadorMod001_002_003_347_390_421_425([&](ArgumentosImportacion& a) {
+        participacion = a.participacion;
+        return FinImportacion::Completa;
+    });
     guion.esperarMensaje("¿Continuar?", Respuesta::Si);
     pan.OpImportar();
     const HojaImpreso& h = pan.impreso.hoja(33);
@@ -630,6 +636,7 @@ TEST_F(PanelPrueba, ImportKeepsPageThirtyThreeOf347AndTakesThePartnersShareByPer
         participacion = a.participacion;
         nif = a.nif;
         hipoteca = h;
+        return FinImportacion::Completa;
     });
     struct Caso { const char* periodo; Moneda esperada; };
     const Caso casos[] = {{"2", Moneda::desdeCentimos(3350)}, {"4", Moneda::desdeEntero(25)},

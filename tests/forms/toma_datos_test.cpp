@@ -165,6 +165,21 @@ TEST_F(TomaDeDatosPrueba, OnlyControlsInsideTheSheetAreaPrintTwiceOnePageApart) 
     EXPECT_EQ(paginas(pdf), 1);
 }
 
+TEST_F(TomaDeDatosPrueba, WhatTheWindowHidesDoesNotPrint) {
+    VentanaPrueba v;
+    v.etiqueta("Apellidos", 300, 100);
+    v.etiqueta("Apellido1", 300, 130)->hide();  // a column name kept behind the caption
+    v.campo(300, 200, tagLista({"Hombre", "Mujer"}))->hide();
+    auto* marco = new QWidget(&v);
+    marco->setGeometry(0, 0, 700, 400);
+    marco->hide();
+    auto* dentro = new QLabel(QStringLiteral("DENTRO"), marco);
+    dentro->setGeometry(300, 250, 150, 19);
+    const auto ps = imprimir(v, 1);
+    EXPECT_EQ(buscar(ps, "Apellidos").size(), 1u);
+    for (const char* t : {"Apellido1", "0)", "(0)", "Hombre", "DENTRO"}) EXPECT_TRUE(buscar(ps, t).empty()) << t;
+}
+
 TEST_F(TomaDeDatosPrueba, SharedListsShareANumberAndTheLegendFollowsTheLastRule) {
     VentanaPrueba v;
     const QString sexo = tagLista({"Hombre", "Mujer"});

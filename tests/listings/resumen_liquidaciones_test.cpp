@@ -75,14 +75,15 @@ TEST_F(ResumenLiquidacionesTest, ResultadoDeCadaTrimestre) {
     celda("EA1", "303E", "2", 4, 34, std::nullopt);    // null: no activity
     celda("EA1", "303E", "3", 4, 34, 1234.5);
     celda("EA1", "303E", "4", 1, 34, 99);              // page 1: not the result box of 303
-    celda("EA1", "110E", "1", 1, 25, -50);
-    celda("EA1", "110E", "2", 1, 24, 80);              // another box
+    celda("EA1", "110E", "1", 1, 24, -50);
+    celda("EA1", "110E", "2", 1, 25, 80);              // another box: the payments on account
     celda("EA1", "115E", "1", 1, 6, 10);
     celda("EB2", "115E", "2", 1, 6, 10);               // another taxpayer
     celda("EA1", "420E", "01", 1, 20, 70);             // monthly: not a quarter
     celda("EA1", "311E", "4", 1, 16, 3);
     celda("EA1", "130E", "2", 1, 15, 200);
-    celda("EA1", "131E", "3", 1, 51, 0.5);
+    celda("EA1", "131E", "3", 1, 12, 0.5);
+    celda("EA1", "131E", "4", 1, 51, 50);              // the partner share, not the result
     celda("EA1", "347E", "A", 1, 1, 0);                // any row of an informative model
     celda("EA1", "190E", "4", 2, 7, 1);
     const ResumenLiquidaciones r = leer("A1", "No");
@@ -142,7 +143,7 @@ TEST_F(ResumenLiquidacionesTest, SieteSociosCincoListadosSieteSumados) {
     for (int k = 1; k <= 7; ++k) {
         const QString nif = QString("0000000%1X").arg(k);
         socio(k, nif, "SOCIO" + QString::number(k));
-        celda("S" + nif, "131E", "4", 1, 51, 10 * k);
+        celda("S" + nif, "131E", "4", 1, 12, 10 * k);
     }
     const ResumenLiquidaciones r = leer("P7", "");  // null or any value but "No": a partnership
     EXPECT_EQ(r.periodicas.at(131), t("No realizado", "No realizado", "No realizado", "280"));
@@ -161,7 +162,7 @@ TEST_F(ResumenLiquidacionesTest, SociedadSinSociosOSinResultadosNoMuestraElBloqu
         if (conSocio) {
             socio(1, "11111111H", "PEREZ");
             celda("S11111111H", "130E", "1", 1, 15, 0);
-            celda("S11111111H", "131E", "2", 1, 51, std::nullopt);
+            celda("S11111111H", "131E", "2", 1, 12, std::nullopt);
         }
         const ResumenLiquidaciones r = leer("P7", QString::fromUtf8("Sí"));
         EXPECT_EQ(r.periodicas.at(130), t("No realizado", "No realizado", "No realizado", "No realizado"));
@@ -178,7 +179,7 @@ TEST_F(ResumenLiquidacionesTest, SociedadSinSociosOSinResultadosNoMuestraElBloqu
 TEST_F(ResumenLiquidacionesTest, CientoTreintaYCientoTreintaYUnoMarcanAmbasFilas) {
     socio(1, "11111111H", "PEREZ");
     celda("S11111111H", "130E", "1", 1, 15, 100);
-    celda("S11111111H", "131E", "2", 1, 51, 40);
+    celda("S11111111H", "131E", "2", 1, 12, 40);
     const ResumenLiquidaciones r = leer("P7", QString::fromUtf8("Sí"));
     auto rpt = listados::CrearRptLiquidaciones();
     listados::TextosRptLiquidaciones(*rpt, r);
