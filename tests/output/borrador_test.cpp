@@ -276,3 +276,42 @@ TEST_F(ImprimirBorrador, ThePageChoiceAnswersActivePageUnlessAllAreChosen) {
 
 }  // namespace
 }  // namespace tesmira::pruebas
+
+namespace tesmira::pruebas {
+namespace {
+
+TEST_F(ImprimirBorrador, CertificatesPrintTheirDraftWithoutShowingTheDialog) {
+    // A program folder whose only picture is the certificate's.
+    const QString programa = dir.path() + "/programa/";
+    QDir().mkpath(programa + "2024");
+    ASSERT_TRUE(QFile::copy(kPrograma2024 + "130E101.JPG", programa + "2024/002EA01.JPG"));
+    shell::PathAplicacion = programa;
+    shell::GrabarIni(shell::FicheroIni, "General", "PresentarDeclaCerNIF", "11111111H");
+    shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", "/no/existe/");
+    forms::ImpresoAbierto im = paginas(3);
+    poner(im, 1, 2, "PRIMERO");
+    poner(im, 3, 2, "TERCERO");
+    bool dialogoVisto = false, paginasPedidas = false;
+    alAparecer<output::Imprimir2>([&](output::Imprimir2& w) {
+        paginasPedidas = true;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (qobject_cast<output::Imprimir*>(t) && t->isVisible()) dialogoVisto = true;
+        w.Op[1]->click();
+        w.CmOp[1]->click();
+    });
+    output::AbrirDialogoImprimir(
+        {.tag = "EA01", .parametros = "A,002,E,3, , ,", .fueraDePantalla = true, .impreso = &im});
+    EXPECT_TRUE(paginasPedidas);
+    EXPECT_FALSE(dialogoVisto);
+    const Pdf r = leerPdf(pdf);
+    ASSERT_EQ(r.paginas, 2);
+    EXPECT_TRUE(r.textos[0].contains("PRIMERO"));
+    EXPECT_TRUE(r.textos[1].contains("TERCERO"));
+    // Neither the folder nor the presenter was checked or stored.
+    EXPECT_EQ(shell::LeerIni(shell::FicheroIni, "General", "PresentarDeclaCerNIF"), "11111111H");
+    EXPECT_EQ(shell::LeerIni(shell::FicheroIni, "General", "PathInternet"), "/no/existe/");
+    EXPECT_TRUE(guion.mostrados().empty());
+}
+
+}  // namespace
+}  // namespace tesmira::pruebas
