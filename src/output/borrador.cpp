@@ -106,9 +106,13 @@ int ImprimirBorrador(const TrabajoBorrador& t) {
                 it = imagenes.emplace(nombre, std::move(img)).first;
             }
             if (!p.isActive()) {
+                // The printable page: other prints may have left the printer on the whole sheet.
+                impresora.setFullPage(false);
                 if (!p.begin(&impresora))
-                    throw shell::ErrorApl(482, QStringLiteral("No se puede imprimir en '%1'.")
-                                                   .arg(ui::nombreImpresoraActual()));
+                    throw shell::ErrorApl(482, ui::nombreImpresoraActual().isEmpty()
+                                                   ? QStringLiteral("No hay ninguna impresora seleccionada.")
+                                                   : QStringLiteral("No se puede imprimir en '%1'.")
+                                                         .arg(ui::nombreImpresoraActual()));
             } else if (impresas > 0 && !impresora.newPage()) {
                 throw shell::ErrorApl(482, QStringLiteral("Error de impresora."));
             }

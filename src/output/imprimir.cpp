@@ -547,6 +547,8 @@ void Imprimir::despachar425() {
 void Imprimir::OpBorrador() {
     if (!estado.impreso) return;
     const int eleccion = SelecTipoImpresion(this);
+    // The page choice may have changed the printer.
+    ImpresoraSeleccionada();
     if (eleccion != kTodasLasHojas && eleccion != kHojaActiva) return;
     TrabajoBorrador t;
     t.impreso = estado.impreso;
