@@ -1,16 +1,26 @@
 #include "platform/ui/impresora.h"
 
-#include <memory>
-
+#include <QCoreApplication>
 #include <QPrinter>
 
 #include "platform/ui/dialogos.h"
 
 namespace tesmira::ui {
 
+namespace {
+QPrinter* actual = nullptr;
+}  // namespace
+
 QPrinter& impresoraActual() {
-    static std::unique_ptr<QPrinter> impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *impresora;
+    if (!actual) {
+        actual = new QPrinter(QPrinter::HighResolution);
+        // Gone with the application, while the print support it uses is still there.
+        qAddPostRoutine([] {
+            delete actual;
+            actual = nullptr;
+        });
+    }
+    return *actual;
 }
 
 QString nombreImpresoraActual() {
