@@ -243,11 +243,18 @@ TEST_F(ImprimirBorrador, CancellingThePageChoicePrintsNothing) {
     output::Imprimir d;
     d.ponerPeticion({.tag = "EA01", .parametros = "1,130,E,1, , ,", .impreso = &im, .contexto = &ctx});
     d.Form_Activate();
-    alAparecer<output::Imprimir2>([](output::Imprimir2& w) { w.CmOp[0]->click(); });
+    // The printer is changed while the pages are asked, then the choice cancelled.
+    const QString otra = dir.path() + "/otra.pdf";
+    alAparecer<output::Imprimir2>([&](output::Imprimir2& w) {
+        ui::imprimirEnPdf(otra);
+        w.CmOp[0]->click();
+    });
     d.Op[3]->click();
     d.CmOp[1]->click();
     EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(otra));
     EXPECT_FALSE(d.terminado());
+    EXPECT_EQ(d.LbPrinter->text(), "La impresora activa es: " + otra);
     // Esc answers the same.
     alAparecer<output::Imprimir2>([](output::Imprimir2& w) { pulsar(&w, Qt::Key_Escape); });
     EXPECT_EQ(output::SelecTipoImpresion(), output::kEleccionCancelada);
@@ -266,6 +273,15 @@ TEST_F(ImprimirBorrador, ThePageChoiceAnswersActivePageUnlessAllAreChosen) {
         w.CmOp[1]->click();
     });
     EXPECT_EQ(output::SelecTipoImpresion(), kTodasLasHojas);
+    // Ctrl+P picks the printer and the line shows the new one.
+    alAparecer<output::Imprimir2>([&](output::Imprimir2& w) {
+        ui::imprimirEnPdf(dir.path() + "/otra.pdf");
+        guion.esperarImpresora(true);
+        pulsar(&w, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(w.LbPrinter->text(), "La impresora activa es: " + dir.path() + "/otra.pdf");
+        w.CmOp[0]->click();
+    });
+    EXPECT_EQ(output::SelecTipoImpresion(), output::kEleccionCancelada);
     // Closed by its frame: the active page.
     alAparecer<output::Imprimir2>([](output::Imprimir2& w) {
         w.Op[1]->click();
