@@ -11,6 +11,7 @@
 #include "forms/ventanas_vistas.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
+#include "output/imprimir.h"
 #include "shell/principal.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
     tesmira::forms::ConectarImpresosPan184();
+    tesmira::output::ConectarDialogoImprimir();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();

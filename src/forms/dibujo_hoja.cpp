@@ -50,8 +50,9 @@ void PintorHoja::imprimirCampo(const CampoImpreso& campo, int x, int y) {
         inicio = aDispositivo(x + campo.PCurrX);
     const double arriba = aDispositivo(y + campo.PCurrY);
     if (impresora_) {
-        const double alto = p_.device()->height();
-        if (inicio < 0 || arriba > alto) return;
+        // Measured where it lands on the device, whatever scale the page is drawn at.
+        const QPointF d = p_.combinedTransform().map(QPointF(inicio, arriba));
+        if (d.x() < 0 || d.y() > p_.device()->height()) return;
     }
     p_.setPen(color_);
     // The position is the text's top, as the cell rectangles are measured.

@@ -64,6 +64,10 @@ struct PeticionImprimir {
     // The Tag of "Domicilia el pago": "False", "True" or "1"; empty = left alone.
     QString tagTipoDec;
     bool fueraDePantalla = false;
+    // The forms panel's open return and its context (the 184 panel gives none);
+    // they stay the panel's, alive while the dialog is open.
+    const ImpresoAbierto* impreso = nullptr;
+    const ContextoImpreso* contexto = nullptr;
 };
 using AbridorImprimir = std::function<void(const PeticionImprimir&)>;
 void ConectarImprimir(AbridorImprimir f);

@@ -1024,6 +1024,8 @@ void ImpresosPan::OpImprimir() {
     static const QStringList fuera = {"001", "002", "003", "007", "008"};
     p.fueraDePantalla = fuera.contains(ctx.Modelo);
     p.tag = ctx.TipoDeclarante + ctx.Clave;
+    p.impreso = &impreso;
+    p.contexto = &ctx;
     p.parametros = ctx.Periodo + QLatin1Char(',') + ctx.Modelo + QStringLiteral(",E,") + QString::number(HojaActual) +
                    QLatin1Char(',') + fechaValidezNif + QLatin1Char(',') + ctx.Clave;
     struct Resultado { const char* modelo; int hoja, casilla; };

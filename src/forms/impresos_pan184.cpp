@@ -161,7 +161,7 @@ void HojaPanel184::paintEvent(QPaintEvent*) {
 
 // ---- Construction ---------------------------------------------------------------------
 
-ImpresosPan184::ImpresosPan184(QWidget* padre) : QDialog(padre), impresora_(std::make_unique<QPrinter>()) {
+ImpresosPan184::ImpresosPan184(QWidget* padre) : QDialog(padre) {
     setObjectName(kNombre);
     setWindowTitle(QStringLiteral(" Modelo 184"));
     if (padre) setWindowIcon(padre->windowIcon());
@@ -1517,7 +1517,7 @@ void ImpresosPan184::OpImprimirBorrador184() {
         OpImprimirBorrador184_Una(HojaActual, true);
     else
         return;
-    ui::informar(QStringLiteral("El borrador ha sido enviado a la impresora '") + impresora().printerName() +
+    ui::informar(QStringLiteral("El borrador ha sido enviado a la impresora '") + ui::nombreImpresoraActual() +
                      QStringLiteral("'."),
                  QStringLiteral("  Final de la impresión"));
 }

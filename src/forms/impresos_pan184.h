@@ -15,6 +15,7 @@
 #include "forms/campos184.h"
 #include "maintenance/campos.h"
 #include "platform/db/basedatos.h"
+#include "platform/ui/impresora.h"
 
 class QComboBox;
 class QFrame;
@@ -86,8 +87,8 @@ public:
     bool ficherosFallidos = false;
     db::Recordset RsCaratula184, RsRentasI184, RsRentasII184, RsSocios184;
 
-    // The drafts' printer (the system's default unless a caller sets it up).
-    QPrinter& impresora() { return *impresora_; }
+    // The drafts' printer: the application's current one.
+    QPrinter& impresora() { return ui::impresoraActual(); }
 
     QString texto(int i) const;
     void ponerTexto(int i, const QString& t);
@@ -170,7 +171,6 @@ private:
 
     std::map<int, mnt::DefinicionCampo> defs_;
     std::map<int, unsigned> colores_;
-    std::unique_ptr<QPrinter> impresora_;
     bool primeraActivacion_ = true;
     bool cerrando_ = false;
     bool cerrarSinPreguntar_ = false;

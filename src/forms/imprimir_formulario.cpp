@@ -56,10 +56,10 @@ bool esCajaTexto(const QWidget* w) {
 void TomaDeDatos::ImprimirFormulario(QWidget* ventana, int dibujos) {
     if (!ventana) return;
     ui::CursorEspera espera;
-    impresora_.setFullPage(true);
+    impresora().setFullPage(true);
     QPainter p;
-    if (!p.begin(&impresora_)) return;
-    const double escala = impresora_.resolution() / double(kTwipsPorPulgada);
+    if (!p.begin(&impresora())) return;
+    const double escala = impresora().resolution() / double(kTwipsPorPulgada);
     p.scale(escala, escala);
     p.setPen(QPen(Qt::black, 0));
     p.setBrush(Qt::NoBrush);

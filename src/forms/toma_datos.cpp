@@ -32,7 +32,7 @@ constexpr int kSinVentana = 9;  // the non-resident data has no window to print
 
 }  // namespace
 
-TomaDeDatos::TomaDeDatos(QWidget* padre) : QDialog(padre), impresora_(QPrinter::HighResolution) {
+TomaDeDatos::TomaDeDatos(QWidget* padre) : QDialog(padre) {
     setObjectName(QStringLiteral("TomaDeDatos"));
     setWindowTitle(QStringLiteral("Toma Previa de Datos"));
     setModal(true);
@@ -74,8 +74,8 @@ TomaDeDatos::TomaDeDatos(QWidget* padre) : QDialog(padre), impresora_(QPrinter::
     connect(CmSalir, &QPushButton::clicked, this, &QDialog::reject);
 
     // The sheets are drawn in twips from the paper's corner, on A4.
-    impresora_.setFullPage(true);
-    impresora_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    impresora().setFullPage(true);
+    impresora().setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
 
     // Load.
     shell::FormatoFormulario(this, 0, 0, true, true);
@@ -126,7 +126,7 @@ void TomaDeDatos::OpImprimir() {
         ui::informar(QStringLiteral("No hay seleccionado ningún apartado."), QStringLiteral("Información"));
         return;
     }
-    if (!ui::dialogos().impresora(impresora_, this)) return;
+    if (!ui::dialogos().impresora(impresora(), this)) return;
     {
         ui::CursorEspera espera;
         try {

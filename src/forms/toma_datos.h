@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QString>
 
+#include "platform/ui/impresora.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -38,7 +40,7 @@ public:
     QPushButton* CmSalir = nullptr;
 
     // The printer the sheets go to (set by the printer choice).
-    QPrinter& impresora() { return impresora_; }
+    QPrinter& impresora() { return ui::impresoraActual(); }
 
     void OpImprimir();
     // The window name of check box index + 1 ("" for the non-resident data).
@@ -57,7 +59,6 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    QPrinter impresora_;
 };
 
 }  // namespace tesmira::forms

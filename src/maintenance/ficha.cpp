@@ -113,7 +113,7 @@ std::unique_ptr<report::Report> PrepararPortada(const QString& codigo, const QSt
     return r;
 }
 
-Ficha::Ficha(QWidget* padre) : QDialog(padre), impresora_(QPrinter::HighResolution), espera_(&shell::Esperar) {
+Ficha::Ficha(QWidget* padre) : QDialog(padre), espera_(&shell::Esperar) {
     setObjectName(QStringLiteral("Ficha"));
     setWindowTitle(QStringLiteral("Listado de la Ficha"));
     setModal(true);
@@ -194,7 +194,7 @@ void Ficha::OpImprimir() {
         ui::informar(QStringLiteral("No hay seleccionado ningún apartado."));
         return;
     }
-    if (!ui::dialogos().impresora(impresora_, this)) return;
+    if (!ui::dialogos().impresora(impresora(), this)) return;
     const QString codigo = tag_;
     const QString empresa =
         shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral), QString::fromLatin1(shell::ini::kNombreEmpresa));
@@ -206,7 +206,7 @@ void Ficha::OpImprimir() {
             try {
                 std::unique_ptr<report::Report> r =
                     PrepararPortada(codigo, nombre_, empresa, shell::Principal::tituloPrograma());
-                r->printOut(impresora_, false, this);
+                r->printOut(impresora(), false, this);
             } catch (...) {
             }
             espera_(2);
@@ -215,7 +215,7 @@ void Ficha::OpImprimir() {
             if (!ChOp[std::size_t(s)]->isChecked()) continue;
             try {
                 ListarSubFicha(s, codigo, codigo + QStringLiteral(" - ") + nombre_, false, false,
-                               FilasDeSeccion(s, codigo), empresa, &impresora_, this);
+                               FilasDeSeccion(s, codigo), empresa, &impresora(), this);
             } catch (...) {
             }
             espera_(2);

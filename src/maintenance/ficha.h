@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "maintenance/ficha_listado.h"
+#include "platform/ui/impresora.h"
 
 class QCheckBox;
 class QLabel;
@@ -61,7 +62,7 @@ public:
     void OpImprimir();
 
     // The printer the printer dialog sets up and every report prints on.
-    QPrinter& impresora() { return impresora_; }
+    QPrinter& impresora() { return ui::impresoraActual(); }
     // The pause after each report printed (2 seconds); tests put their own.
     void ponerEspera(std::function<void(double)> espera) { espera_ = std::move(espera); }
 
@@ -76,7 +77,6 @@ protected:
 private:
     QString tag_;
     QString nombre_;
-    QPrinter impresora_;
     std::function<void(double)> espera_;
     bool activada_ = false;
 };

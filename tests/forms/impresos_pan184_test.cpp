@@ -28,6 +28,7 @@
 #include "shell/hogar_temporal.h"
 #include "shell/opciones.h"
 #include "support/dialogos_guion.h"
+#include "support/leer_pdf.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -502,26 +503,6 @@ TEST_F(Panel184, ImportFromThePanelShowsTheCoverAgain) {
 }
 
 // ---- Drafts -----------------------------------------------------------------------------------
-
-struct Pdf {
-    int paginas = 0;
-    QStringList textos;
-};
-Pdf leerPdf(const QString& ruta) {
-    Pdf r;
-    QProcess info;
-    info.start("pdfinfo", {ruta});
-    info.waitForFinished();
-    for (const QString& l : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
-        if (l.startsWith("Pages:")) r.paginas = l.mid(6).trimmed().toInt();
-    for (int i = 1; i <= r.paginas; ++i) {
-        QProcess t;
-        t.start("pdftotext", {"-f", QString::number(i), "-l", QString::number(i), "-layout", ruta, "-"});
-        t.waitForFinished();
-        r.textos << QString::fromUtf8(t.readAllStandardOutput());
-    }
-    return r;
-}
 
 TEST_F(Panel184, DraftsPrintTheCoverAndEveryRecordInOrder) {
     QTemporaryDir dir;

@@ -1,0 +1,129 @@
+// The print dialog from the running program: the connection the program makes
+// at start-up, the forms panel's "I&mprimir" and the 184 panel's "Imprimir",
+// each printing its draft to a PDF; and pictures of the dialogs.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "forms/impresos_pan184.h"
+#include "forms/impresos_reales.h"
+#include "imprimir_prueba.h"
+#include "maintenance/seleccion.h"
+#include "output/imprimir.h"
+#include "platform/ui/impresora.h"
+#include "support/al_aparecer.h"
+#include "support/leer_pdf.h"
+
+namespace tesmira::pruebas {
+namespace {
+
+void guardarCaptura(QWidget& w, const QString& carpeta, const QString& nombre) {
+    const QImage img = w.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save(carpetaCapturas(carpeta) + "/" + nombre));
+}
+
+class ImprimirDesdePrincipal : public ImpresoDesdePrincipal {
+protected:
+    void SetUp() override {
+        ImpresoDesdePrincipal::SetUp();
+        shell::PathDatos = entorno.datos.carpeta();
+        output::ConectarDialogoImprimir();
+        pdf = capturas.path() + "/borrador.pdf";
+        ui::imprimirEnPdf(pdf);
+        // The dialog checks the output folder whatever the option.
+        shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", capturas.path() + "/");
+    }
+    void TearDown() override {
+        forms::ConectarImprimir(nullptr);
+        shell::DesconectarVentana(QString::fromLatin1(shell::ventana::ImpresosPan184));
+        ImpresoDesdePrincipal::TearDown();
+    }
+    QString pdf;
+};
+
+TEST_F(ImprimirDesdePrincipal, TheFormsPanelPrintsTheDraftOfA130) {
+    bool dialogo = false, paginas = false;
+    abrir(11, "1", [&](forms::ImpresosPan& pan) {
+        teclear(pan, {"4321,00"});
+        alAparecer<output::Imprimir>([&](output::Imprimir& d) {
+            dialogo = true;
+            EXPECT_EQ(d.windowTitle(), "Tipo de impresión");
+            EXPECT_EQ(d.LbModelo->text(), "Modelo 130");
+            EXPECT_EQ(d.LbCod->text(), "Código A01 ");
+            EXPECT_TRUE(d.Op[4]->isChecked());
+            EXPECT_EQ(d.Cmp[0]->text(), "A01.130");
+            EXPECT_EQ(d.estado.impreso, &pan.impreso);
+            alAparecer<output::Imprimir2>([&](output::Imprimir2& w) {
+                paginas = true;
+                guardarCaptura(w, capturas.path(), "Imprimir2.png");
+                w.Op[1]->click();
+                w.CmOp[1]->click();
+            });
+            d.Op[3]->click();
+            d.CmOp[1]->click();
+            // A draft leaves the dialog open for another choice.
+            EXPECT_TRUE(d.isVisible());
+            d.CmOp[0]->click();
+        });
+        pan.MImprimir->trigger();
+        cerrarSinGrabar(pan);
+    });
+    EXPECT_TRUE(dialogo);
+    EXPECT_TRUE(paginas);
+    const Pdf r = leerPdf(pdf);
+    ASSERT_EQ(r.paginas, 1);
+    EXPECT_TRUE(r.textos[0].contains("4.321,00"));
+}
+
+TEST_F(ImprimirDesdePrincipal, The184PanelPrintsItsDraftThroughTheDialog) {
+    forms::ConectarImpresosPan184();
+    bool hecho = false;
+    ejecutarAtendiendo(3, [&](QWidget* w) {
+        if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
+            s->Cmp[0]->setText("A01");
+            s->Aceptar();
+        } else if (auto* p = qobject_cast<forms::ImpresosPan184*>(w); p && p->HojaActual == 0 && !hecho) {
+            hecho = true;
+            ASSERT_EQ(forms::PanelAbierto184(), p);
+            bool dialogo = false;
+            alAparecer<output::Imprimir>([&](output::Imprimir& d) {
+                dialogo = true;
+                EXPECT_EQ(d.LbModelo->text(), "Modelo 184");
+                EXPECT_EQ(d.Op[0]->text(), "PDF (No válido para su presentación)");
+                guardarCaptura(d, capturas.path(), "Imprimir_184.png");
+                guion.esperarMensaje("Pulse <Sí> para imprimir todas las hojas.", Respuesta::No);
+                guion.esperarMensaje("El borrador ha sido enviado a la impresora '" + pdf + "'.");
+                d.Op[3]->click();
+                d.CmOp[1]->click();
+                EXPECT_TRUE(d.isVisible());
+                d.CmOp[0]->click();
+            });
+            p->CmOp[5]->click();
+            EXPECT_TRUE(dialogo);
+            p->CmOp[0]->click();
+        }
+    });
+    EXPECT_TRUE(hecho);
+    const Pdf r = leerPdf(pdf);
+    ASSERT_EQ(r.paginas, 1);
+    EXPECT_TRUE(r.textos[0].contains("12345678Z"));
+}
+
+// Pictures of the dialog as a 303 and a 110 open it, for a look.
+TEST_F(DialogoImprimir, PicturesOfTheDialog) {
+    QTemporaryDir otra;
+    for (const char* m : {"303", "110"}) {
+        auto d = abrir(m, "1", "1", "EA01", true);
+        guardarCaptura(*d, otra.path(), QStringLiteral("Imprimir_%1.png").arg(m));
+        d->close();
+    }
+}
+
+}  // namespace
+}  // namespace tesmira::pruebas

@@ -1,0 +1,102 @@
+#pragma once
+// The print dialog worked in a test: taxpayer A01 in scratch databases, the
+// scripted dialog service, every writer and the hand-over replaced by recording
+// stand-ins, and the settings file in a temporary home.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include "maintenance/consultas.h"
+#include "maintenance/mnt_prueba.h"
+#include "output/escritores.h"
+#include "output/imprimir.h"
+#include "shell/ajustes.h"
+#include "shell/hogar_temporal.h"
+#include "support/dialogos_guion.h"
+
+namespace tesmira::output {
+inline void PrintTo(const LlamadaEscritor& l, std::ostream* os) {
+    *os << l.escritor.toStdString() << "(modelo " << l.modelo.toStdString() << ", tipo " << l.tipo.toStdString()
+        << ", copia '" << l.copia.toStdString() << "', periodo " << l.periodo.toStdString() << ", codigo "
+        << l.codigo.toStdString() << ", modo " << l.modo << ", boton " << l.boton << ")";
+}
+}  // namespace tesmira::output
+
+namespace tesmira::pruebas {
+
+inline const QStringList kTodosLosModelos = {"110", "111", "115", "130", "131", "180", "184", "190", "303", "308",
+                                             "309", "347", "349", "370", "371", "390", "420", "421", "425"};
+inline const char* const kTodosLosEscritores[] = {
+    output::escritor::PDFImprime,    output::escritor::PDFImprime303,        output::escritor::PDFImprime32,
+    output::escritor::PDFImprime390, output::escritor::GenerarTelematica184, output::escritor::GenerarXML425,
+    output::escritor::ImprimirAcrobat390};
+
+class DialogoImprimir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "GARCIA"}, {"Nombre", "ANA"}, {"Apl1", 1}});
+        insertar(entorno.datos.gen(), "Contribuyentes",
+                 {{"Codigo", "B02"}, {"Nif", "B12345674"}, {"Apellido1", "TALLERES"}, {"Apl1", 1}});
+        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
+        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, nullptr});
+        salida = hogar.tmp() + "/salida/";
+        QDir().mkpath(salida);
+        shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", salida);
+    }
+    void TearDown() override {
+        output::DesconectarEscritores();
+        mnt::ponerBasesDatosMnt({});
+    }
+
+    // Every writer of every model records its call (and the taxpayer it found).
+    void conectarTodos() {
+        for (const char* e : kTodosLosEscritores)
+            output::ConectarEscritor(QString::fromLatin1(e), kTodosLosModelos,
+                                     [this](const output::LlamadaEscritor& l, output::EstadoImprimir& est) {
+                                         llamadas.push_back(l);
+                                         fichero.push_back(est.Cmp[0]);
+                                         contribuyente.push_back(rc.value("Codigo").toString());
+                                     });
+        output::ConectarEntregaAEAT([this](const output::EntregaAEAT& e, output::EstadoImprimir& est) {
+            entregas.push_back(e);
+            tagPresentacion.push_back(est.TagPresentacionDirecta);
+        });
+    }
+
+    // The dialog for a model as a panel asks it, activated; not shown unless asked.
+    std::unique_ptr<output::Imprimir> abrir(const QString& modelo, const QString& tagTipoDec = {},
+                                            const QString& periodo = "1", const QString& tag = "EA01",
+                                            bool mostrar = false) {
+        auto d = std::make_unique<output::Imprimir>();
+        forms::PeticionImprimir p;
+        p.tag = tag;
+        p.parametros = periodo + "," + modelo + ",E,1, , ,";
+        p.tagTipoDec = tagTipoDec;
+        d->ponerPeticion(p);
+        if (mostrar) {
+            activar(*d);
+        } else {
+            d->Form_Activate();
+        }
+        return d;
+    }
+
+    HogarTemporal hogar;
+    DialogosGuion guion;
+    InstalarDialogos instalado{guion};
+    EntornoMnt entorno;
+    db::Recordset rc;
+    QString salida;
+    std::vector<output::LlamadaEscritor> llamadas;
+    std::vector<QString> fichero, contribuyente;
+    std::vector<output::EntregaAEAT> entregas;
+    std::vector<QString> tagPresentacion;
+    QStringList ventanas;  // tags of the windows the dialog opened
+};
+
+}  // namespace tesmira::pruebas
