@@ -549,6 +549,84 @@ TEST(GeneradorImpresos, TheBuildToolFailsOnAFaultySourceNamingFileAndLine) {
     EXPECT_FALSE(QFile::exists(dir.filePath("999E101.JPG")));
 }
 
+// ---- The address table --------------------------------------------------------------------------
+
+const QString kDirecciones = kFuentes + QStringLiteral("direcciones.tsv");
+
+std::vector<ModeloFuente> modelosEnviados() {
+    std::vector<ModeloFuente> r;
+    for (const QString& f : ficherosFuente()) {
+        r.push_back(fuente::leerModelo(f));
+        fuente::disponer(r.back());
+    }
+    return r;
+}
+
+TEST(DireccionesImpresos, EveryAddressHoldsInTheShippedLayoutsOfTheTenModels) {
+    const fuente::TablaDirecciones t = fuente::leerDirecciones(kDirecciones);
+    std::map<QString, int> porModelo;
+    for (const auto& d : t.filas) ++porModelo[d.modelo];
+    // 349 is addressed only as whole records (its slots), which no box row describes.
+    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "347", "390"})
+        EXPECT_GT(porModelo[m], 0) << m;
+    EXPECT_EQ(fuente::comprobarDirecciones(modelosEnviados(), t).join('\n').toStdString(), "");
+}
+
+TEST(DireccionesImpresos, AMissingBoxNamesTheTablesLineAndAWrongKindTheLayoutsLine) {
+    // Page 1 of "p.txt": box 1 an amount (line 7), box 2 a one-digit flag (line 8), box 3 a text
+    // (line 9); pages 2 and 3 a range with box 5 (line 11).
+    const QString texto = QStringLiteral(
+        "modelo 999\ntitulo T\nclase periodica\ndiseno D x\ndisposicion 1 D\nhoja 1 H\n"
+        "celda 1 | P | 17 | sí | | | Importe | - | | | |\n"
+        "celda 2 | n | 1 | sí | | | Marca | - | | | |\n"
+        "celda 3 | A | 1 | sí | | | Texto | - | | | |\n"
+        "hoja 2-3 R\n"
+        "celda 5 | P | 17 | sí | | | Otro | - | | | |\n");
+    std::vector<ModeloFuente> m{fuente::analizarModelo(texto, QStringLiteral("p.txt"))};
+    struct Caso {
+        const char* fila;
+        const char* error;  // "" = it holds
+    };
+    const Caso casos[] = {
+        {"999\t1\t1\tamount\timporte", ""},
+        {"999\t1\t1\trate\tun porcentaje", ""},
+        {"999\t1\t2\tnumber\tun número", ""},
+        {"999\t1\t3\tmark\tuna marca", ""},
+        {"999\t1\t2\tzero\tcero", ""},
+        {"999\t2-3\t5\tamount\ten cada hoja", ""},
+        {"998\t1\t77\tamount\totro modelo sin disposición aquí", ""},
+        {"999\t1\t2\tamount\tun importe", "p.txt:8: la casilla 2 de la hoja 1 es de tipo n y ha de guardar un valor \"amount\" (t.tsv:2: un importe)"},
+        {"999\t1\t1\ttext\tun texto", "p.txt:7: la casilla 1 de la hoja 1 es de tipo P"},
+        {"999\t1\t3\tnumber\tun número", "p.txt:9: la casilla 3 de la hoja 1 es de tipo A"},
+        {"999\t1\t4\tamount\tfalta", "t.tsv:2: el modelo 999 no tiene la casilla 4 en la hoja 1 (disposición \"1\"): falta"},
+        {"999\t2-4\t5\tamount\tuna hoja de más", "t.tsv:2: el modelo 999 no tiene la hoja 4: una hoja de más"},
+        {"999\t1-2\t1\tamount\tno está en la hoja 2", "t.tsv:2: el modelo 999 no tiene la casilla 1 en la hoja 2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fila);
+        const auto t = fuente::analizarDirecciones(QStringLiteral("# cabecera\n") + QString::fromUtf8(c.fila) + "\n",
+                                                   QStringLiteral("t.tsv"));
+        const QStringList e = fuente::comprobarDirecciones(m, t);
+        if (!*c.error) {
+            EXPECT_TRUE(e.isEmpty()) << e.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(e.size(), 1) << e.join('\n').toStdString();
+        EXPECT_TRUE(e.front().startsWith(QString::fromUtf8(c.error))) << e.front().toStdString();
+    }
+    // A malformed row stops the reading with its line.
+    for (const char* mala : {"999\t1\t1\timporte\tclase desconocida", "999\t1\t1\tamount", "999\t0\t1\tamount\thoja 0",
+                             "999\tx\t1\tamount\thoja"}) {
+        SCOPED_TRACE(mala);
+        try {
+            fuente::analizarDirecciones(QStringLiteral("# c\n\n") + QString::fromUtf8(mala) + "\n", QStringLiteral("t.tsv"));
+            ADD_FAILURE() << "accepted";
+        } catch (const fuente::ErrorFuente& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("t.tsv:3: ")) << e.what();
+        }
+    }
+}
+
 // ---- What the build wrote -------------------------------------------------------------------------
 
 TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesInsideIt) {
