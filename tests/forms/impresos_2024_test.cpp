@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <map>
 
+#include "forms/liquidaciones.h"
+#include "forms/recalculo.h"
 #include "forms/reglas_panel.h"
+#include "support/datos_prueba.h"
 #include "impresos_reales.h"
 
 namespace tesmira::pruebas {
@@ -281,7 +284,7 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         // 110 (the 111 design): work and activities in cash, result, account, period mark, signature.
         {"110", 1, 1, 12}, {"110", 1, 2, 13}, {"110", 1, 3, 14}, {"110", 1, 7, 18}, {"110", 1, 8, 19},
         {"110", 1, 9, 20}, {"110", 1, 24, 41}, {"110", 1, 26, 45}, {"110", 1, 36, 11, 108},
-        {"110", 1, 37, 0}, {"110", 1, 38, 0}, {"110", 1, 39, 0}, {"110", 1, 40, 0},
+        {"110", 1, 34, 44}, {"110", 1, 37, 0}, {"110", 1, 38, 0}, {"110", 1, 39, 0}, {"110", 1, 40, 0},
         // 115: [01]..[04], the result, account, period mark, signature date.
         {"115", 1, 1, 12}, {"115", 1, 2, 13}, {"115", 1, 3, 14}, {"115", 1, 4, 15}, {"115", 1, 6, 16},
         {"115", 1, 7, 19}, {"115", 1, 12, 11, 108}, {"115", 1, 29, 0}, {"115", 1, 30, 0}, {"115", 1, 31, 0},
@@ -290,7 +293,10 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {"131", 1, 35, 21}, {"131", 1, 39, 25}, {"131", 1, 42, 28}, {"131", 1, 1, 34}, {"131", 1, 2, 41},
         {"131", 1, 3, 42}, {"131", 1, 4, 52}, {"131", 1, 5, 53}, {"131", 1, 6, 54}, {"131", 1, 7, 55},
         {"131", 1, 49, 58}, {"131", 1, 8, 59}, {"131", 1, 9, 60}, {"131", 1, 44, 63}, {"131", 1, 10, 64},
-        {"131", 1, 12, 66}, {"131", 1, 50, 12}, {"131", 1, 51, 8}, {"131", 1, 56, 56}, {"131", 1, 61, 62},
+        {"131", 1, 12, 66}, {"131", 1, 50, 12}, {"131", 1, 51, 8}, {"131", 1, 56, 56}, {"131", 1, 61, 62}, {"131", 1, 88, 29}, {"131", 1, 89, 30}, {"131", 1, 90, 31},
+        {"131", 1, 91, 32}, {"131", 1, 93, 35}, {"131", 1, 98, 40}, {"131", 1, 52, 43}, {"131", 1, 53, 44},
+        {"131", 1, 99, 45}, {"131", 1, 54, 46}, {"131", 1, 55, 47}, {"131", 1, 103, 51}, {"131", 1, 13, 0},
+        {"131", 1, 48, 0},
         {"131", 1, 16, 5}, {"131", 1, 57, 0}, {"131", 1, 60, 0}, {"131", 1, 21, 0}, {"131", 1, 24, 0},
         // 303 (layout "1"): the rate lines, the deductions, the period marks; results of page 4;
         // the simplified regime's rows on page 2; the annual information of page 5.
@@ -300,7 +306,10 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {"303", 1, 29, 42}, {"303", 1, 33, 44}, {"303", 1, 35, 58}, {"303", 1, 43, 61}, {"303", 1, 22, 62},
         {"303", 1, 57, 63}, {"303", 1, 23, 64}, {"303", 1, 61, 71}, {"303", 1, 38, 72}, {"303", 1, 39, 75},
         {"303", 1, 40, 73}, {"303", 1, 44, 9}, {"303", 1, 45, 10, 107}, {"303", 1, 46, 10, 108},
-        {"303", 1, 65, 0}, {"303", 1, 66, 0},
+        {"303", 1, 94, 0}, {"303", 1, 95, 0}, {"303", 1, 90, 12}, {"303", 1, 91, 13}, {"303", 1, 93, 15},
+        {"303", 1, 92, 22}, {"303", 1, 52, 77}, {"303", 1, 31, 0}, {"303", 1, 32, 0}, {"303", 1, 64, 0},
+        {"303", 1, 65, 0}, {"303", 1, 66, 0}, {"303", 4, 10, 17}, {"303", 4, 41, 0}, {"303", 7, 19, 0},
+        {"303", 7, 21, 0}, {"303", 7, 33, 0}, {"303", 7, 36, 0},
         {"303", 4, 1, 7}, {"303", 4, 2, 5}, {"303", 4, 3, 6}, {"303", 4, 24, 8}, {"303", 4, 12, 20},
         {"303", 4, 15, 22}, {"303", 4, 34, 27},
         {"303", 2, 2, 6}, {"303", 2, 3, 7}, {"303", 2, 10, 22}, {"303", 2, 25, 38}, {"303", 2, 63, 66},
@@ -627,6 +636,212 @@ TEST(DireccionesImpresos, AMissingBoxNamesTheTablesLineAndAWrongKindTheLayoutsLi
     }
 }
 
+// A shipped 303 with a one-digit flag at page 1 box 31, where the importer writes the
+// compensation carried in: the build tool refuses it naming the planted line.
+TEST(DireccionesImpresos, TheBuildToolRefusesAFlagWhereAnAmountIsAddressed) {
+    QFile original(kFuentes + "303.txt");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QStringList lineas = QString::fromUtf8(original.readAll()).split('\n');
+    int plantada = 0;
+    for (int i = 0; i < lineas.size() && !plantada; ++i)
+        if (lineas[i].startsWith("celda 31 | N | 17 | no | |")) {
+            lineas[i] = "celda 31 | n | 1 | sí | | | Marca de una cifra | - | | | |";
+            plantada = i + 1;
+        }
+    ASSERT_GT(plantada, 0);
+    QTemporaryDir dir;
+    const QString mala = dir.filePath("303.txt");
+    QFile f(mala);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lineas.join('\n').toUtf8());
+    f.close();
+    ASSERT_TRUE(QFile::copy(kPrograma + "2024/_LEGAL24.MDB", dir.filePath("L.MDB")));
+    const QString esquemas = kEsquemas + "GEN24.schema," + kEsquemas + "QOR24.schema";
+    const auto ejecutar = [&](const QString& fuente) {
+        QProcess p;
+        p.start(QStringLiteral(TESMIRA_GENERAR_IMPRESOS),
+                {dir.filePath("L.MDB"), dir.path(), esquemas, "--direcciones=" + kDirecciones, fuente});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    const auto [codigo, errores] = ejecutar(mala);
+    EXPECT_EQ(codigo, 1);
+    EXPECT_TRUE(errores.contains(QStringLiteral("%1:%2: la casilla 31 de la hoja 1 es de tipo n y ha de guardar un valor \"amount\"")
+                                     .arg(mala).arg(plantada)))
+        << errores.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("303E101.JPG")));
+    // The shipped source passes.
+    const auto [bien, nada] = ejecutar(kFuentes + "303.txt");
+    EXPECT_EQ(bien, 0) << nada.toStdString();
+}
+
+// ---- The results the shipped layouts compute ----------------------------------------------------
+
+class ResultadosImpresos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ws = std::make_unique<db::Workspace>();
+        gen = &ws->openDatabase(datos.rutaGen(), "gen");
+        apl = &ws->openDatabase(datos.rutaApl(), "apl");
+        legal = &ws->openDatabase(kPrograma + "2024/_LEGAL24.MDB", "legal", {.readOnly = true});
+        ASSERT_TRUE(AbrirFicheros(*apl, *legal, f));
+    }
+
+    // Taxpayer A01, quarterly, choosing `trimestre4` ("C" compensate, "D" refund) for a
+    // negative last quarter; the return loaded, the question about the earlier period (none
+    // is stored) answered Yes.
+    bool cargar(ImpresoAbierto& im, ContextoImpreso& ctx, const QString& modelo, const QString& periodo,
+                const QString& trimestre4 = "C") {
+        gen->execute("DELETE FROM " + gen->table("Contribuyentes"));
+        db::Recordset c = gen->openTable("Contribuyentes", "Principal");
+        c.addNew();
+        c.setValue("Codigo", "A01");
+        c.setValue("Apellido1", "GARCIA");
+        c.setValue("Nombre", "ANA");
+        c.setValue("Nif", "12345678Z");
+        c.setValue("IVAMensual", "No");
+        c.setValue("IvaTrimestre4", trimestre4);
+        c.update();
+        c.seek("=", {QStringLiteral("A01")});
+        ctx.Modelo = modelo;
+        ctx.EtiquetaModelo = "T" + modelo;
+        ctx.Periodo = periodo;
+        ctx.TipoDeclarante = "E";
+        ctx.Clave = "A01";
+        ctx.Seleccion = "E," + periodo + "," + QStringLiteral("A01").leftJustified(9);
+        ctx.Contribuyente = FilaDatos::desde(c);
+        ctx.Hoy = QDate(2024, 4, 10);
+        if (periodo != "1") guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
+        return CargarImpreso(im, ctx, f);
+    }
+    static void poner(ImpresoAbierto& im, int hoja, int casilla, double v) {
+        CampoImpreso* c = im.celda(hoja, casilla);
+        ASSERT_NE(c, nullptr) << hoja << "/" << casilla;
+        c->ValorNume = v;
+    }
+    static void recalcular(ImpresoAbierto& im, const ContextoImpreso& ctx) {
+        bool redibujar = false;
+        RecalcularModelo(im, ctx, 1, 0, redibujar, nullptr, 0, 0);
+    }
+
+    DialogosGuion guion;
+    InstalarDialogos instalado{guion};
+    DatosPrueba datos{false};
+    std::unique_ptr<db::Workspace> ws;
+    db::Database* gen = nullptr;
+    db::Database* apl = nullptr;
+    db::Database* legal = nullptr;
+    FicherosImpreso f;
+};
+
+TEST_F(ResultadosImpresos, Model303CarriesTheGeneralRegimeToTheAmountFiled) {
+    struct Caso {
+        const char* periodo;
+        double regularizacion;  // [76], page 4 box 76
+        double resultado;
+    };
+    // [07] 1.000 at 21 %: [09] 210; [28] 300, [29] 63: [46] 147.
+    for (const Caso& c : {Caso{"1", 0, 147}, Caso{"4", 10, 157}}) {
+        SCOPED_TRACE(c.periodo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", c.periodo));
+        EXPECT_DOUBLE_EQ(im.numero(4, 10), 100);  // [65] by default
+        poner(im, 1, 1, 1000);
+        poner(im, 1, 2, 21);
+        poner(im, 1, 3, 210);
+        poner(im, 1, 43, 300);
+        poner(im, 1, 22, 63);
+        poner(im, 4, 76, c.regularizacion);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(1, 49), 147);
+        for (int casilla : {64, 66, 69, 34}) EXPECT_DOUBLE_EQ(im.numero(4, casilla), c.resultado) << casilla;
+        EXPECT_DOUBLE_EQ(im.numero(7, 33), 0);
+        EXPECT_DOUBLE_EQ(im.numero(7, 36), 0);
+        // Half attributable to the State halves the amount filed.
+        poner(im, 4, 10, 50);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(4, 66), c.resultado / 2);
+    }
+}
+
+TEST_F(ResultadosImpresos, ANegative303GoesToCompensateOrToRefundByTheFilersChoice) {
+    struct Caso {
+        const char* periodo;
+        const char* trimestre4;
+        double compensar, devolver;
+    };
+    // Deductible [29] 63 and nothing due: [71] -63.
+    const Caso casos[] = {{"2", "D", 63, 0}, {"4", "C", 63, 0}, {"4", "D", 0, 63}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.periodo) + c.trimestre4);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", c.periodo, c.trimestre4));
+        poner(im, 1, 22, 63);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(4, 34), -63);
+        EXPECT_DOUBLE_EQ(im.numero(7, 33), c.compensar);
+        EXPECT_DOUBLE_EQ(im.numero(7, 36), c.devolver);
+    }
+}
+
+TEST_F(ResultadosImpresos, Model303SimplifiedRegimeActivitiesComputeTheirQuotas) {
+    for (const char* periodo : {"1", "3"}) {
+        SCOPED_TRACE(periodo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", periodo));
+        // Activity 1 of page 2: [C] 1.000, [D] 200, [E] 4 %: [F] 32; [G] 100, [H] 0,5: [I] 350.
+        poner(im, 2, 25, 1000);
+        poner(im, 2, 26, 200);
+        poner(im, 2, 28, 4);
+        poner(im, 2, 30, 100);
+        poner(im, 2, 31, 0.5);
+        // Activity 2 of page 3 with reductions above its quota: no negative payment on account.
+        poner(im, 3, 63, 100);
+        poner(im, 3, 64, 300);
+        poner(im, 3, 66, 4);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(2, 29), 32);
+        EXPECT_DOUBLE_EQ(im.numero(2, 32), 350);
+        EXPECT_DOUBLE_EQ(im.numero(3, 67), 0);
+        EXPECT_FALSE(im.celda(2, 29)->Accesible);
+    }
+}
+
+TEST_F(ResultadosImpresos, Models131110And130ComputeTheirResultsAndTheAmountToPay) {
+    struct Caso {
+        const char* modelo;
+        std::vector<std::pair<int, double>> tecleado;
+        std::vector<std::pair<int, double>> esperado;
+    };
+    const Caso casos[] = {
+        // Activity 1's result 400: [10] = [13] = [15] = 400, paid 400.
+        {"131", {{30, 400}}, {{6, 400}, {8, 400}, {10, 400}, {12, 400}, {13, 400}}},
+        // Withholdings [08] 100, [09] 50, [11] 20, [12] 30, [14] 150: 400 - 100 - 50 = 250,
+        // 250 - 20 - 30 = 200, 200 - 150 = 50.
+        {"131", {{30, 400}, {7, 100}, {49, 50}, {9, 20}, {44, 30}, {14, 150}},
+         {{8, 250}, {10, 200}, {12, 50}, {13, 50}}},
+        // A negative result is paid as nothing.
+        {"131", {{30, 400}, {7, 500}}, {{8, -100}, {10, -100}, {12, -100}, {13, 0}}},
+        {"110", {{3, 450}}, {{30, 450}, {24, 450}}},
+        {"110", {{3, 450}, {9, 50}, {31, 100}}, {{30, 500}, {24, 400}}},
+        {"130", {{1, 10000}}, {{15, 2000}, {13, 2000}}},
+        // [18] above [17] in a complementary return.
+        {"130", {{1, 10000}, {14, 2500}}, {{15, -500}, {13, 0}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, c.modelo, "1"));
+        for (const auto& [casilla, v] : c.tecleado) poner(im, 1, casilla, v);
+        recalcular(im, ctx);
+        for (const auto& [casilla, v] : c.esperado) EXPECT_DOUBLE_EQ(im.numero(1, casilla), v) << casilla;
+    }
+}
+
 // ---- What the build wrote -------------------------------------------------------------------------
 
 TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesInsideIt) {
@@ -677,7 +892,8 @@ TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesI
 
 TEST_F(ImpresosReales, Model130RecalculatesByTheDesignsArithmeticAndReloads) {
     trabajar({11, "130", {"40000", "10000"},
-              {{1, 40000}, {2, 10000}, {3, 30000}, {4, 6000}, {7, 6000}, {12, 6000}, {31, 6000}, {33, 6000}, {15, 6000}},
+              {{1, 40000}, {2, 10000}, {3, 30000}, {4, 6000}, {7, 6000}, {12, 6000}, {31, 6000}, {33, 6000}, {15, 6000},
+               {13, 6000}},
               {{40, "12345678Z"}, {41, "GARCIA LOPEZ"}, {42, "ANA"}, {44, "1"}, {26, "SORIA"}}});
 }
 
@@ -690,7 +906,7 @@ TEST_F(ImpresosReales, Model115RecalculatesByTheDesignsArithmeticAndReloads) {
 TEST_F(ImpresosReales, Model131SumsTheActivitiesResultsAndReloads) {
     // Past the mark, the share and activity 1's heading, yield and rate: its result 500;
     // activity 2's result 300.
-    trabajar({12, "131", {"", "", "", "", "", "500", "", "", "", "300"}, {{30, 500}, {34, 300}, {1, 800}, {6, 800}},
+    trabajar({12, "131", {"", "", "", "", "", "500", "", "", "", "300"}, {{30, 500}, {34, 300}, {1, 800}, {6, 800}, {8, 800}, {10, 800}, {12, 800}, {13, 800}},
               {{70, "12345678Z"}, {74, "1"}}});
 }
 
@@ -699,7 +915,7 @@ TEST_F(ImpresosReales, Model303RecalculatesTheGeneralRegimeAndReloads) {
     // [07] 1.000 at 21 %: [09] 210; deductible [29] 50: [27] 210, [45] 50, [46] 160.
     trabajar({26, "303", teclasHasta(m, "1", 1, {{1, "1000"}, {2, "21"}, {3, "210"}, {22, "50"}}),
               {{1, 1000}, {3, 210}, {27, 210}, {48, 50}, {49, 160}},
-              {{50, "12345678Z"}, {51, "GARCIA LOPEZ, ANA"}, {45, "1"}, {46, "T"}, {66, "X"}, {65, ""}}});
+              {{50, "12345678Z"}, {51, "GARCIA LOPEZ, ANA"}, {45, "1"}, {46, "T"}, {95, "X"}, {94, ""}}});
 }
 
 TEST_F(ImpresosReales, Model303FromTheThirdQuarterAndOctoberShowsTheLaterDesignsBoxes) {
@@ -767,7 +983,7 @@ TEST_F(ImpresosReales, Model180TotalsFiveLandlordsOfTwoPagesOnItsSummaryAndReloa
 
 TEST_F(ImpresosReales, Model110SumsTheWithholdingsAndReloads) {
     // Work income in cash (1 payee, 1.000, 150) and in kind (1, 200, 30).
-    trabajar({9, "110", {"1", "1000", "150", "1", "200", "30"}, {{3, 150}, {6, 30}, {30, 180}},
+    trabajar({9, "110", {"1", "1000", "150", "1", "200", "30"}, {{3, 150}, {6, 30}, {30, 180}, {24, 180}},
               {{41, "12345678Z"}, {35, "1"}, {36, "T"}}});
 }
 
