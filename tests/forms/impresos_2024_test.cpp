@@ -313,7 +313,7 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {"303", 4, 1, 7}, {"303", 4, 2, 5}, {"303", 4, 3, 6}, {"303", 4, 24, 8}, {"303", 4, 12, 20},
         {"303", 4, 15, 22}, {"303", 4, 34, 27},
         {"303", 2, 2, 6}, {"303", 2, 3, 7}, {"303", 2, 10, 22}, {"303", 2, 25, 38}, {"303", 2, 63, 66},
-        {"303", 2, 41, 15}, {"303", 2, 78, 78}, {"303", 3, 82, 82}, {"303", 3, 84, 84}, {"303", 3, 86, 86},
+        {"303", 2, 41, 15}, {"303", 3, 78, 78}, {"303", 3, 82, 82}, {"303", 3, 84, 84}, {"303", 3, 86, 86},
         {"303", 2, 90, 90}, {"303", 2, 91, 91}, {"303", 2, 96, 96}, {"303", 2, 103, 103}, {"303", 2, 118, 118},
         {"303", 2, 140, 146}, {"303", 2, 143, 149},
         {"303", 5, 57, 0}, {"303", 5, 58, 6}, {"303", 5, 59, 7}, {"303", 5, 73, 16}, {"303", 5, 74, 17},
@@ -807,6 +807,112 @@ TEST_F(ResultadosImpresos, Model303SimplifiedRegimeActivitiesComputeTheirQuotas)
         EXPECT_DOUBLE_EQ(im.numero(2, 32), 350);
         EXPECT_DOUBLE_EQ(im.numero(3, 67), 0);
         EXPECT_FALSE(im.celda(2, 29)->Accesible);
+    }
+}
+
+// The simplified regime's totals are on page 3 and read both pages; [54] takes [47] up to
+// the third quarter and [50] in the last period, and [58] reaches [64].
+TEST_F(ResultadosImpresos, Model303TotalsTheSimplifiedRegimeOfBothPagesOnPage3) {
+    struct Caso {
+        const char* periodo;
+        double cuota54;
+    };
+    // [F] 32 (page 2) + 8 (page 3) = [47] 40; [B] 100 (page 2) + [M] 50 (page 3) = [48] 150,
+    // [49] 30: [50] 120; [51] 5.
+    for (const Caso& c : {Caso{"1", 45}, Caso{"3", 45}, Caso{"4", 125}}) {
+        SCOPED_TRACE(c.periodo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", c.periodo));
+        EXPECT_EQ(im.celda(2, 78), nullptr);
+        poner(im, 2, 25, 1000);
+        poner(im, 2, 26, 200);
+        poner(im, 2, 28, 4);
+        poner(im, 3, 25, 200);
+        poner(im, 3, 28, 4);
+        poner(im, 2, 9, 100);
+        poner(im, 3, 36, 50);
+        poner(im, 3, 80, 30);
+        poner(im, 3, 82, 5);
+        poner(im, 3, 86, 2);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(3, 78), 40);
+        EXPECT_DOUBLE_EQ(im.numero(3, 79), 150);
+        EXPECT_DOUBLE_EQ(im.numero(3, 81), 120);
+        EXPECT_DOUBLE_EQ(im.numero(3, 85), c.cuota54);
+        EXPECT_DOUBLE_EQ(im.numero(3, 89), c.cuota54 - 2);
+        EXPECT_DOUBLE_EQ(im.numero(4, 64), c.cuota54 - 2);
+    }
+}
+
+// The rates the design fixes are defaults; the later design's notes give [154] and [17] by
+// period and let [165]-[170] and the DANA reductions be typed only from October or the last
+// quarter.
+TEST_F(ResultadosImpresos, Model303RatesAndBoxesFollowTheDesignsPeriods) {
+    struct Caso {
+        const char* periodo;
+        double tipo154, tipo17;
+        bool desdeOctubre, dana;
+    };
+    const Caso casos[] = {{"1", 5, 0, false, false}, {"3", 5, 0, false, false}, {"4", 7.5, 1, true, true},
+                          {"09", 5, 0, false, false}, {"10", 7.5, 1, true, false}, {"12", 7.5, 1, true, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", c.periodo));
+        // [151] 0, [02] 4, [05] 10, [08] 21, [157] 1,75, [20] 1,4, [23] 5,2.
+        for (const auto& [casilla, tipo] : std::vector<std::pair<int, double>>{
+                 {82, 0}, {8, 4}, {5, 10}, {2, 21}, {88, 1.75}, {14, 1.4}, {11, 5.2}})
+            EXPECT_DOUBLE_EQ(im.numero(1, casilla), tipo) << casilla;
+        EXPECT_DOUBLE_EQ(im.numero(1, 85), c.tipo154);
+        EXPECT_DOUBLE_EQ(im.numero(1, 17), c.tipo17);
+        if (const CampoImpreso* b165 = im.celda(1, 165)) {
+            EXPECT_EQ(b165->Accesible, c.desdeOctubre);
+            EXPECT_DOUBLE_EQ(im.numero(1, 166), c.desdeOctubre ? 2 : 0);
+        } else {
+            EXPECT_STREQ(c.periodo, "1");
+        }
+        // The DANA mark of activity 1 (page 2 box 1, a field of the later design only) is typed
+        // only from the last quarter.
+        const CampoImpreso* dana = im.celda(2, 1);
+        if (QString(c.periodo) == "1") {
+            EXPECT_EQ(dana, nullptr);
+        } else {
+            ASSERT_NE(dana, nullptr);
+            EXPECT_EQ(dana->Accesible, c.dana);
+        }
+    }
+}
+
+TEST_F(ResultadosImpresos, Model303SumsTheDeductionsOfEachDifferentiatedRegime) {
+    ImpresoAbierto im;
+    ContextoImpreso ctx;
+    ASSERT_TRUE(cargar(im, ctx, "303", "1"));
+    // Regime 1: quotas [701] 10, [703] 20 and a regularisation [716] -5; its bases do not add.
+    poner(im, 6, 26, 1000);
+    poner(im, 6, 27, 10);
+    poner(im, 6, 29, 20);
+    poner(im, 6, 42, -5);
+    // Regime 2: [719] 7 and a rectification [733] 3.
+    poner(im, 6, 45, 7);
+    poner(im, 6, 59, 3);
+    recalcular(im, ctx);
+    EXPECT_DOUBLE_EQ(im.numero(6, 43), 25);
+    EXPECT_DOUBLE_EQ(im.numero(6, 61), 10);
+}
+
+// Page 3 holds activities 3 and 4: its captions say so.
+TEST(DisposicionesImpresos, Page3Of303CaptionsActivities3And4) {
+    const ModeloFuente m = modelo("303");
+    for (const char* periodo : {"1", "3", "4"}) {
+        SCOPED_TRACE(periodo);
+        int tercera = 0;
+        for (const auto& c : m.hojasDe(periodo)[2]->celdas) {
+            EXPECT_FALSE(c.texto.contains(QRegularExpression("\\bAct\\. [12]\\b"))) << c.texto.toStdString();
+            tercera += c.texto.contains("Act. 3") ? 1 : 0;
+        }
+        EXPECT_GT(tercera, 10);
     }
 }
 
