@@ -276,6 +276,10 @@ TEST_F(Panel390, OutputVatOnPageTwoAndTheAnnualResultOnPageSeven) {
         EXPECT_DOUBLE_EQ(valor(pan, 4, 65), 260);   // [65] = [47] - [64]
         EXPECT_DOUBLE_EQ(valor(pan, 7, 84), 260);   // [84] = [65] + [83] + [658]
         EXPECT_DOUBLE_EQ(valor(pan, 7, 86), 215);   // [86] = [84] + [659] - [85]
+        // Section 8 repeats section 7's [84] and [659].
+        EXPECT_DOUBLE_EQ(valor(pan, 7, 5), 260);
+        EXPECT_DOUBLE_EQ(valor(pan, 7, 6), 15);
+        EXPECT_FALSE(pan.impreso.celda(7, 5)->Accesible);
         EXPECT_DOUBLE_EQ(valor(pan, 7, 94), 0);     // [94]: the territories are typed
         captura(pan, "ImpresosPan_390_07.png");
         grabarYSalir(pan);
