@@ -702,6 +702,11 @@ protected:
         c.setValue("Nif", "12345678Z");
         c.setValue("IVAMensual", "No");
         c.setValue("IvaTrimestre4", trimestre4);
+        c.setValue("BancoIBAN", "ES91");
+        c.setValue("BancoEntidad", "2100");
+        c.setValue("BancoOficina", "0418");
+        c.setValue("BancoDC", "45");
+        c.setValue("BancoCuenta", "0200051332");
         c.update();
         c.seek("=", {QStringLiteral("A01")});
         ctx.Modelo = modelo;
@@ -759,6 +764,8 @@ TEST_F(ResultadosImpresos, Model303CarriesTheGeneralRegimeToTheAmountFiled) {
         for (int casilla : {64, 66, 69, 34}) EXPECT_DOUBLE_EQ(im.numero(4, casilla), c.resultado) << casilla;
         EXPECT_DOUBLE_EQ(im.numero(7, 33), 0);
         EXPECT_DOUBLE_EQ(im.numero(7, 36), 0);
+        // A payable result is charged to the taxpayer's account.
+        EXPECT_EQ(im.texto(4, 41), "ES91 2100 0418 45 0200051332");
         // Half attributable to the State halves the amount filed.
         poner(im, 4, 10, 50);
         recalcular(im, ctx);
@@ -784,6 +791,7 @@ TEST_F(ResultadosImpresos, ANegative303GoesToCompensateOrToRefundByTheFilersChoi
         EXPECT_DOUBLE_EQ(im.numero(4, 34), -63);
         EXPECT_DOUBLE_EQ(im.numero(7, 33), c.compensar);
         EXPECT_DOUBLE_EQ(im.numero(7, 36), c.devolver);
+        EXPECT_EQ(im.texto(4, 41), "");
     }
 }
 
