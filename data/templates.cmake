@@ -41,11 +41,14 @@ add_executable(generar_impresos "${CMAKE_SOURCE_DIR}/src/forms/tools/generar_imp
 target_link_libraries(generar_impresos PRIVATE impresos_fuente)
 file(GLOB _fuentes_impresos CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/2024/impresos/*.txt")
 set(_esquemas_impresos "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/GEN24.schema,${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/QOR24.schema")
+# The boxes the importers, writers and panel address, checked against the layouts.
+set(_direcciones_impresos "${CMAKE_CURRENT_SOURCE_DIR}/2024/impresos/direcciones.tsv")
 set(_impresos_hechos "${CMAKE_CURRENT_BINARY_DIR}/impresos.hechos")
 add_custom_command(OUTPUT "${_impresos_hechos}"
-  COMMAND generar_impresos "${_legal}" "${TESMIRA_PROGRAMA_DIR}/2024" "${_esquemas_impresos}" ${_fuentes_impresos}
+  COMMAND generar_impresos "${_legal}" "${TESMIRA_PROGRAMA_DIR}/2024" "${_esquemas_impresos}"
+          "--direcciones=${_direcciones_impresos}" ${_fuentes_impresos}
   COMMAND ${CMAKE_COMMAND} -E touch "${_impresos_hechos}"
-  DEPENDS generar_impresos "${_legal}" ${_fuentes_impresos}
+  DEPENDS generar_impresos "${_legal}" ${_fuentes_impresos} "${_direcciones_impresos}"
           "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/GEN24.schema" "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/QOR24.schema"
   COMMENT "Generando las disposiciones de los impresos" VERBATIM)
 list(APPEND _plantillas "${_impresos_hechos}")

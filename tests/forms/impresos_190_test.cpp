@@ -42,6 +42,9 @@ TEST(Impresos190, EveryPayeeBoxOfEverySlotIsTiedToItsType2Field) {
         {-1, 136, 4, 31, 254}, {-1, 137, 4, 30, 251}, {-1, 138, 4, 30, 252}, {-1, 139, 4, 30, 253},
         {-1, 150, 3, 33, 282}, {-1, 151, 3, 33, 296}, {-1, 152, 3, 33, 309},
         {-1, 159, 2, 32, 255}, {-1, 160, 2, 32, 269},
+        // Childcare supplement; what was paid to the State and to each foral treasury; start-up shares.
+        {-1, 165, 7, 34, 322}, {-1, 166, 7, 35, 323}, {-1, 167, 7, 35, 336}, {-1, 168, 7, 35, 349},
+        {-1, 169, 7, 35, 362}, {-1, 170, 7, 35, 375}, {-1, 171, 7, 36, 388},
     };
     for (int hoja = 1; hoja <= 34; ++hoja) {
         for (int k = 0; k < 3; ++k) {
@@ -87,7 +90,7 @@ TEST(Impresos190, TheBoxesOthersReadAreTheFieldsTheyMean) {
         // Summary: contact telephone and person (the import's fallbacks), and the page's own box 6.
         {35, 5, "tipo 1", 7, 59, -1, "A"}, {35, 13, "tipo 1", 7, 68, -1, "A"}, {35, 6, "tipo 1", 5, 18, -1, "A"},
         {35, 4, "tipo 1", 4, 9, -1, "A"}, {35, 11, "tipo 1", 11, 136, -1, "n"}, {35, 12, "tipo 1", 12, 145, -1, "N"},
-        {35, 14, "tipo 1", 13, 161, -1, "P"},
+        {35, 14, "tipo 1", 13, 161, -1, "P"}, {35, 15, "tipo 1", 14, 176, -1, "A"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("hoja %1 casilla %2").arg(c.hoja).arg(c.casilla).toStdString());
@@ -222,10 +225,10 @@ TEST(Impresos190, OnePictureServesThePayeePagesAndThePageRowsKeepTheirHelpsWithi
         return rs.eof() ? -1 : rs[0].toInt();
     };
     EXPECT_EQ(contar("SELECT COUNT(*) FROM " + legal.table("Posiciones") + " WHERE Modelo = '190E' AND Tipo = 'A'"),
-              34 * 3 * 53 + 12);
+              34 * 3 * 60 + 14);
     // Helps the panel loads for one return: page 1's payees and the summary.
     const int ayudas = contar("SELECT COUNT(*) FROM " + legal.table("Ayudas") + " WHERE Clave LIKE '190%'");
-    EXPECT_EQ(ayudas, 3 * 53 + 12);
+    EXPECT_EQ(ayudas, 3 * 60 + 13);
     EXPECT_LE(ayudas, 1601);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM " + legal.table("Ayudas") + " WHERE Clave = '19002054'"), 0);
     db::Recordset ay = legal.openRecordset("SELECT Ayuda FROM " + legal.table("Ayudas") + " WHERE Clave = ?",
@@ -278,7 +281,7 @@ TEST_F(ImpresosReales, Model190TotalsThePayeesOfThreePagesOnItsSummaryAndReloads
     });
     // Every cell of every page is stored.
     EXPECT_EQ(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "190E", "A"}),
-              34 * 3 * 53 + 12);
+              34 * 3 * 60 + 14);
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <map>
 
+#include "forms/liquidaciones.h"
+#include "forms/recalculo.h"
 #include "forms/reglas_panel.h"
+#include "support/datos_prueba.h"
 #include "impresos_reales.h"
 
 namespace tesmira::pruebas {
@@ -281,7 +284,7 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         // 110 (the 111 design): work and activities in cash, result, account, period mark, signature.
         {"110", 1, 1, 12}, {"110", 1, 2, 13}, {"110", 1, 3, 14}, {"110", 1, 7, 18}, {"110", 1, 8, 19},
         {"110", 1, 9, 20}, {"110", 1, 24, 41}, {"110", 1, 26, 45}, {"110", 1, 36, 11, 108},
-        {"110", 1, 37, 0}, {"110", 1, 38, 0}, {"110", 1, 39, 0}, {"110", 1, 40, 0},
+        {"110", 1, 34, 44}, {"110", 1, 37, 0}, {"110", 1, 38, 0}, {"110", 1, 39, 0}, {"110", 1, 40, 0},
         // 115: [01]..[04], the result, account, period mark, signature date.
         {"115", 1, 1, 12}, {"115", 1, 2, 13}, {"115", 1, 3, 14}, {"115", 1, 4, 15}, {"115", 1, 6, 16},
         {"115", 1, 7, 19}, {"115", 1, 12, 11, 108}, {"115", 1, 29, 0}, {"115", 1, 30, 0}, {"115", 1, 31, 0},
@@ -290,7 +293,10 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {"131", 1, 35, 21}, {"131", 1, 39, 25}, {"131", 1, 42, 28}, {"131", 1, 1, 34}, {"131", 1, 2, 41},
         {"131", 1, 3, 42}, {"131", 1, 4, 52}, {"131", 1, 5, 53}, {"131", 1, 6, 54}, {"131", 1, 7, 55},
         {"131", 1, 49, 58}, {"131", 1, 8, 59}, {"131", 1, 9, 60}, {"131", 1, 44, 63}, {"131", 1, 10, 64},
-        {"131", 1, 12, 66}, {"131", 1, 50, 12}, {"131", 1, 51, 8}, {"131", 1, 56, 56}, {"131", 1, 61, 62},
+        {"131", 1, 12, 66}, {"131", 1, 50, 12}, {"131", 1, 51, 8}, {"131", 1, 56, 56}, {"131", 1, 61, 62}, {"131", 1, 88, 29}, {"131", 1, 89, 30}, {"131", 1, 90, 31},
+        {"131", 1, 91, 32}, {"131", 1, 93, 35}, {"131", 1, 98, 40}, {"131", 1, 52, 43}, {"131", 1, 53, 44},
+        {"131", 1, 99, 45}, {"131", 1, 54, 46}, {"131", 1, 55, 47}, {"131", 1, 103, 51}, {"131", 1, 13, 0},
+        {"131", 1, 48, 0},
         {"131", 1, 16, 5}, {"131", 1, 57, 0}, {"131", 1, 60, 0}, {"131", 1, 21, 0}, {"131", 1, 24, 0},
         // 303 (layout "1"): the rate lines, the deductions, the period marks; results of page 4;
         // the simplified regime's rows on page 2; the annual information of page 5.
@@ -300,13 +306,17 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {"303", 1, 29, 42}, {"303", 1, 33, 44}, {"303", 1, 35, 58}, {"303", 1, 43, 61}, {"303", 1, 22, 62},
         {"303", 1, 57, 63}, {"303", 1, 23, 64}, {"303", 1, 61, 71}, {"303", 1, 38, 72}, {"303", 1, 39, 75},
         {"303", 1, 40, 73}, {"303", 1, 44, 9}, {"303", 1, 45, 10, 107}, {"303", 1, 46, 10, 108},
-        {"303", 1, 65, 0}, {"303", 1, 66, 0},
+        {"303", 1, 94, 0}, {"303", 1, 95, 0}, {"303", 1, 90, 12}, {"303", 1, 91, 13}, {"303", 1, 93, 15},
+        {"303", 1, 92, 22}, {"303", 1, 52, 77}, {"303", 1, 31, 0}, {"303", 1, 32, 0}, {"303", 1, 64, 0},
+        {"303", 1, 65, 0}, {"303", 1, 66, 0}, {"303", 4, 10, 17}, {"303", 4, 41, 0}, {"303", 7, 19, 0},
+        {"303", 7, 21, 0}, {"303", 7, 33, 0}, {"303", 7, 36, 0},
         {"303", 4, 1, 7}, {"303", 4, 2, 5}, {"303", 4, 3, 6}, {"303", 4, 24, 8}, {"303", 4, 12, 20},
         {"303", 4, 15, 22}, {"303", 4, 34, 27},
         {"303", 2, 2, 6}, {"303", 2, 3, 7}, {"303", 2, 10, 22}, {"303", 2, 25, 38}, {"303", 2, 63, 66},
-        {"303", 2, 41, 15}, {"303", 2, 78, 78}, {"303", 3, 82, 82}, {"303", 3, 84, 84}, {"303", 3, 86, 86},
+        {"303", 2, 41, 15}, {"303", 3, 78, 78}, {"303", 3, 82, 82}, {"303", 3, 84, 84}, {"303", 3, 86, 86},
         {"303", 2, 90, 90}, {"303", 2, 91, 91}, {"303", 2, 96, 96}, {"303", 2, 103, 103}, {"303", 2, 118, 118},
-        {"303", 2, 140, 146}, {"303", 2, 143, 149},
+        {"303", 2, 140, 146}, {"303", 2, 143, 149}, {"303", 2, 156, 23}, {"303", 2, 157, 51},
+        {"303", 3, 156, 23}, {"303", 3, 157, 51},
         {"303", 5, 57, 0}, {"303", 5, 58, 6}, {"303", 5, 59, 7}, {"303", 5, 73, 16}, {"303", 5, 74, 17},
         {"303", 5, 76, 24}, {"303", 5, 80, 30}, {"303", 5, 81, 29}, {"303", 5, 82, 34}, {"303", 5, 88, 26},
         {"303", 5, 84, 41},
@@ -549,6 +559,404 @@ TEST(GeneradorImpresos, TheBuildToolFailsOnAFaultySourceNamingFileAndLine) {
     EXPECT_FALSE(QFile::exists(dir.filePath("999E101.JPG")));
 }
 
+// ---- The address table --------------------------------------------------------------------------
+
+const QString kDirecciones = kFuentes + QStringLiteral("direcciones.tsv");
+
+std::vector<ModeloFuente> modelosEnviados() {
+    std::vector<ModeloFuente> r;
+    for (const QString& f : ficherosFuente()) {
+        r.push_back(fuente::leerModelo(f));
+        fuente::disponer(r.back());
+    }
+    return r;
+}
+
+TEST(DireccionesImpresos, EveryAddressHoldsInTheShippedLayoutsOfTheTenModels) {
+    const fuente::TablaDirecciones t = fuente::leerDirecciones(kDirecciones);
+    std::map<QString, int> porModelo;
+    for (const auto& d : t.filas) ++porModelo[d.modelo];
+    // 349 is addressed only as whole records (its slots), which no box row describes.
+    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "347", "390"})
+        EXPECT_GT(porModelo[m], 0) << m;
+    EXPECT_EQ(fuente::comprobarDirecciones(modelosEnviados(), t).join('\n').toStdString(), "");
+}
+
+TEST(DireccionesImpresos, AMissingBoxNamesTheTablesLineAndAWrongKindTheLayoutsLine) {
+    // Page 1 of "p.txt": box 1 an amount (line 7), box 2 a one-digit flag (line 8), box 3 a text
+    // (line 9); pages 2 and 3 a range with box 5 (line 11).
+    const QString texto = QStringLiteral(
+        "modelo 999\ntitulo T\nclase periodica\ndiseno D x\ndisposicion 1 D\nhoja 1 H\n"
+        "celda 1 | P | 17 | sí | | | Importe | - | | | |\n"
+        "celda 2 | n | 1 | sí | | | Marca | - | | | |\n"
+        "celda 3 | A | 1 | sí | | | Texto | - | | | |\n"
+        "hoja 2-3 R\n"
+        "celda 5 | P | 17 | sí | | | Otro | - | | | |\n");
+    std::vector<ModeloFuente> m{fuente::analizarModelo(texto, QStringLiteral("p.txt"))};
+    struct Caso {
+        const char* fila;
+        const char* error;  // "" = it holds
+    };
+    const Caso casos[] = {
+        {"999\t1\t1\tamount\timporte", ""},
+        {"999\t1\t1\trate\tun porcentaje", ""},
+        {"999\t1\t2\tnumber\tun número", ""},
+        {"999\t1\t3\tmark\tuna marca", ""},
+        {"999\t1\t2\tzero\tcero", ""},
+        {"999\t2-3\t5\tamount\ten cada hoja", ""},
+        {"998\t1\t77\tamount\totro modelo sin disposición aquí", ""},
+        {"999\t1\t2\tamount\tun importe", "p.txt:8: la casilla 2 de la hoja 1 es de tipo n y ha de guardar un valor \"amount\" (t.tsv:2: un importe)"},
+        {"999\t1\t1\ttext\tun texto", "p.txt:7: la casilla 1 de la hoja 1 es de tipo P"},
+        {"999\t1\t3\tnumber\tun número", "p.txt:9: la casilla 3 de la hoja 1 es de tipo A"},
+        {"999\t1\t4\tamount\tfalta", "t.tsv:2: el modelo 999 no tiene la casilla 4 en la hoja 1 (disposición \"1\"): falta"},
+        {"999\t2-4\t5\tamount\tuna hoja de más", "t.tsv:2: el modelo 999 no tiene la hoja 4: una hoja de más"},
+        {"999\t1-2\t1\tamount\tno está en la hoja 2", "t.tsv:2: el modelo 999 no tiene la casilla 1 en la hoja 2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fila);
+        const auto t = fuente::analizarDirecciones(QStringLiteral("# cabecera\n") + QString::fromUtf8(c.fila) + "\n",
+                                                   QStringLiteral("t.tsv"));
+        const QStringList e = fuente::comprobarDirecciones(m, t);
+        if (!*c.error) {
+            EXPECT_TRUE(e.isEmpty()) << e.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(e.size(), 1) << e.join('\n').toStdString();
+        EXPECT_TRUE(e.front().startsWith(QString::fromUtf8(c.error))) << e.front().toStdString();
+    }
+    // A malformed row stops the reading with its line.
+    for (const char* mala : {"999\t1\t1\timporte\tclase desconocida", "999\t1\t1\tamount", "999\t0\t1\tamount\thoja 0",
+                             "999\tx\t1\tamount\thoja"}) {
+        SCOPED_TRACE(mala);
+        try {
+            fuente::analizarDirecciones(QStringLiteral("# c\n\n") + QString::fromUtf8(mala) + "\n", QStringLiteral("t.tsv"));
+            ADD_FAILURE() << "accepted";
+        } catch (const fuente::ErrorFuente& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("t.tsv:3: ")) << e.what();
+        }
+    }
+}
+
+// A shipped 303 with a one-digit flag at page 1 box 31, where the importer writes the
+// compensation carried in: the build tool refuses it naming the planted line.
+TEST(DireccionesImpresos, TheBuildToolRefusesAFlagWhereAnAmountIsAddressed) {
+    QFile original(kFuentes + "303.txt");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QStringList lineas = QString::fromUtf8(original.readAll()).split('\n');
+    int plantada = 0;
+    for (int i = 0; i < lineas.size() && !plantada; ++i)
+        if (lineas[i].startsWith("celda 31 | N | 17 | no | |")) {
+            lineas[i] = "celda 31 | n | 1 | sí | | | Marca de una cifra | - | | | |";
+            plantada = i + 1;
+        }
+    ASSERT_GT(plantada, 0);
+    QTemporaryDir dir;
+    const QString mala = dir.filePath("303.txt");
+    QFile f(mala);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lineas.join('\n').toUtf8());
+    f.close();
+    ASSERT_TRUE(QFile::copy(kPrograma + "2024/_LEGAL24.MDB", dir.filePath("L.MDB")));
+    const QString esquemas = kEsquemas + "GEN24.schema," + kEsquemas + "QOR24.schema";
+    const auto ejecutar = [&](const QString& fuente) {
+        QProcess p;
+        p.start(QStringLiteral(TESMIRA_GENERAR_IMPRESOS),
+                {dir.filePath("L.MDB"), dir.path(), esquemas, "--direcciones=" + kDirecciones, fuente});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    const auto [codigo, errores] = ejecutar(mala);
+    EXPECT_EQ(codigo, 1);
+    EXPECT_TRUE(errores.contains(QStringLiteral("%1:%2: la casilla 31 de la hoja 1 es de tipo n y ha de guardar un valor \"amount\"")
+                                     .arg(mala).arg(plantada)))
+        << errores.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("303E101.JPG")));
+    // The shipped source passes.
+    const auto [bien, nada] = ejecutar(kFuentes + "303.txt");
+    EXPECT_EQ(bien, 0) << nada.toStdString();
+}
+
+// ---- The results the shipped layouts compute ----------------------------------------------------
+
+class ResultadosImpresos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ws = std::make_unique<db::Workspace>();
+        gen = &ws->openDatabase(datos.rutaGen(), "gen");
+        apl = &ws->openDatabase(datos.rutaApl(), "apl");
+        legal = &ws->openDatabase(kPrograma + "2024/_LEGAL24.MDB", "legal", {.readOnly = true});
+        ASSERT_TRUE(AbrirFicheros(*apl, *legal, f));
+    }
+
+    // Taxpayer A01, quarterly, choosing `trimestre4` ("C" compensate, "D" refund) for a
+    // negative last quarter; the return loaded, the question about the earlier period (none
+    // is stored) answered Yes.
+    bool cargar(ImpresoAbierto& im, ContextoImpreso& ctx, const QString& modelo, const QString& periodo,
+                const QString& trimestre4 = "C") {
+        gen->execute("DELETE FROM " + gen->table("Contribuyentes"));
+        db::Recordset c = gen->openTable("Contribuyentes", "Principal");
+        c.addNew();
+        c.setValue("Codigo", "A01");
+        c.setValue("Apellido1", "GARCIA");
+        c.setValue("Nombre", "ANA");
+        c.setValue("Nif", "12345678Z");
+        c.setValue("IVAMensual", "No");
+        c.setValue("IvaTrimestre4", trimestre4);
+        c.setValue("BancoIBAN", "ES91");
+        c.setValue("BancoEntidad", "2100");
+        c.setValue("BancoOficina", "0418");
+        c.setValue("BancoDC", "45");
+        c.setValue("BancoCuenta", "0200051332");
+        c.update();
+        c.seek("=", {QStringLiteral("A01")});
+        ctx.Modelo = modelo;
+        ctx.EtiquetaModelo = "T" + modelo;
+        ctx.Periodo = periodo;
+        ctx.TipoDeclarante = "E";
+        ctx.Clave = "A01";
+        ctx.Seleccion = "E," + periodo + "," + QStringLiteral("A01").leftJustified(9);
+        ctx.Contribuyente = FilaDatos::desde(c);
+        ctx.Hoy = QDate(2024, 4, 10);
+        if (periodo != "1") guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
+        return CargarImpreso(im, ctx, f);
+    }
+    static void poner(ImpresoAbierto& im, int hoja, int casilla, double v) {
+        CampoImpreso* c = im.celda(hoja, casilla);
+        ASSERT_NE(c, nullptr) << hoja << "/" << casilla;
+        c->ValorNume = v;
+    }
+    static void recalcular(ImpresoAbierto& im, const ContextoImpreso& ctx) {
+        bool redibujar = false;
+        RecalcularModelo(im, ctx, 1, 0, redibujar, nullptr, 0, 0);
+    }
+
+    DialogosGuion guion;
+    InstalarDialogos instalado{guion};
+    DatosPrueba datos{false};
+    std::unique_ptr<db::Workspace> ws;
+    db::Database* gen = nullptr;
+    db::Database* apl = nullptr;
+    db::Database* legal = nullptr;
+    FicherosImpreso f;
+};
+
+TEST_F(ResultadosImpresos, Model303CarriesTheGeneralRegimeToTheAmountFiled) {
+    struct Caso {
+        const char* periodo;
+        double regularizacion;  // [76], page 4 box 76
+        double resultado;
+    };
+    // [07] 1.000 at 21 %: [09] 210; [28] 300, [29] 63: [46] 147.
+    for (const Caso& c : {Caso{"1", 0, 147}, Caso{"4", 10, 157}}) {
+        SCOPED_TRACE(c.periodo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", c.periodo));
+        EXPECT_DOUBLE_EQ(im.numero(4, 10), 100);  // [65] by default
+        poner(im, 1, 1, 1000);
+        poner(im, 1, 2, 21);
+        poner(im, 1, 3, 210);
+        poner(im, 1, 43, 300);
+        poner(im, 1, 22, 63);
+        poner(im, 4, 76, c.regularizacion);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(1, 49), 147);
+        for (int casilla : {64, 66, 69, 34}) EXPECT_DOUBLE_EQ(im.numero(4, casilla), c.resultado) << casilla;
+        EXPECT_DOUBLE_EQ(im.numero(7, 33), 0);
+        EXPECT_DOUBLE_EQ(im.numero(7, 36), 0);
+        // A payable result is charged to the taxpayer's account.
+        EXPECT_EQ(im.texto(4, 41), "ES91 2100 0418 45 0200051332");
+        // Half attributable to the State halves the amount filed.
+        poner(im, 4, 10, 50);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(4, 66), c.resultado / 2);
+    }
+}
+
+TEST_F(ResultadosImpresos, ANegative303GoesToCompensateOrToRefundByTheFilersChoice) {
+    struct Caso {
+        const char* periodo;
+        const char* trimestre4;
+        double compensar, devolver;
+    };
+    // Deductible [29] 63 and nothing due: [71] -63.
+    const Caso casos[] = {{"2", "D", 63, 0}, {"4", "C", 63, 0}, {"4", "D", 0, 63}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.periodo) + c.trimestre4);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", c.periodo, c.trimestre4));
+        poner(im, 1, 22, 63);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(4, 34), -63);
+        EXPECT_DOUBLE_EQ(im.numero(7, 33), c.compensar);
+        EXPECT_DOUBLE_EQ(im.numero(7, 36), c.devolver);
+        EXPECT_EQ(im.texto(4, 41), "");
+    }
+}
+
+TEST_F(ResultadosImpresos, Model303SimplifiedRegimeActivitiesComputeTheirQuotas) {
+    for (const char* periodo : {"1", "3"}) {
+        SCOPED_TRACE(periodo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", periodo));
+        // Activity 1 of page 2: [C] 1.000, [D] 200, [E] 4 %: [F] 32; [G] 100, [H] 0,5: [I] 350.
+        poner(im, 2, 25, 1000);
+        poner(im, 2, 26, 200);
+        poner(im, 2, 28, 4);
+        poner(im, 2, 30, 100);
+        poner(im, 2, 31, 0.5);
+        // Activity 2 of page 3 with reductions above its quota: no negative payment on account.
+        poner(im, 3, 63, 100);
+        poner(im, 3, 64, 300);
+        poner(im, 3, 66, 4);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(2, 29), 32);
+        EXPECT_DOUBLE_EQ(im.numero(2, 32), 350);
+        EXPECT_DOUBLE_EQ(im.numero(3, 67), 0);
+        EXPECT_FALSE(im.celda(2, 29)->Accesible);
+    }
+}
+
+// The simplified regime's totals are on page 3 and read both pages; [54] takes [47] up to
+// the third quarter and [50] in the last period, and [58] reaches [64].
+TEST_F(ResultadosImpresos, Model303TotalsTheSimplifiedRegimeOfBothPagesOnPage3) {
+    struct Caso {
+        const char* periodo;
+        double cuota54;
+    };
+    // [F] 32 (page 2) + 8 (page 3) = [47] 40; [B] 100 (page 2) + [M] 50 (page 3) = [48] 150,
+    // [49] 30: [50] 120; [51] 5.
+    for (const Caso& c : {Caso{"1", 45}, Caso{"3", 45}, Caso{"4", 125}}) {
+        SCOPED_TRACE(c.periodo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", c.periodo));
+        EXPECT_EQ(im.celda(2, 78), nullptr);
+        poner(im, 2, 25, 1000);
+        poner(im, 2, 26, 200);
+        poner(im, 2, 28, 4);
+        poner(im, 3, 25, 200);
+        poner(im, 3, 28, 4);
+        poner(im, 2, 9, 100);
+        poner(im, 3, 36, 50);
+        poner(im, 3, 80, 30);
+        poner(im, 3, 82, 5);
+        poner(im, 3, 86, 2);
+        recalcular(im, ctx);
+        EXPECT_DOUBLE_EQ(im.numero(3, 78), 40);
+        EXPECT_DOUBLE_EQ(im.numero(3, 79), 150);
+        EXPECT_DOUBLE_EQ(im.numero(3, 81), 120);
+        EXPECT_DOUBLE_EQ(im.numero(3, 85), c.cuota54);
+        EXPECT_DOUBLE_EQ(im.numero(3, 89), c.cuota54 - 2);
+        EXPECT_DOUBLE_EQ(im.numero(4, 64), c.cuota54 - 2);
+    }
+}
+
+// The rates the design fixes are defaults; the later design's notes give [154] and [17] by
+// period and let [165]-[170] and the DANA reductions be typed only from October or the last
+// quarter.
+TEST_F(ResultadosImpresos, Model303RatesAndBoxesFollowTheDesignsPeriods) {
+    struct Caso {
+        const char* periodo;
+        double tipo154, tipo17;
+        bool desdeOctubre, dana;
+    };
+    const Caso casos[] = {{"1", 5, 0, false, false}, {"3", 5, 0, false, false}, {"4", 7.5, 1, true, true},
+                          {"09", 5, 0, false, false}, {"10", 7.5, 1, true, false}, {"12", 7.5, 1, true, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "303", c.periodo));
+        // [151] 0, [02] 4, [05] 10, [08] 21, [157] 1,75, [20] 1,4, [23] 5,2.
+        for (const auto& [casilla, tipo] : std::vector<std::pair<int, double>>{
+                 {82, 0}, {8, 4}, {5, 10}, {2, 21}, {88, 1.75}, {14, 1.4}, {11, 5.2}})
+            EXPECT_DOUBLE_EQ(im.numero(1, casilla), tipo) << casilla;
+        EXPECT_DOUBLE_EQ(im.numero(1, 85), c.tipo154);
+        EXPECT_DOUBLE_EQ(im.numero(1, 17), c.tipo17);
+        if (const CampoImpreso* b165 = im.celda(1, 165)) {
+            EXPECT_EQ(b165->Accesible, c.desdeOctubre);
+            EXPECT_DOUBLE_EQ(im.numero(1, 166), c.desdeOctubre ? 2 : 0);
+        } else {
+            EXPECT_STREQ(c.periodo, "1");
+        }
+        // The DANA mark of activity 1 (page 2 box 1, a field of the later design only) is typed
+        // only from the last quarter.
+        const CampoImpreso* dana = im.celda(2, 1);
+        if (QString(c.periodo) == "1") {
+            EXPECT_EQ(dana, nullptr);
+        } else {
+            ASSERT_NE(dana, nullptr);
+            EXPECT_EQ(dana->Accesible, c.dana);
+        }
+    }
+}
+
+TEST_F(ResultadosImpresos, Model303SumsTheDeductionsOfEachDifferentiatedRegime) {
+    ImpresoAbierto im;
+    ContextoImpreso ctx;
+    ASSERT_TRUE(cargar(im, ctx, "303", "1"));
+    // Regime 1: quotas [701] 10, [703] 20 and a regularisation [716] -5; its bases do not add.
+    poner(im, 6, 26, 1000);
+    poner(im, 6, 27, 10);
+    poner(im, 6, 29, 20);
+    poner(im, 6, 42, -5);
+    // Regime 2: [719] 7 and a rectification [733] 3.
+    poner(im, 6, 45, 7);
+    poner(im, 6, 59, 3);
+    recalcular(im, ctx);
+    EXPECT_DOUBLE_EQ(im.numero(6, 43), 25);
+    EXPECT_DOUBLE_EQ(im.numero(6, 61), 10);
+}
+
+// Page 3 holds activities 3 and 4: its captions say so.
+TEST(DisposicionesImpresos, Page3Of303CaptionsActivities3And4) {
+    const ModeloFuente m = modelo("303");
+    for (const char* periodo : {"1", "3", "4"}) {
+        SCOPED_TRACE(periodo);
+        int tercera = 0;
+        for (const auto& c : m.hojasDe(periodo)[2]->celdas) {
+            EXPECT_FALSE(c.texto.contains(QRegularExpression("\\bAct\\. [12]\\b"))) << c.texto.toStdString();
+            tercera += c.texto.contains("Act. 3") ? 1 : 0;
+        }
+        EXPECT_GT(tercera, 10);
+    }
+}
+
+TEST_F(ResultadosImpresos, Models131110And130ComputeTheirResultsAndTheAmountToPay) {
+    struct Caso {
+        const char* modelo;
+        std::vector<std::pair<int, double>> tecleado;
+        std::vector<std::pair<int, double>> esperado;
+    };
+    const Caso casos[] = {
+        // Activity 1's result 400: [10] = [13] = [15] = 400, paid 400.
+        {"131", {{30, 400}}, {{6, 400}, {8, 400}, {10, 400}, {12, 400}, {13, 400}}},
+        // Withholdings [08] 100, [09] 50, [11] 20, [12] 30, [14] 150: 400 - 100 - 50 = 250,
+        // 250 - 20 - 30 = 200, 200 - 150 = 50.
+        {"131", {{30, 400}, {7, 100}, {49, 50}, {9, 20}, {44, 30}, {14, 150}},
+         {{8, 250}, {10, 200}, {12, 50}, {13, 50}}},
+        // A negative result is paid as nothing.
+        {"131", {{30, 400}, {7, 500}}, {{8, -100}, {10, -100}, {12, -100}, {13, 0}}},
+        {"110", {{3, 450}}, {{30, 450}, {24, 450}}},
+        {"110", {{3, 450}, {9, 50}, {31, 100}}, {{30, 500}, {24, 400}}},
+        {"130", {{1, 10000}}, {{15, 2000}, {13, 2000}}},
+        // [18] above [17] in a complementary return.
+        {"130", {{1, 10000}, {14, 2500}}, {{15, -500}, {13, 0}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, c.modelo, "1"));
+        for (const auto& [casilla, v] : c.tecleado) poner(im, 1, casilla, v);
+        recalcular(im, ctx);
+        for (const auto& [casilla, v] : c.esperado) EXPECT_DOUBLE_EQ(im.numero(1, casilla), v) << casilla;
+    }
+}
+
 // ---- What the build wrote -------------------------------------------------------------------------
 
 TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesInsideIt) {
@@ -599,7 +1007,8 @@ TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesI
 
 TEST_F(ImpresosReales, Model130RecalculatesByTheDesignsArithmeticAndReloads) {
     trabajar({11, "130", {"40000", "10000"},
-              {{1, 40000}, {2, 10000}, {3, 30000}, {4, 6000}, {7, 6000}, {12, 6000}, {31, 6000}, {33, 6000}, {15, 6000}},
+              {{1, 40000}, {2, 10000}, {3, 30000}, {4, 6000}, {7, 6000}, {12, 6000}, {31, 6000}, {33, 6000}, {15, 6000},
+               {13, 6000}},
               {{40, "12345678Z"}, {41, "GARCIA LOPEZ"}, {42, "ANA"}, {44, "1"}, {26, "SORIA"}}});
 }
 
@@ -612,7 +1021,7 @@ TEST_F(ImpresosReales, Model115RecalculatesByTheDesignsArithmeticAndReloads) {
 TEST_F(ImpresosReales, Model131SumsTheActivitiesResultsAndReloads) {
     // Past the mark, the share and activity 1's heading, yield and rate: its result 500;
     // activity 2's result 300.
-    trabajar({12, "131", {"", "", "", "", "", "500", "", "", "", "300"}, {{30, 500}, {34, 300}, {1, 800}, {6, 800}},
+    trabajar({12, "131", {"", "", "", "", "", "500", "", "", "", "300"}, {{30, 500}, {34, 300}, {1, 800}, {6, 800}, {8, 800}, {10, 800}, {12, 800}, {13, 800}},
               {{70, "12345678Z"}, {74, "1"}}});
 }
 
@@ -621,7 +1030,7 @@ TEST_F(ImpresosReales, Model303RecalculatesTheGeneralRegimeAndReloads) {
     // [07] 1.000 at 21 %: [09] 210; deductible [29] 50: [27] 210, [45] 50, [46] 160.
     trabajar({26, "303", teclasHasta(m, "1", 1, {{1, "1000"}, {2, "21"}, {3, "210"}, {22, "50"}}),
               {{1, 1000}, {3, 210}, {27, 210}, {48, 50}, {49, 160}},
-              {{50, "12345678Z"}, {51, "GARCIA LOPEZ, ANA"}, {45, "1"}, {46, "T"}, {66, "X"}, {65, ""}}});
+              {{50, "12345678Z"}, {51, "GARCIA LOPEZ, ANA"}, {45, "1"}, {46, "T"}, {95, "X"}, {94, ""}}});
 }
 
 TEST_F(ImpresosReales, Model303FromTheThirdQuarterAndOctoberShowsTheLaterDesignsBoxes) {
@@ -689,7 +1098,7 @@ TEST_F(ImpresosReales, Model180TotalsFiveLandlordsOfTwoPagesOnItsSummaryAndReloa
 
 TEST_F(ImpresosReales, Model110SumsTheWithholdingsAndReloads) {
     // Work income in cash (1 payee, 1.000, 150) and in kind (1, 200, 30).
-    trabajar({9, "110", {"1", "1000", "150", "1", "200", "30"}, {{3, 150}, {6, 30}, {30, 180}},
+    trabajar({9, "110", {"1", "1000", "150", "1", "200", "30"}, {{3, 150}, {6, 30}, {30, 180}, {24, 180}},
               {{41, "12345678Z"}, {35, "1"}, {36, "T"}}});
 }
 

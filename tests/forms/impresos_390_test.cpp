@@ -181,7 +181,7 @@ TEST(Disposicion390, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {3, 30, "Pág. 4", 16, 183}, {3, 24, "Pág. 4", 8, 47}, {3, 89, "Pág. 4", 10, 81}, {3, 31, "Pág. 4", 17, 200},
         // Page 4: adjustments and the result.
         {4, 55, "Pág. 4", 35, 506}, {4, 84, "Pág. 4", 38, 557}, {4, 56, "Pág. 4", 39, 574}, {4, 57, "Pág. 4", 42, 625},
-        {4, 71, nullptr}, {4, 65, "Pág. 4", 45, 676},
+        {4, 71, "Pág. 4", 43, 642}, {4, 19, nullptr}, {4, 65, "Pág. 4", 45, 676},
         // Pages 5 and 6: the activity slots at 1 and 24, the agrarian ones from 48, the totals.
         {5, 2, "Pág. 5", 6, 13}, {5, 17, "Pág. 5", 21, 206}, {5, 24, "Pág. 5", 29, 316}, {5, 25, "Pág. 5", 30, 333},
         {5, 47, "Pág. 5", 53, 636}, {5, 48, "Pág. 5", 54, 653}, {5, 53, "Pág. 5", 59, 712}, {5, 72, "Pág. 5", 78, 957},
@@ -276,6 +276,10 @@ TEST_F(Panel390, OutputVatOnPageTwoAndTheAnnualResultOnPageSeven) {
         EXPECT_DOUBLE_EQ(valor(pan, 4, 65), 260);   // [65] = [47] - [64]
         EXPECT_DOUBLE_EQ(valor(pan, 7, 84), 260);   // [84] = [65] + [83] + [658]
         EXPECT_DOUBLE_EQ(valor(pan, 7, 86), 215);   // [86] = [84] + [659] - [85]
+        // Section 8 repeats section 7's [84] and [659].
+        EXPECT_DOUBLE_EQ(valor(pan, 7, 5), 260);
+        EXPECT_DOUBLE_EQ(valor(pan, 7, 6), 15);
+        EXPECT_FALSE(pan.impreso.celda(7, 5)->Accesible);
         EXPECT_DOUBLE_EQ(valor(pan, 7, 94), 0);     // [94]: the territories are typed
         captura(pan, "ImpresosPan_390_07.png");
         grabarYSalir(pan);

@@ -657,6 +657,91 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
     return e;
 }
 
+// ---- Addresses ----------------------------------------------------------------------------------
+
+namespace {
+// The cell types that hold each kind of value; empty = any cell.
+QStringList tiposDeClase(const QString& clase) {
+    if (clase == QLatin1String("amount")) return {QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("D")};
+    if (clase == QLatin1String("rate"))
+        return {QStringLiteral("D"), QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("n")};
+    if (clase == QLatin1String("number") || clase == QLatin1String("numeric"))
+        return {QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("D"), QStringLiteral("n"), QStringLiteral("X")};
+    if (clase == QLatin1String("text") || clase == QLatin1String("mark")) return {QStringLiteral("A"), QStringLiteral("F")};
+    return {};
+}
+const QStringList kClases = QStringLiteral("amount rate number numeric text mark date zero any").split(' ');
+}  // namespace
+
+TablaDirecciones leerDirecciones(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) throw ErrorFuente(ruta + QStringLiteral(": no se puede leer"));
+    return analizarDirecciones(QString::fromUtf8(f.readAll()), ruta);
+}
+
+TablaDirecciones analizarDirecciones(const QString& texto, const QString& fichero) {
+    TablaDirecciones t;
+    t.fichero = fichero;
+    const QStringList lineas = texto.split(QLatin1Char('\n'));
+    for (int i = 0; i < lineas.size(); ++i) {
+        const int n = i + 1;
+        QString l = lineas[i];
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+        if (l.trimmed().isEmpty() || l.startsWith(QLatin1Char('#'))) continue;
+        const QStringList c = l.split(QLatin1Char('\t'));
+        if (c.size() != 5) fallo(fichero, n, QStringLiteral("una dirección tiene 5 columnas separadas por tabuladores (hay %1)").arg(c.size()));
+        DireccionFuente d;
+        d.linea = n;
+        d.modelo = c[0].trimmed();
+        if (d.modelo.size() != 3) fallo(fichero, n, QStringLiteral("el código del modelo tiene tres caracteres"));
+        const QString hojas = c[1].trimmed();
+        const qsizetype guion = hojas.indexOf(QLatin1Char('-'));
+        d.desde = entero(guion < 0 ? hojas : hojas.left(guion), fichero, n, QStringLiteral("la hoja"));
+        d.hasta = guion < 0 ? d.desde : entero(hojas.mid(guion + 1), fichero, n, QStringLiteral("la última hoja"));
+        if (d.desde < 1 || d.hasta < d.desde || d.hasta > 61) fallo(fichero, n, QStringLiteral("hojas \"%1\" fuera de 1..61").arg(hojas));
+        d.casilla = entero(c[2], fichero, n, QStringLiteral("la casilla"));
+        d.clase = c[3].trimmed();
+        if (!kClases.contains(d.clase)) fallo(fichero, n, QStringLiteral("clase de valor \"%1\" desconocida").arg(d.clase));
+        d.significado = c[4].trimmed();
+        t.filas.push_back(d);
+    }
+    return t;
+}
+
+QStringList comprobarDirecciones(const std::vector<ModeloFuente>& modelos, const TablaDirecciones& t) {
+    QStringList e;
+    for (const DireccionFuente& d : t.filas) {
+        const auto m = std::find_if(modelos.begin(), modelos.end(), [&](const ModeloFuente& x) { return x.codigo == d.modelo; });
+        if (m == modelos.end()) continue;
+        const QString uso = QStringLiteral("(%1:%2: %3)").arg(t.fichero).arg(d.linea).arg(d.significado);
+        const QStringList tipos = tiposDeClase(d.clase);
+        for (int p = d.desde; p <= d.hasta; ++p) {
+            bool conHoja = false;
+            for (const DisposicionFuente& disp : m->disposiciones) {
+                for (const HojaFuente* h : m->hojasDe(disp.periodo)) {
+                    if (h->numero != p) continue;
+                    conHoja = true;
+                    const auto c = std::find_if(h->celdas.begin(), h->celdas.end(),
+                                                [&](const CeldaFuente& x) { return x.casilla == d.casilla; });
+                    if (c == h->celdas.end())
+                        e << donde(t.fichero, d.linea) +
+                                 QStringLiteral("el modelo %1 no tiene la casilla %2 en la hoja %3 (disposición \"%4\"): %5")
+                                     .arg(d.modelo).arg(d.casilla).arg(p).arg(disp.periodo, d.significado);
+                    else if (!tipos.isEmpty() && !tipos.contains(c->tipo))
+                        e << donde(m->fichero, c->linea) +
+                                 QStringLiteral("la casilla %1 de la hoja %2 es de tipo %3 y ha de guardar un valor \"%4\" %5")
+                                     .arg(d.casilla).arg(p).arg(c->tipo, d.clase, uso);
+                }
+            }
+            if (!conHoja)
+                e << donde(t.fichero, d.linea) +
+                         QStringLiteral("el modelo %1 no tiene la hoja %2: %3").arg(d.modelo).arg(p).arg(d.significado);
+        }
+    }
+    e.removeDuplicates();
+    return e;
+}
+
 Columnas columnasDe(const QStringList& fuentesEsquema, const QStringList& tablas) {
     Columnas r;
     for (const QString& ruta : fuentesEsquema) {

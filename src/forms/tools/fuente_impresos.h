@@ -135,6 +135,29 @@ bool conAyuda(const HojaFuente& h, const CeldaFuente& c);
 QString claveAyuda(const ModeloFuente& m, int hoja, int casilla);
 QHash<QString, QString> ayudasComunes(const ModeloFuente& m);
 
+// The boxes the importers, writers and panel address (the table's format is in
+// its own heading): model, pages, box and the kind of value each must hold.
+struct DireccionFuente {
+    int linea = 0;
+    QString modelo;
+    int desde = 0, hasta = 0;  // a page, or a range of record pages
+    int casilla = 0;
+    QString clase;             // amount, rate, number, numeric, text, mark, date, zero, any
+    QString significado;
+};
+struct TablaDirecciones {
+    QString fichero;
+    std::vector<DireccionFuente> filas;
+};
+TablaDirecciones leerDirecciones(const QString& ruta);                               // ErrorFuente
+TablaDirecciones analizarDirecciones(const QString& texto, const QString& fichero);  // ErrorFuente
+
+// Every address of the table against the layouts of its model (models without
+// a layout among them are passed over): a box missing on a page of its range,
+// in any layout period that has the page, is named by the table's line; a cell
+// of a kind that cannot hold the value by the layout's line.
+QStringList comprobarDirecciones(const std::vector<ModeloFuente>& modelos, const TablaDirecciones& t);
+
 // Replaces every `Posiciones` and `Ayudas` row of the reference database with
 // the rows of the given models, in one transaction.
 void escribirFilas(const std::vector<ModeloFuente>& modelos, const QString& baseDatos);

@@ -1,9 +1,10 @@
 // Build tool: the layouts of the tax forms from their sources.
-//     generar_impresos <_LEGAL24.MDB> <carpeta 2024> <esquema.schema,...> <modelo.txt>...
-// Reads and checks every source (each fault named by file and line fails the
-// build), then replaces the `Posiciones` and `Ayudas` rows of the reference
+//     generar_impresos <_LEGAL24.MDB> <carpeta 2024> <esquema.schema,...> [--direcciones=<tabla.tsv>] <modelo.txt>...
+// Reads and checks every source, and the boxes of the address table against the
+// layouts (each fault named by file and line fails the build), then replaces the `Posiciones` and `Ayudas` rows of the reference
 // database and draws every page picture of every layout period into the folder.
 #include <cstdio>
+#include <optional>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5) {
-        std::fprintf(stderr, "uso: generar_impresos <_LEGAL24.MDB> <carpeta> <esquema,...> <modelo.txt>...\n");
+        std::fprintf(stderr, "uso: generar_impresos <_LEGAL24.MDB> <carpeta> <esquema,...> [--direcciones=<tabla.tsv>] <modelo.txt>...\n");
         return 2;
     }
     try {
@@ -26,13 +27,18 @@ int main(int argc, char** argv) {
                                              {QStringLiteral("Contribuyentes"), QStringLiteral("Socios")});
         std::vector<ModeloFuente> modelos;
         QStringList errores;
-        for (int i = 4; i < args.size(); ++i) {
+        int primera = 4;
+        std::optional<TablaDirecciones> direcciones;
+        const QString opcion = QStringLiteral("--direcciones=");
+        if (args[4].startsWith(opcion)) direcciones = leerDirecciones(args[primera++].mid(opcion.size()));
+        for (int i = primera; i < args.size(); ++i) {
             ModeloFuente m = leerModelo(args[i]);
             errores << disponer(m) << comprobar(m, columnas);
             for (const ModeloFuente& o : modelos)
                 if (o.codigo == m.codigo) errores << args[i] + QStringLiteral(":1: el modelo %1 ya está en %2").arg(m.codigo, o.fichero);
             modelos.push_back(std::move(m));
         }
+        if (direcciones) errores << comprobarDirecciones(modelos, *direcciones);
         if (!errores.isEmpty()) {
             for (const QString& e : errores) std::fprintf(stderr, "%s\n", qPrintable(e));
             return 1;
