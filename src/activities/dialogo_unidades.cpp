@@ -28,7 +28,6 @@ long long discapacidad() {
     const mnt::VentanaMnt* e = mnt::EntradaDatos();
     return e ? texto::valorEntero(e->texto(38)) : 0;
 }
-Moneda truncada(Moneda v) { return Moneda::desdeDiezmilesimas(v.diezmilesimas() / 100 * 100); }
 
 // A field of a dialog: its index, place (twips) and maximum length.
 struct CampoDiseno {
@@ -47,7 +46,9 @@ struct Diseno {
     int yUnidades;  // the units row; the buttons and the height follow it
 };
 
+constexpr const char* kTituloPerAsa = "                      PERSONAL ASALARIADO";
 constexpr const char* kCabeceraPerAsa = "  Mayores 19 años   Menores 19 años     Discapacitados";
+constexpr const char* kNumeroHoras = "  Número de  horas  Número de horas    Número de horas";
 constexpr const char* kCabeceraPerNoAsa = "         Ttítular                 Cónyuge               Hijos menores ";
 constexpr const char* kCabeceraMesas = "       Capacidad        Número de mesas ";
 
@@ -60,18 +61,18 @@ QList<CampoDiseno> fila(QList<int> indices, int y, int paso, int largo) {
 Diseno disenoDe(ClaseUnidades c) {
     switch (c) {
     case ClaseUnidades::PerAsa:
-        return {"RegulaPerAsa", "Personal empleado", kCabeceraPerAsa, nullptr, "Unidades del módulo ",
-                fila({0, 1, 2}, 480, 2000, 6) << CampoDiseno{6, 2200, 870, 4}, 1400};
+        return {"RegulaPerAsa", "Personal empleado", kTituloPerAsa, nullptr, "Unidades del módulo ",
+                fila({0, 1, 2}, 960, 2000, 6) << CampoDiseno{6, 2200, 1350, 4}, 1880};
     case ClaseUnidades::PerNoAsa:
         return {"RegulaPerNoAsa", "Personal no asalariado", kCabeceraPerNoAsa, nullptr, "Unidades del módulo ",
                 fila({3, 4, 5}, 480, 2000, 6), 1400};
     case ClaseUnidades::Mesas:
         return {"RegulaMesas", "MESAS", kCabeceraMesas, nullptr, "Unidades", fila({0, 1, 2, 3}, 480, 1500, 6), 1400};
     case ClaseUnidades::PerAsaIva:
-        return {"RegulaPerAsaIva", "Personal empleado", "                      PERSONAL ASALARIADO",
-                "                      PERSONAL NO ASALARIADO", "Unidades del módulo ",
-                fila({0, 1, 2}, 780, 2000, 6) + fila({3, 4, 5}, 1740, 2000, 6) << CampoDiseno{6, 2200, 2190, 4},
-                2700};
+        return {"RegulaPerAsaIva", "Personal empleado", kTituloPerAsa, "                      PERSONAL NO ASALARIADO",
+                "Unidades del módulo ",
+                fila({0, 1, 2}, 960, 2000, 6) + fila({3, 4, 5}, 2220, 2000, 6) << CampoDiseno{6, 2200, 2670, 4},
+                3180};
     case ClaseUnidades::MesasIva:
         return {"RegulaMesasIva", "MESAS", kCabeceraMesas, nullptr, "Unidades", fila({0, 1, 2, 3}, 480, 1500, 6),
                 1400};
@@ -103,7 +104,7 @@ Moneda RegularizacionPerNoAsa(const QString& titular, const QString& conyuge, co
         h = h.por(0.5);
     }
     if (discapacidad > 32) t = t.por(0.75);
-    return truncada((t + c + h) / jornada);
+    return UnidadesDeHoras(t + c + h, kHorasAno);
 }
 
 Moneda CalculaUni(const QString& c1, const QString& n1, const QString& c2, const QString& n2) {
@@ -179,14 +180,22 @@ DialogoUnidades::DialogoUnidades(ClaseUnidades clase, DestinoCampos& modulo, Des
     };
     LbCabecera = cabecera(d.cabecera, 120);
     LbCabecera->setObjectName(QStringLiteral("LbCabecera"));
+    // Hours of staff: each group under its title, the columns' captions and the
+    // "Número de horas" row.
+    auto columnas = [this](const char* texto, int y, const QString& nombre) {
+        auto* l = new QLabel(QString::fromUtf8(texto), this);
+        l->setObjectName(nombre);
+        ui::fijarGeometriaTwips(*l, 120, y, 6360, 255);
+        auto* h = new QLabel(QString::fromUtf8(kNumeroHoras), this);
+        h->setObjectName(QStringLiteral("LbHoras"));
+        ui::fijarGeometriaTwips(*h, 120, y + 260, 6360, 255);
+    };
+    if (clase == ClaseUnidades::PerAsa || clase == ClaseUnidades::PerAsaIva)
+        columnas(kCabeceraPerAsa, 420, QStringLiteral("LbColumnas"));
     if (d.cabecera2) {
-        // Both groups of staff, each under its header and the columns' captions.
-        auto* columnas = new QLabel(QString::fromUtf8(kCabeceraPerAsa), this);
-        ui::fijarGeometriaTwips(*columnas, 120, 440, 6360, 285);
-        LbCabecera2 = cabecera(d.cabecera2, 1080);
+        LbCabecera2 = cabecera(d.cabecera2, 1380);
         LbCabecera2->setObjectName(QStringLiteral("LbCabecera2"));
-        auto* columnas2 = new QLabel(QString::fromUtf8(kCabeceraPerNoAsa), this);
-        ui::fijarGeometriaTwips(*columnas2, 120, 1400, 6360, 285);
+        columnas(kCabeceraPerNoAsa, 1680, QStringLiteral("LbColumnas2"));
     }
     for (const CampoDiseno& c : d.campos) {
         const int i = c.indice;

@@ -64,6 +64,8 @@ public:
 
     std::array<QLineEdit*, 7> Cmp{};  // the dialog's fields by index; others nullptr
     QLabel* LbIncen = nullptr;
+    // The coloured header: the group's title in the staff dialogs, the columns'
+    // captions in the others.
     QLabel* LbCabecera = nullptr;
     QLabel* LbCabecera2 = nullptr;  // the non-salaried staff of RegulaPerAsaIva
     std::array<QPushButton*, 2> CmOp{};  // 0 "&Cancelar", 1 "&Aceptar"

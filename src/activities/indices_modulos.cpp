@@ -77,7 +77,7 @@ DatosContribuyente DatosContribuyenteIndices(const QString& codigo) {
     return d;
 }
 
-QList<int> calcularIndices(mnt::ModeloCampos& c, std::array<QString, 8>& dp, bool sociedadCivil,
+QList<int> calcularIndices(mnt::ModeloCampos& c, const std::array<QString, 8>& dp, bool sociedadCivil,
                            long long discapacidad) {
     QList<int> escritos;
     auto escribir = [&](int i, const QString& t) {
@@ -96,14 +96,10 @@ QList<int> calcularIndices(mnt::ModeloCampos& c, std::array<QString, 8>& dp, boo
     else if (ano == shell::kEjercicioAnterior) inicio = discapacitado ? 0.7 : 0.9;
     escribir(kIndiceInicio, indice(inicio));
 
-    // Salaried persons.
+    // Salaried persons: the number the dialog shows (the staff units unless the
+    // user typed another) is the one kept and the one the indices read.
     if (c.texto(kUnidad1).trimmed().isEmpty()) escribir(kUnidad1, QStringLiteral("0"));
-    if (EsEpigrafePanaderia(epigrafe)) {
-        if (c.texto(kUnidad2).trimmed().isEmpty()) escribir(kUnidad2, QStringLiteral("0"));
-        dp[1] = TextoNumero((c.numero(kUnidad1) + c.numero(kUnidad2)).aCentimos());
-    } else {
-        dp[1] = c.texto(kUnidad1);
-    }
+    if (EsEpigrafePanaderia(epigrafe) && c.texto(kUnidad2).trimmed().isEmpty()) escribir(kUnidad2, QStringLiteral("0"));
 
     // Small size.
     const long long vehiculos = texto::valorEntero(dp[4]);

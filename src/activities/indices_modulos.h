@@ -43,10 +43,10 @@ struct DatosContribuyente {
 // the taxpayer's row.
 DatosContribuyente DatosContribuyenteIndices(const QString& codigo);
 
-// The index rules: writes fields 6 or 7, 38, 41, 42, 43 of the module window and
-// DatosPrevios(1). Answers the fields whose text changed, in the order written,
-// so that the window runs its change handler once for each.
-QList<int> calcularIndices(mnt::ModeloCampos& campos, std::array<QString, 8>& datosPrevios, bool sociedadCivil,
+// The index rules: writes fields 6 or 7 (0 when blank), 38, 41, 42, 43 of the
+// module window from DatosPrevios. Answers the fields whose text changed, in the
+// order written, so that the window runs its change handler once for each.
+QList<int> calcularIndices(mnt::ModeloCampos& campos, const std::array<QString, 8>& datosPrevios, bool sociedadCivil,
                            long long discapacidad);
 
 // Reads the answers into DatosPrevios and runs the rules.

@@ -85,6 +85,16 @@ Moneda CoeficienteEmpleo(Moneda personal) {
 
 QString TextoNumero(Moneda valor) { return mnt::ValorComoTexto(QVariant::fromValue(valor)); }
 
+long long HorasConvenio(const QString& texto) {
+    return texto::valorMoneda(texto).redondeada(0).diezmilesimas() / 10000;
+}
+
+Moneda UnidadesDeHoras(Moneda horas, long long convenio) {
+    const Moneda cociente = horas / Moneda::desdeEntero(convenio);
+    // A real truncation to cents, whatever the size of the quotient.
+    return Moneda::desdeDiezmilesimas(cociente.diezmilesimas() / 100 * 100);
+}
+
 Moneda ExcesoDeEpigrafe(const QString& epigrafe, db::Recordset& rs) {
     if (!mnt::BuscarEpigrafe(mnt::MonedaLegal(), QStringLiteral("R"), QStringLiteral("E"), epigrafe, rs))
         throw db::DbError(db::err::kNoCurrentRecord, QStringLiteral("No hay un registro activo."),

@@ -32,6 +32,14 @@ Moneda CoeficienteEmpleo(Moneda personal);
 // A plain number with a decimal comma and no grouping: 0,75 / 1 / 1,6 / 0.
 QString TextoNumero(Moneda valor);
 
+// The staff dialogs' hours. The agreement hours count as a whole number, the
+// typed value rounded ("99,6" is 100, "0,4" is 0, which computes nothing).
+long long HorasConvenio(const QString& texto);
+// Hours over the agreement hours as units: the quotient taken to four decimals,
+// then truncated to cents (215,8 / 1799 is 0,1200 and gives 0,12). `convenio`
+// must not be 0.
+Moneda UnidadesDeHoras(Moneda horas, long long convenio);
+
 // The yield of module `indice` (units field 6..12) and the previous net yield
 // (fields 27..34).
 void CalRdtoModulo(mnt::ModeloCampos& campos, int indice);

@@ -133,7 +133,7 @@ ModulosEmpre::ModulosEmpre(QWidget* padre)
     etiqueta(this, QStringLiteral("LbInversion"), QStringLiteral("Inversión"), xE, yi + 20, 2500);
     colocarCampo(37, xC, yi, 1500, 300);
     yi += 420;
-    etiqueta(this, QStringLiteral("LbIndices"), QStringLiteral("Índices correctores"), xE, yi, 2400);
+    etiqueta(this, QStringLiteral("LbIndices"), QStringLiteral("Indices correctores"), xE, yi, 2400);
     yi += 300;
     const std::pair<int, const char*> indices[] = {{38, "Especial"},
                                                    {39, "Días temporada anterior"},

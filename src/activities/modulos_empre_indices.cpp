@@ -17,6 +17,7 @@
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/twips.h"
+#include "shell/ajustes.h"
 #include "shell/temas.h"
 #include "shell/teclas.h"
 #include "shell/utilidades.h"
@@ -73,18 +74,23 @@ ModulosEmpreIndices::ModulosEmpreIndices(mnt::VentanaMnt& modulo, QWidget* padre
     ui::fijarGeometriaTwips(*Cmp[0], 3400, 120, 700, 300);
     Text1 = new QPlainTextEdit(this);
     Text1->setReadOnly(true);
-    Text1->setPlainText(QStringLiteral("Si cumple los siguientes apartados:\na) Actividad iniciada a partir del 1 de "
-                                       "enero de @")
-                            .replace(QLatin1Char('@'), QStringLiteral("2023")));
-    ui::fijarGeometriaTwips(*Text1, 4300, 120, 6900, 700);
-    etiqueta(this, QStringLiteral(".- Número de personas asalariadas informadas"), 120, 1050, 3200);
+    Text1->setPlainText(QStringLiteral("Si cumple los siguientes apartados:\n"
+                                       "a) Que sea nueva actividad iniciada a partir del 1 de enero de @\n"
+                                       "b) Que no sea actividad de temporada\n"
+                                       "c) Que no se haya ejercido anteriormente bajo otra titularidad\n"
+                                       "d) Que se realice en local dedicado exclusivamente a dicha actividad")
+                            .replace(QLatin1Char('@'), QString::number(shell::kEjercicioAnterior)));
+    ui::fijarGeometriaTwips(*Text1, 4300, 120, 6900, 1300);
+    // The rest of the dialog sits below the four conditions.
+    constexpr int dy = 700;
+    etiqueta(this, QStringLiteral(".- Número de personas asalariadas informadas"), 120, 1050 + dy, 3200);
     Cmp[1] = new QLineEdit(this);
-    ui::fijarGeometriaTwips(*Cmp[1], 3400, 1020, 700, 300);
+    ui::fijarGeometriaTwips(*Cmp[1], 3400, 1020 + dy, 700, 300);
     Text2 = new QPlainTextEdit(this);
     Text2->setReadOnly(true);
     Text2->setPlainText(QStringLiteral("Que estén a 1 de enero de @ o a fecha de inicio de la actividad ")
-                            .replace(QLatin1Char('@'), QStringLiteral("2024")));
-    ui::fijarGeometriaTwips(*Text2, 4300, 960, 6900, 450);
+                            .replace(QLatin1Char('@'), QString::number(shell::kEjercicio)));
+    ui::fijarGeometriaTwips(*Text2, 4300, 960 + dy, 6900, 450);
 
     const char* const checks[] = {".- Actividad en Ceuta o Melilla ..........................................  ",
                                   ".- Ejerce actividad en un solo local o sin él ...................",
@@ -93,27 +99,27 @@ ModulosEmpreIndices::ModulosEmpreIndices(mnt::VentanaMnt& modulo, QWidget* padre
     for (int k = 0; k < 3; ++k) {
         ChOp[k] = new QCheckBox(QString::fromUtf8(checks[k]), this);
         ChOp[k]->setLayoutDirection(Qt::RightToLeft);
-        ui::fijarGeometriaTwips(*ChOp[k], 120, yChecks[k], 4600, 285);
+        ui::fijarGeometriaTwips(*ChOp[k], 120, yChecks[k] + dy, 4600, 285);
     }
-    etiqueta(this, QStringLiteral(".- Número de vehículos afectos:"), 120, 2200, 4000);
+    etiqueta(this, QStringLiteral(".- Número de vehículos afectos:"), 120, 2200 + dy, 4000);
     auto* gv = new QButtonGroup(this);
     for (int k = 0; k < 5; ++k) {
         OpNumV[k] = new QRadioButton(QString::fromUtf8(kVehiculos[k]), this);
-        ui::fijarGeometriaTwips(*OpNumV[k], 400, 2470 + k * 240, 5000, 240);
+        ui::fijarGeometriaTwips(*OpNumV[k], 400, 2470 + dy + k * 240, 5000, 240);
         gv->addButton(OpNumV[k], k);
     }
-    etiqueta(this, QStringLiteral(".- Número de habitantes del municipio:"), 5800, 1550, 5000);
+    etiqueta(this, QStringLiteral(".- Número de habitantes del municipio:"), 5800, 1550 + dy, 5000);
     auto* gh = new QButtonGroup(this);
     for (int k = 0; k < 6; ++k) {
         OpNumH[k] = new QRadioButton(this);
-        ui::fijarGeometriaTwips(*OpNumH[k], 6100, 1820 + k * 270, 5100, 255);
+        ui::fijarGeometriaTwips(*OpNumH[k], 6100, 1820 + dy + k * 270, 5100, 255);
         gh->addButton(OpNumH[k], k);
     }
-    LbBateas = etiqueta(this, QStringLiteral(".- Número de bateas, barcos auxiliares y TRB:"), 120, 4100, 5000);
+    LbBateas = etiqueta(this, QStringLiteral(".- Número de bateas, barcos auxiliares y TRB:"), 120, 4100 + dy, 5000);
     auto* gb = new QButtonGroup(this);
     for (int k = 0; k < 8; ++k) {
         OpNumB[k] = new QRadioButton(QString::fromUtf8(kBateas[k]), this);
-        ui::fijarGeometriaTwips(*OpNumB[k], 400, 4380 + k * 270, 7500, 255);
+        ui::fijarGeometriaTwips(*OpNumB[k], 400, 4380 + dy + k * 270, 7500, 255);
         gb->addButton(OpNumB[k], k);
     }
     CmOp[1] = new QPushButton(QStringLiteral("&Aceptar"), this);

@@ -370,9 +370,11 @@ void Picker::Aceptar(int fila) {
 
 void Picker::entregar(const ElementoPicker& e) {
     auto* v = qobject_cast<mnt::VentanaMnt*>(parentWidget());
-    // A changed text marks the caller's row as changed.
-    auto poner = [v](int campo, const QString& t) {
+    // A changed text marks the caller's row as changed; a long line (a heading's
+    // description) is cut to what the field holds.
+    auto poner = [v](int campo, const QString& texto) {
         if (!v || !v->modelo().tieneCampo(campo)) return;
+        const QString t = v->ajustarAlCampo(campo, texto);
         if (v->texto(campo) == t) return;
         v->ponerTexto(campo, t);
         v->ponerMarcaCambios(true);

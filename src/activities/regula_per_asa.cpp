@@ -33,13 +33,11 @@ std::array<QString, 4> HorasPerAsa(const QString& tag, const DestinoCampos& modu
 
 std::optional<Moneda> RegularizacionPerAsa(const QString& h19, const QString& hu19, const QString& hdis,
                                            const QString& hconv) {
-    const long long convenio = texto::valorEntero(hconv);
+    const long long convenio = HorasConvenio(hconv);
     if (convenio == 0) return std::nullopt;
     const Moneda suma =
         texto::valorMoneda(h19) + texto::valorMoneda(hu19).por(0.6) + texto::valorMoneda(hdis).por(0.4);
-    const Moneda cociente = suma / Moneda::desdeEntero(convenio);
-    // A real truncation to cents, whatever the size of the quotient.
-    return Moneda::desdeDiezmilesimas(cociente.diezmilesimas() / 100 * 100);
+    return UnidadesDeHoras(suma, convenio);
 }
 
 bool AceptarPerAsa(const QString& tag, const QString& unidades, const std::array<QString, 4>& horas,

@@ -26,11 +26,11 @@ Moneda TruncarCociente(Moneda dividendo, Moneda divisor) {
 }
 
 std::optional<Moneda> RegularizacionPerAsa(const HorasPerAsaIva& h, long long discapacidad) {
-    const Moneda convenio = texto::valorMoneda(h[kConvenio]);
-    if (convenio.esCero()) return std::nullopt;
+    const long long horasConvenio = HorasConvenio(h[kConvenio]);
+    if (horasConvenio == 0) return std::nullopt;
+    const Moneda convenio = Moneda::desdeEntero(horasConvenio);
     auto horas = [&](int i) { return texto::valorMoneda(h[i]); };
-    const Moneda asalariados =
-        TruncarCociente(horas(0) + horas(1).por(0.6) + horas(2).por(0.4), convenio);
+    const Moneda asalariados = UnidadesDeHoras(horas(0) + horas(1).por(0.6) + horas(2).por(0.4), horasConvenio);
     // Hours beyond the agreement's make no more than one person.
     auto persona = [&](int i) { return std::min(horas(i), convenio); };
     Moneda titular = persona(kTitular);
@@ -41,7 +41,7 @@ std::optional<Moneda> RegularizacionPerAsa(const HorasPerAsaIva& h, long long di
         hijos = hijos / Moneda::desdeEntero(2);
     }
     if (discapacidad > 32) titular = titular.por(0.75);
-    return asalariados + TruncarCociente(titular + conyuge + hijos, convenio);
+    return asalariados + UnidadesDeHoras(titular + conyuge + hijos, horasConvenio);
 }
 
 std::optional<GrupoPerAsaIva> GrupoDePerAsaIva(const QString& tag) {

@@ -112,26 +112,27 @@ struct Colocacion {
     int x, y, ancho;
 };
 
-// Captions sit 230 twips above their field.
+// Captions sit 230 twips above their field; the entry description shares the
+// concept number's.
 const Colocacion kColocacion[] = {
-    {0, "Código", 240, 930, 1300},          {1, "Contribuyente", 1650, 930, 5000},
+    {0, "Código", 240, 930, 1300},          {1, "Nombre", 1650, 930, 5000},
     {2, "Actividad", 6750, 930, 1600},      {52, "Descripción actividad", 8450, 930, 3400},
-    {3, "Desde fecha", 240, 1530, 900},     {5, "Régimen IVA", 1650, 1530, 2600},
-    {4, "Ing./Gas.", 240, 2480, 1100},      {6, "Fecha", 1450, 2480, 800},
-    {7, "Nº", 2350, 2480, 500},             {8, "Concepto", 2950, 2480, 2400},
+    {3, "Día/Mes", 240, 1530, 900},         {5, "Régimen", 1650, 1530, 2600},
+    {4, "Ingreso / Gasto", 240, 2480, 1100}, {6, "Día/Mes", 1450, 2480, 800},
+    {7, "Concepto", 2350, 2480, 500},       {8, nullptr, 2950, 2480, 2400},
     {22, "Clase", 5450, 2480, 2800},        {27, "Descripción", 8350, 2480, 5300},
     {54, "Efectivo", 240, 3080, 800},       {55, "Fecha cobro/pago", 1150, 3080, 1300},
     {56, "Importe cobro/pago", 2550, 3080, 1500}, {57, "Clave", 4150, 3080, 900},
     {58, "Medio", 5150, 3080, 1400},        {59, "Cuenta", 6650, 3080, 3500},
     {9, "NIF", 240, 4080, 1300},            {10, "Nombre", 1650, 4080, 5000},
-    {11, "Sigla", 6750, 4080, 600},         {12, "Domicilio", 7450, 4080, 3700},
+    {11, "Siglas", 6750, 4080, 600},        {12, "Domicilio", 7450, 4080, 3700},
     {13, "Número", 11250, 4080, 700},       {14, "Esc.", 12050, 4080, 500},
-    {15, "Piso", 12650, 4080, 500},         {16, "Pta.", 13250, 4080, 500},
-    {18, "Población", 240, 4680, 4000},     {19, "Provincia", 4350, 4680, 3000},
-    {17, "C.Postal", 7450, 4680, 900},
-    {20, "Total factura", 240, 5680, 1600}, {21, "Retención", 1950, 5680, 1500},
-    {23, "Fecha factura", 3550, 5680, 1200}, {24, "Serie", 4850, 5680, 700},
-    {25, "Nº factura", 5650, 5680, 1600},   {26, "Nº registro", 7350, 5680, 1500},
+    {15, "Piso", 12650, 4080, 500},         {16, "Puerta", 13250, 4080, 500},
+    {18, "Municipio", 240, 4680, 4000},     {19, "Provincia", 4350, 4680, 3000},
+    {17, "Código postal", 7450, 4680, 900},
+    {20, "Total Factura", 240, 5680, 1600}, {21, "Retención", 1950, 5680, 1500},
+    {23, "Fecha Factura", 3550, 5680, 1200}, {24, "Serie", 4850, 5680, 700},
+    {25, "Número Factura", 5650, 5680, 1600}, {26, "Número Registro", 7350, 5680, 1500},
 };
 
 // Columns of a tax line: offset from its first field, caption, left and width.
@@ -141,8 +142,8 @@ struct ColumnaLinea {
     int x, ancho;
 };
 const ColumnaLinea kColumnasLinea[] = {
-    {0, "% IVA", 640, 900},        {1, "Base imponible", 1640, 1600}, {2, "Cuota IVA", 3340, 1500},
-    {3, "% Recargo", 4940, 900},   {4, "Cuota recargo", 5940, 1400},  {5, "Deducible", 7440, 900},
+    {0, "% IVA", 640, 900},        {1, "Base Imponible", 1640, 1600}, {2, "Cuota", 3340, 1500},
+    {3, "% Rcgo.", 4940, 900},     {4, "Cuota", 5940, 1400},          {5, "IVA", 7440, 900},
     {6, "IRPF", 8440, 800},        {7, "347", 9340, 800},
 };
 constexpr int kArribaLineas = 6380;
@@ -205,7 +206,7 @@ Movimientos::Movimientos(QWidget* padre)
     ui::fijarGeometriaTwips(*LbRepetir, 8450, 1560, 2600, 270);
     LbRepetir->installEventFilter(this);
     LbRepetir->hide();
-    lbRepetir2 = new QLabel(QStringLiteral("(Ctrl+R en Ing./Gas.)"), this);
+    lbRepetir2 = new QLabel(QStringLiteral("(Ctrl+R en Ingreso / Gasto)"), this);
     lbRepetir2->setObjectName(QStringLiteral("lbRepetir2"));
     ui::fijarGeometriaTwips(*lbRepetir2, 11100, 1560, 2500, 270);
     lbRepetir2->hide();
@@ -237,7 +238,7 @@ void Movimientos::colocar() {
     };
     for (const Colocacion& c : kColocacion) {
         colocarCampo(c.indice, c.x, c.y, c.ancho, 300);
-        titulo(c.x, c.y, QString::fromUtf8(c.titulo));
+        if (c.titulo) titulo(c.x, c.y, QString::fromUtf8(c.titulo));
     }
     for (const ColumnaLinea& c : kColumnasLinea) titulo(c.x, kArribaLineas, QString::fromUtf8(c.titulo));
     titulo(240, kArribaLineas, QStringLiteral("Línea"));
@@ -772,6 +773,9 @@ void Movimientos::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
     }
     if (tecla == Qt::Key_Escape && m == Qt::NoModifier) {
         tecla = 0;
+        // An open list is closed first; only Esc with none leaves the window.
+        if (listaVisible) return ocultarLista();
+        if (List1 && List1->isVisible()) return List1->hide();
         operacion([this] { LbOp_Click(0); });
         return;
     }
@@ -896,11 +900,14 @@ void Movimientos::LbOp_Click(int i) {
     case 1: {
         const bool quedan = RegEliminarM(modelo(), ctx_);
         refrescarCampos();
-        if (!quedan) CerrarCodigoMov();
+        if (!quedan) {
+            escribirConceptos();
+            CerrarCodigoMov();
+        }
         break;
     }
     case 2:
-        if (grabar(0, false)) {
+        if (grabar(graConcep_, false)) {
             LbRepetir->show();
             lbRepetir2->show();
             ctx_.MovimientoNuevo = true;
@@ -936,18 +943,27 @@ void Movimientos::listar() {
 
 bool Movimientos::SalirDelDialogoMov(const QString& mensaje, const QString& titulo) {
     ui::cursorNormal();
-    if (!movs_.isOpen() || !MarcaCambios()) return false;
+    if (!movs_.isOpen() || !MarcaCambios()) {
+        // A concept created here is kept even when the movement was saved before
+        // or nothing was typed since.
+        escribirConceptos();
+        return false;
+    }
     const ui::Respuesta r =
         ui::dialogos().mensaje({titulo, mensaje, ui::Icono::Pregunta, ui::Botones::SiNoCancelar, ui::Respuesta::Si});
     switch (r) {
     case ui::Respuesta::Si: return !grabar(graConcep_, false);
-    case ui::Respuesta::No:
-        if (graConcep_ == 1)
-            shell::Reintentando(Name(), QStringLiteral("GrabarConceptos"), std::nullopt,
-                                [&] { GrabarConceptos(*ctx_.apl, texto(cmp::Codigo).trimmed(), ctx_.Conceptos); });
-        return false;
+    case ui::Respuesta::No: escribirConceptos(); return false;
     default: return true;
     }
+}
+
+void Movimientos::escribirConceptos() {
+    // Only while a code is being worked on: field 0 is then the code the copy
+    // was read for.
+    if (graConcep_ != 1 || !movs_.isOpen()) return;
+    shell::Reintentando(Name(), QStringLiteral("GrabarConceptos"), std::nullopt,
+                        [&] { GrabarConceptos(*ctx_.apl, texto(cmp::Codigo).trimmed(), ctx_.Conceptos); });
 }
 
 void Movimientos::CerrarCodigoMov() {
@@ -1084,6 +1100,15 @@ bool Movimientos::eventFilter(QObject* objeto, QEvent* evento) {
         operacion([this] { LbRepetir_Click(); });
         return true;
     }
+    if (objeto == LsCmp && evento->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(evento);
+        if (k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Back to the field the list serves, with the list closed.
+            focoCampo(estadoLista().indiceCampo);
+            ocultarLista();
+            return true;
+        }
+    }
     if (objeto == List1) {
         if (evento->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(evento);
@@ -1093,6 +1118,7 @@ bool Movimientos::eventFilter(QObject* objeto, QEvent* evento) {
             }
             if (k->key() == Qt::Key_Escape) {
                 focoCampo(cmp::NumConcepto);
+                List1->hide();
                 return true;
             }
         } else if (evento->type() == QEvent::FocusOut) {

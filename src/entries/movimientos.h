@@ -115,6 +115,8 @@ private:
     void elegirConcepto();
     void ocultarRepetir();
     bool grabar(int graConcep, bool listar);
+    // Writes the concepts when one was created in the window (GraConcep 1).
+    void escribirConceptos();
     void ejecutarTotales();
     void salir();
     void listar();

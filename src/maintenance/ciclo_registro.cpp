@@ -29,7 +29,7 @@ bool tieneFilas(const db::Recordset* rs) { return rs && rs->isOpen() && rs->reco
 bool esVentana(const VentanaMnt& v, const char* nombre) { return v.Name() == QLatin1String(nombre); }
 
 // The eight "Datos previos" in their order, with the text an empty item is saved as
-// (nullptr: a whole number).
+// (nullptr: a number, whole but for the persons).
 struct DatoPrevioColumna {
     const char* columna;
     const char* vacio;
@@ -48,6 +48,9 @@ void escribirDatosPrevios(db::Recordset& rs) {
         if (kDatosPrevios[k].vacio) {
             if (d[k].isEmpty()) d[k] = QString::fromUtf8(kDatosPrevios[k].vacio);
             rs.setValue(columna, d[k]);
+        } else if (k == 1) {
+            // The number of salaried persons may carry decimals (3,50).
+            rs.setValue(columna, texto::valorMoneda(QStringLiteral("0") + d[k]));
         } else {
             rs.setValue(columna, static_cast<long long>(texto::valorEntero(QStringLiteral("0") + d[k])));
         }

@@ -1,5 +1,6 @@
 #include "maintenance/consultas.h"
 
+#include <functional>
 #include <optional>
 
 #include "maintenance/ciclo_registro.h"
@@ -124,9 +125,8 @@ const DestinoMunicipio kDestinosMunicipio[] = {
     {"EMP", -1, 4, 5},    {"AGR", -1, 4, 5},        {"DIR", -1, 5, 6},    {"IVA", -1, 5, 6},
 };
 
-}  // namespace
-
-void AsignarMunicipio(const QString& llamada, ModeloCampos& campos) {
+void asignarMunicipio(const QString& llamada, ModeloCampos& campos,
+                      const std::function<QString(int, const QString&)>& ajustar) {
     const QString respuesta = shell::RespuestaDialogo();
     if (respuesta.isEmpty()) return;
     const QStringList partes = respuesta.split(QLatin1Char(';'));
@@ -136,7 +136,8 @@ void AsignarMunicipio(const QString& llamada, ModeloCampos& campos) {
         const int destinos[3] = {d.codigo, d.poblacion, d.provincia};
         for (int k = 0; k < 3; ++k) {
             if (destinos[k] < 0 || !campos.tieneCampo(destinos[k])) continue;
-            const QString valor = partes.value(k);
+            // A long town or province name is cut to what the field holds.
+            const QString valor = ajustar(destinos[k], partes.value(k));
             if (campos.texto(destinos[k]) != valor) {
                 campos.ponerTexto(destinos[k], valor);
                 campos.ponerMarcaCambios(true);
@@ -146,8 +147,14 @@ void AsignarMunicipio(const QString& llamada, ModeloCampos& campos) {
     }
 }
 
+}  // namespace
+
+void AsignarMunicipio(const QString& llamada, ModeloCampos& campos) {
+    asignarMunicipio(llamada, campos, [&campos](int i, const QString& t) { return campos.ajustado(i, t); });
+}
+
 void AsignarMunicipio(const QString& llamada, VentanaMnt& ventana) {
-    AsignarMunicipio(llamada, ventana.modelo());
+    asignarMunicipio(llamada, ventana.modelo(), [&ventana](int i, const QString& t) { return ventana.ajustarAlCampo(i, t); });
     ventana.refrescarCampos();
 }
 

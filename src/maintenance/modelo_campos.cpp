@@ -58,6 +58,12 @@ void ModeloCampos::ponerTexto(int indice, const QString& texto) {
 
 Moneda ModeloCampos::numero(int indice) const { return texto::valorMoneda(texto(indice)); }
 
+QString ModeloCampos::ajustado(int indice, const QString& t) const {
+    const DefinicionCampo* d = definicion(indice);
+    if (!d || d->tipo.letra().toUpper() != QLatin1Char('A') || d->tipo.longitud() <= 0) return t;
+    return t.left(d->tipo.longitud());
+}
+
 void ModeloCampos::presentar(const ValorDeColumna& fila) {
     for (auto& [i, c] : campos_) {
         const std::optional<QVariant> valor = fila(c.def.columna);

@@ -49,6 +49,9 @@ public:
     void ponerTexto(int indice, const QString& texto);
     // A field read as an amount (an empty field counts 0).
     Moneda numero(int indice) const;
+    // A text as a text field can hold it: cut at the length of its type code, as
+    // typing would be. Other fields take it as it is.
+    QString ajustado(int indice, const QString& texto) const;
 
     // MarcaCambios: the row shown has changes not yet saved.
     bool marcaCambios() const { return marcaCambios_; }

@@ -320,6 +320,15 @@ void VentanaMnt::ponerTituloCampo(int i, const QString& texto) {
     ui::fijarGeometriaTwips(*t, x, y - 15, 1550, 345);
 }
 
+QString VentanaMnt::ajustarAlCampo(int i, const QString& t) const {
+    QString r = modelo_.ajustado(i, t);
+    const DefinicionCampo* d = modelo_.definicion(i);
+    if (!d || d->columna.isEmpty() || !rs_.isOpen() || rs_.fieldIndex(d->columna) < 0) return r;
+    const db::FieldInfo& f = rs_.field(d->columna);
+    if (f.type == db::FieldType::Text && f.size > 0) r.truncate(f.size);
+    return r;
+}
+
 void VentanaMnt::ponerTexto(int i, const QString& t) {
     modelo_.ponerTexto(i, t);
     QWidget* w = Cmp(i);

@@ -135,6 +135,9 @@ public:
     QString texto(int i) const { return modelo_.texto(i); }
     // Writes the model and the field's box.
     void ponerTexto(int i, const QString& texto);
+    // A value brought into field i (a picker's choice) cut to what the field and
+    // its column hold, so that the row can still be saved.
+    QString ajustarAlCampo(int i, const QString& texto) const;
     // Brings every box in line with the model (after computations or rules that
     // wrote into the model).
     void refrescarCampos();

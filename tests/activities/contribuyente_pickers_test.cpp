@@ -97,7 +97,8 @@ TEST_F(ContribuyentePickersPrueba, TheOfficePickerFillsOfficeAndDelegationAndMar
     pulsar(v.Cmp(16), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(picker, "TipoADMON");
     EXPECT_EQ(v.texto(16), "28002");
-    EXPECT_EQ(v.texto(17), "ADMINISTRACIÓN ARGANZUELA");
+    // The office name cut to the 20 characters of its field.
+    EXPECT_EQ(v.texto(17), "ADMINISTRACIÓN ARGAN");
     EXPECT_EQ(v.texto(18), "MADRID");
     EXPECT_TRUE(v.MarcaCambios());
 }

@@ -19,7 +19,6 @@ struct CasoIndices {
     bool sociedadCivil;
     long long discapacidad;
     std::vector<std::pair<int, const char*>> esperado;
-    const char* personas = nullptr;  // DatosPrevios(1) after
 };
 
 // Year, persons, Ceuta, one premises, vehicles, load, inhabitants, rafts.
@@ -43,8 +42,11 @@ TEST(IndicesModulos, ReglasDeLosIndices) {
         {"60 días", "6911", {{6, "1"}, {39, "60"}}, con({}), false, 0, {{42, "1,5"}}},
         {"180 días", "6911", {{6, "1"}, {39, "180"}}, con({{0, "2024"}}), false, 0, {{42, "1,25"}, {43, "0"}}},
         {"200 días", "6911", {{6, "1"}, {39, "200"}}, con({{0, "2024"}}), false, 0, {{42, "0"}, {43, "0,8"}}},
-        {"pequeña dimensión", "6911", {{6, "1"}}, con({}), false, 0, {{41, "0,9"}, {38, "0"}}, "1"},
-        {"tres personas", "6911", {{6, "3"}}, con({}), false, 0, {{41, "0"}}, "3"},
+        {"pequeña dimensión", "6911", {{6, "1"}}, con({{1, "1"}}), false, 0, {{41, "0,9"}, {38, "0"}}},
+        {"tres personas", "6911", {{6, "3"}}, con({{1, "3"}}), false, 0, {{41, "0"}}},
+        // The persons the user typed count, not the staff units.
+        {"tres personas tecleadas sobre una unidad", "6911", {{6, "1"}}, con({{1, "3"}}), false, 0, {{41, "0"}}},
+        {"una persona tecleada sobre tres unidades", "6911", {{6, "3"}}, con({{1, "1"}}), false, 0, {{41, "0,9"}}},
         {"dos o más vehículos", "6911", {{6, "1"}}, con({{4, "4"}}), false, 0, {{41, "0"}, {38, "0"}}},
         {"sociedad civil", "6911", {{6, "1"}}, con({}), true, 0, {{41, "0"}}},
         {"carga de más de 1000 kg", "6911", {{6, "1"}}, con({{5, "Sí"}}), false, 0, {{41, "0"}}},
@@ -61,9 +63,10 @@ TEST(IndicesModulos, ReglasDeLosIndices) {
         {"7211 un vehículo", "7211", {{6, "1"}}, con({{4, "1"}}), false, 0, {{38, "0,8"}}},
         {"bateas: dos y ningún barco", "---", {{6, "0"}}, con({{6, "0"}, {7, "5"}}), false, 0, {{38, "0,9"}}},
         {"bateas: otros", "---", {{6, "0"}}, con({{6, "0"}, {7, "7"}}), false, 0, {{38, "0"}}},
-        {"panadería sin módulo 2", "6442", {{6, "2"}, {7, ""}}, con({}), false, 0, {{7, "0"}, {41, "0,9"}}, "2"},
-        {"panadería 2 + 1", "6442", {{6, "2"}, {7, "1"}}, con({}), false, 0, {{41, "0"}}, "3"},
-        {"panadería con decimales", "6441", {{6, "0,5"}, {7, "1,25"}}, con({}), false, 0, {{41, "0,9"}}, "1,75"},
+        {"panadería sin módulo 2", "6442", {{6, "2"}, {7, ""}}, con({{1, "2"}}), false, 0, {{7, "0"}, {41, "0,9"}}},
+        {"panadería 2 + 1", "6442", {{6, "2"}, {7, "1"}}, con({{1, "3"}}), false, 0, {{41, "0"}}},
+        {"panadería con decimales", "6441", {{6, "0,5"}, {7, "1,25"}}, con({{1, "1,75"}}), false, 0, {{41, "0,9"}}},
+        {"otro epígrafe deja vacío el módulo 2", "6911", {{6, "1"}, {7, ""}}, con({{1, "1"}}), false, 0, {{7, ""}}},
     };
     for (const CasoIndices& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -74,14 +77,13 @@ TEST(IndicesModulos, ReglasDeLosIndices) {
         for (int k = 0; k < 8; ++k) dp[k] = QString::fromUtf8(caso.datos[k]);
         calcularIndices(c, dp, caso.sociedadCivil, caso.discapacidad);
         for (const auto& [i, t] : caso.esperado) EXPECT_EQ(c.texto(i), QString::fromUtf8(t)) << "campo " << i;
-        if (caso.personas) EXPECT_EQ(dp[1], QString::fromUtf8(caso.personas));
     }
 }
 
 TEST(IndicesModulos, DevuelveLosCamposQueCambianEnElOrdenEscrito) {
     mnt::ModeloCampos c(QStringLiteral("ModulosEmpre"));
     poner(c, {{0, "722"}, {6, "1"}, {38, "0"}, {39, "90"}, {41, "0"}, {42, "0"}, {43, "0"}});
-    std::array<QString, 8> dp = {"2024", "0", "No", "Sí", "1", "No", "3", "0"};
+    std::array<QString, 8> dp = {"2024", "1", "No", "Sí", "1", "No", "3", "0"};
     EXPECT_EQ(calcularIndices(c, dp, false, 0), (QList<int>{43, 41, 42, 43, 38}));
     EXPECT_EQ(c.texto(38), "0,8");
     EXPECT_EQ(c.texto(41), "0,9");

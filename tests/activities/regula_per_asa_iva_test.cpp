@@ -37,6 +37,15 @@ TEST(RegularizacionPerAsaIva, UnidadesDelPersonal) {
         {"convenio vacío", {"1800", "0", "0", "1800", "0", "0", ""}, 0, nullptr},
         {"sin límite de 100 unidades", {"250000", "0", "0", "0", "0", "0", "1800"}, 0, "138,88"},
         {"horas con punto de miles", {"1.800", "", "", "", "", "", "1.800"}, 0, "1,00"},
+        // The quotient is taken to four decimals before it is truncated: 215,8 / 1799
+        // is 0,11995... and 0,1200 at four decimals.
+        {"cociente a cuatro decimales", {"215", "0", "2", "0", "0", "0", "1799"}, 0, "0,12"},
+        {"cociente del hogar a cuatro decimales", {"0", "0", "0", "162", "0", "0", "1801"}, 0, "0,09"},
+        // The agreement hours count rounded to a whole number.
+        {"convenio 99,6 cuenta 100", {"906", "0", "0", "0", "0", "0", "99,6"}, 0, "9,06"},
+        {"convenio 0,5 cuenta 1", {"2", "0", "0", "0", "0", "0", "0,5"}, 0, "2,00"},
+        {"convenio 0,4 cuenta 0: nada", {"900", "0", "0", "0", "0", "0", "0,4"}, 0, nullptr},
+        {"titular igual al convenio redondeado", {"0", "0", "0", "1800", "900", "0", "1799,6"}, 0, "1,25"},
     };
     for (const CasoUnidades& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -19,6 +19,9 @@ TEST(RegulaPerAsa, UnidadesTruncadasADosDecimales) {
         {"1000", "500", "200", "1760", "0,78"}, {"2699", "0", "0", "1800", "1,49"},
         {"250000", "0", "0", "1800", "138,88"}, {"", "", "", "1800", "0,00"},
         {"1800", "0", "0", "0", std::nullopt},  {"1800", "0", "0", "", std::nullopt},
+        // The quotient at four decimals, then truncated; the agreement hours rounded.
+        {"215", "0", "2", "1799", "0,12"},      {"906", "0", "0", "99,6", "9,06"},
+        {"2", "0", "0", "0,5", "2,00"},         {"900", "0", "0", "0,4", std::nullopt},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.h19) + "/" + c.hu19 + "/" + c.hdis + "/" + c.hconv);

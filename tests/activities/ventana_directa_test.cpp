@@ -151,6 +151,42 @@ TEST_F(DirectaPrueba, TheTownPickerFillsTownAndProvinceButNotThePostalCode) {
     });
 }
 
+TEST_F(DirectaPrueba, APickedLineLongerThanItsFieldIsCutAndTheRowSaves) {
+    // The shipped lists: a heading of 134 characters and a town and a province of 22,
+    // against a description of 40 and a town and a province of 20.
+    for (const char* f : {"EPIGRAFE.TAB", "MUNICIPIOS.TAB"}) {
+        const QString destino = shell::PathAplicacion + "2024/" + f;
+        QFile::remove(destino);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESMIRA_PROGRAMA_DIR) + "/2024/" + f, destino));
+    }
+    const qint64 c = actividad({{"TipoActividad", "E"}, {"Descripcion", "TIENDA"}});
+    enDirecta([&](Directa& v) {
+        entrar(v.Cmp(1));
+        Eleccion epigrafe;
+        elegirEnPicker("6599", epigrafe);
+        pulsar(v.Cmp(1), Qt::Key_L, Qt::ControlModifier);
+        ASSERT_GT(epigrafe.elegido.size(), 100);
+        EXPECT_EQ(v.texto(1), "6599");
+        EXPECT_EQ(v.texto(2), "Comercio al por menor de otros productos");
+        EXPECT_EQ(caja(v, 2), v.texto(2));
+        entrar(v.Cmp(5));
+        Eleccion municipio;
+        elegirEnPicker("38038", municipio);
+        pulsar(v.Cmp(5), Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(v.texto(5), "SANTA CRUZ DE TENERI");
+        EXPECT_EQ(v.texto(6), "S.C.TENERIFE");
+        QTest::keyClick(v.Cmp(5), Qt::Key_G, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_FALSE(v.MarcaCambios());
+    });
+    EXPECT_TRUE(guion.mostrados().empty()) << guion.mostrados().front().texto.toStdString();
+    db::Database& apl = entorno.datos.apl();
+    EXPECT_EQ(leer(apl, "Actividades Directas", "Epigrafe", "Contador = ?", {c}).toString(), "6599");
+    EXPECT_EQ(leer(apl, "Actividades Directas", "Descripcion", "Contador = ?", {c}).toString(),
+              "Comercio al por menor de otros productos");
+    EXPECT_EQ(leer(apl, "Actividades Directas", "Poblacion", "Contador = ?", {c}).toString(), "SANTA CRUZ DE TENERI");
+}
+
 TEST_F(DirectaPrueba, ASavedRowHoldsTheAmountsShownNegativeDifferenceIncluded) {
     const qint64 c = actividad({{"TipoActividad", "E"}, {"Descripcion", "TIENDA"}, {"CodigoPostal", "28001"},
                                 {"CoeficienteGastos", Moneda::desdeEntero(5)}});

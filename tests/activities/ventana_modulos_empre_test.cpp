@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,9 @@ TEST(ModulosEmpre, UnaFilaNuevaTomaElEpigrafeSinPreguntarYConservaSusUnidades) {
     auto v = abrir();
     ASSERT_EQ(v->epigrafeAceptado(), "");
     EXPECT_TRUE(v->windowTitle().startsWith("Módulos Empresariales - Registros"));
+    auto* indices = v->findChild<QLabel*>("LbIndices");
+    ASSERT_TRUE(indices);
+    EXPECT_EQ(indices->text(), "Indices correctores");
     teclear(v->Cmp(0), "6911");
     enter(v->Cmp(0));
     EXPECT_TRUE(e.guion.mostrados().empty());
@@ -474,7 +478,7 @@ TEST(DialogosUnidades, TituloSegunTagYCampoDestino) {
         const char *tag, *destino, *cabecera;
     };
     const Caso casos[] = {
-        {"1", "6", "  Mayores 19 años   Menores 19 años     Discapacitados"},
+        {"1", "6", "                      PERSONAL ASALARIADO"},
         {"2", "7", "       RESTO PERSONAL ASALARIADO FABRICACIÓN"},
         {"3", "13", "             PERSONAL ASALARIADO FABRICACIÓN"},
         {"4", "14", "       RESTO PERSONAL ASALARIADO FABRICACIÓN"},
@@ -485,8 +489,57 @@ TEST(DialogosUnidades, TituloSegunTagYCampoDestino) {
         d.setProperty("TextoPublico", QString::fromLatin1(c.destino));
         d.Activar();
         EXPECT_EQ(d.LbCabecera->text(), QString::fromUtf8(c.cabecera)) << c.tag;
+        // Under the title, whatever it says, the columns' captions and the hours row.
+        auto* columnas = d.findChild<QLabel*>("LbColumnas");
+        ASSERT_TRUE(columnas);
+        EXPECT_EQ(columnas->text(), "  Mayores 19 años   Menores 19 años     Discapacitados");
         EXPECT_EQ(d.windowTitle(), "Personal empleado");
         EXPECT_EQ(d.Cmp[6]->text(), "1800");
+    }
+    v->Descargar();
+}
+
+TEST(DialogosUnidades, CabecerasDeHorasDelPersonal) {
+    EntornoModulos e;
+    e.fila({{"Codigo", "A01"}});
+    auto v = abrir();
+    struct Caso {
+        ClaseUnidades clase;
+        QStringList filas;  // header rows from the top
+    };
+    const QString horas = "  Número de  horas  Número de horas    Número de horas";
+    const Caso casos[] = {
+        {ClaseUnidades::PerAsa,
+         {"                      PERSONAL ASALARIADO", "  Mayores 19 años   Menores 19 años     Discapacitados", horas}},
+        {ClaseUnidades::PerAsaIva,
+         {"                      PERSONAL ASALARIADO", "  Mayores 19 años   Menores 19 años     Discapacitados", horas,
+          "                      PERSONAL NO ASALARIADO",
+          "         Ttítular                 Cónyuge               Hijos menores ", horas}},
+    };
+    for (const Caso& c : casos) {
+        DialogoUnidades d(c.clase, v->destino(), nullptr, v.get());
+        d.setProperty("Tag", "1");
+        d.show();
+        QApplication::processEvents();
+        // The header rows: the labels above the agreement hours, from the top.
+        QList<QLabel*> filas;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->y() < d.Cmp[6]->y()) filas << l;
+        std::sort(filas.begin(), filas.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+        QStringList textos;
+        for (QLabel* l : filas) textos << l->text();
+        EXPECT_EQ(textos, c.filas);
+        // Each hours row sits right above its fields.
+        for (int primero : {0, 3}) {
+            if (!d.Cmp[std::size_t(primero)]) continue;
+            const QLineEdit* f = d.Cmp[std::size_t(primero)];
+            bool encima = false;
+            for (QLabel* l : filas)
+                if (l->text() == horas && l->geometry().bottom() < f->y() && f->y() - l->geometry().bottom() < 40)
+                    encima = true;
+            EXPECT_TRUE(encima) << primero;
+        }
+        d.reject();
     }
     v->Descargar();
 }
@@ -533,9 +586,12 @@ TEST(ModulosEmpreIndices, PersonasDePanaderiaYHabitantes) {
         EXPECT_TRUE(abierto);
         EXPECT_EQ(sigue, c.rechaza) << c.epigrafe;
         EXPECT_EQ(bateas, !c.rechaza);
-        EXPECT_TRUE(texto1.contains("1 de enero de 2023")) << texto1.toStdString();
-        EXPECT_TRUE(texto2.contains("1 de enero de 2024"));
-        EXPECT_FALSE(texto1.contains('@'));
+        EXPECT_EQ(texto1, "Si cumple los siguientes apartados:\n"
+                          "a) Que sea nueva actividad iniciada a partir del 1 de enero de 2023\n"
+                          "b) Que no sea actividad de temporada\n"
+                          "c) Que no se haya ejercido anteriormente bajo otra titularidad\n"
+                          "d) Que se realice en local dedicado exclusivamente a dicha actividad");
+        EXPECT_EQ(texto2, "Que estén a 1 de enero de 2024 o a fecha de inicio de la actividad ");
         EXPECT_EQ(v->MarcaCambios(), !c.rechaza);
         v->Descargar();
     }
@@ -586,6 +642,59 @@ TEST(ModulosEmpreIndices, EscNoCambiaNadaYAceptarSeGrabaConLaFila) {
     EXPECT_EQ(rs.value("HabitantesMunicipio").toInt(), 2);
     EXPECT_EQ(rs.value("NumeroBateas").toInt(), 0);
     EXPECT_EQ(rs.value("NumeroPersonas").toMoneda(), Moneda::desdeEntero(2));
+}
+
+TEST(ModulosEmpreIndices, LasPersonasTecleadasSeGuardanYSeGraban) {
+    struct Caso {
+        const char* nombre;
+        const char* epigrafe;
+        const char* tecleadas;  // nullptr: Aceptar with what the dialog shows
+        const char* previas;    // DatosPrevios(1) after Aceptar
+        const char* pequena;    // small-size index
+        Moneda grabadas;
+    };
+    const Caso casos[] = {
+        {"tres personas sobre dos unidades", "6911", "3", "3", "0", Moneda::desdeEntero(3)},
+        {"una persona sobre dos unidades", "6911", "1", "1", "0,9", Moneda::desdeEntero(1)},
+        {"panadería: la suma de los dos grupos, con decimales", "6441", nullptr, "3,50", "0",
+         Moneda::desdeCentimos(350)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoModulos e;
+        const qint64 contador = e.fila({});
+        auto v = abrir();
+        teclear(v->Cmp(0), QString::fromLatin1(c.epigrafe));
+        enter(v->Cmp(0));
+        v->ponerTexto(6, "2,00");
+        v->ponerTexto(7, "1,50");
+        for (const auto& [i, t] : {std::pair{73, "3600"}, {76, "1800"}, {77, "2700"}, {80, "1800"}}) v->ponerTexto(i, t);
+        bool abierto = false;
+        alAbrirse([&](QDialog& d) {
+            auto* w = qobject_cast<ModulosEmpreIndices*>(&d);
+            ASSERT_TRUE(w);
+            abierto = true;
+            if (c.tecleadas) teclear(w->Cmp[1], QString::fromLatin1(c.tecleadas));
+            // One premises, no vehicle, no load: the persons decide the small-size index.
+            w->ChOp[1]->setChecked(true);
+            w->ChOp[2]->setChecked(false);
+            w->OpNumV[0]->setChecked(true);
+            w->OpNumH[3]->setChecked(true);
+            QTest::mouseClick(w->CmOp[1], Qt::LeftButton);
+        });
+        QTest::mouseClick(v->ImSel, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(abierto);
+        EXPECT_EQ(mnt::DatosPrevios()[1], QString::fromUtf8(c.previas));
+        EXPECT_EQ(v->texto(41), QString::fromUtf8(c.pequena));
+        QTest::keyClick(v->Cmp(6), Qt::Key_G, Qt::ControlModifier);
+        QApplication::processEvents();
+        v->Descargar();
+        db::Recordset rs = e.entorno.datos.apl().openRecordset(
+            QStringLiteral("SELECT NumeroPersonas FROM [Modulos Empresariales] WHERE Contador = ?"), {contador});
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.value("NumeroPersonas").toMoneda(), c.grabadas);
+    }
 }
 
 // ---- Regularisation

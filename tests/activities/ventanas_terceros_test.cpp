@@ -258,7 +258,8 @@ TEST_F(TercerosPrueba, PartnerPickersFillTownAndTaxOffice) {
     elegir("28002");
     QTest::keyClick(v->Cmp(16), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(v->texto(16), "28002");
-    EXPECT_EQ(v->texto(17), "ADMINISTRACIÓN ARGANZUELA");
+    // The office name cut to the 20 characters of its field.
+    EXPECT_EQ(v->texto(17), "ADMINISTRACIÓN ARGAN");
     EXPECT_EQ(v->texto(18), "MADRID");
     EXPECT_TRUE(v->MarcaCambios());
     v->Descargar();

@@ -409,8 +409,10 @@ TEST_F(MovimientosTest, PreguntaAlCerrarYAlCambiarDeCodigo) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(v.isVisible());
     ASSERT_EQ(guion.mostrados().back().titulo, "Salir");
-    // ... and SALIR asks again.
+    // ... and SALIR asks again (the first Esc closes the field's list).
     guion.esperarMensaje("¿ Grabar antes de Salir ?", Respuesta::Cancelar);
+    tecla(v, cmp::TipoIG, Qt::Key_Escape);
+    EXPECT_EQ(guion.pendientes(), 1);
     tecla(v, cmp::TipoIG, Qt::Key_Escape);
     EXPECT_TRUE(v.isVisible());
     EXPECT_EQ(guion.pendientes(), 0);
@@ -438,6 +440,116 @@ TEST_F(MovimientosTest, PreguntaAlCerrarYAlCambiarDeCodigo) {
     tecla(v, cmp::Codigo, Qt::Key_Escape);
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(shell::LeerIni(shell::FicheroIni, "General", "UltimoCodigoQOR"), "A1");
+}
+
+TEST_F(MovimientosTest, UnConceptoCreadoEnLaVentanaSeGrabaAunqueElMovimientoYaLoEste) {
+    // How the movement is left after the concept was created.
+    enum class Modo { CtrlG, ClicGrabar, Eliminar };
+    for (Modo modo : {Modo::CtrlG, Modo::ClicGrabar, Modo::Eliminar}) {
+        SCOPED_TRACE(int(modo));
+        datos.apl().execute("UPDATE Conceptos SET DescripcionGasto5 = NULL, IVAGasto5 = NULL");
+        datos.apl().execute("DELETE FROM Movimientos");
+        {
+            Movimientos v;
+            abrir(v);
+            hastaMovimiento(v);
+            elegirEnLista(v, 1);
+            ASSERT_EQ(v.texto(cmp::TipoIG), "Gasto");
+            v.focoCampo(cmp::Fecha);
+            intro(v, cmp::Fecha);
+            ASSERT_EQ(foco(), v.Cmp(cmp::NumConcepto));
+            escribir(v, cmp::NumConcepto, "5");
+            guion.esperarMensaje("¿Desea dar de alta un nuevo Concepto?", Respuesta::Si);
+            intro(v, cmp::NumConcepto);
+            ASSERT_EQ(foco(), v.Cmp(cmp::Concepto));
+            QTest::keyClicks(v.Cmp(cmp::Concepto), "SEGUROS");
+            intro(v, cmp::Concepto);
+            v.focoCampo(cmp::Total);
+            QTest::keyClicks(v.Cmp(cmp::Total), "121");
+            intro(v, cmp::Total);
+            switch (modo) {
+            case Modo::CtrlG: tecla(v, enFoco(v), Qt::Key_G, Qt::ControlModifier); break;
+            case Modo::ClicGrabar: QTest::mouseClick(v.LbOp[2], Qt::LeftButton); break;
+            case Modo::Eliminar:
+                // The new movement is dropped and the work on the code ends.
+                guion.esperarMensaje("¿Eliminar el Movimiento?", Respuesta::Si);
+                guion.esperarMensaje("Se han eliminado todos los Movimientos.");
+                tecla(v, enFoco(v), Qt::Key_E, Qt::ControlModifier);
+                break;
+            }
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(v.MarcaCambios());
+            QTest::mouseClick(v.LbOp[0], Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(v.isVisible());
+        }
+        EXPECT_EQ(guion.pendientes(), 0);
+        EXPECT_EQ(valor("SELECT DescripcionGasto5 FROM Conceptos WHERE Codigo = 'A1'").toString(), "SEGUROS");
+        EXPECT_EQ(valor("SELECT IVAGasto5 FROM Conceptos WHERE Codigo = 'A1'").toString(), "Sí");
+        // The concepts already there are kept.
+        EXPECT_EQ(valor("SELECT DescripcionIngreso1 FROM Conceptos WHERE Codigo = 'A1'").toString(), "VENTAS");
+        EXPECT_EQ(cuenta("Conceptos"), 1);
+        EXPECT_EQ(cuenta("Movimientos", "NumConcepto = 5 AND Concepto = 'SEGUROS' AND TipoIG = 'G'"),
+                  modo == Modo::Eliminar ? 0 : 1);
+    }
+}
+
+TEST_F(MovimientosTest, EscConUnaListaAbiertaSoloCierraLaLista) {
+    Movimientos v;
+    abrir(v);
+    hastaMovimiento(v);
+    // The income/expense list opens with its field.
+    ASSERT_TRUE(v.LsCmp->isVisible());
+    tecla(v, cmp::TipoIG, Qt::Key_Escape);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_FALSE(v.LsCmp->isVisible());
+    EXPECT_EQ(foco(), v.Cmp(cmp::TipoIG));
+    // Inside the list: back to its field, the list closed.
+    v.focoCampo(cmp::Regimen);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(v.LsCmp->isVisible());
+    tecla(v, cmp::Regimen, Qt::Key_Down);
+    ASSERT_EQ(foco(), v.LsCmp);
+    QTest::keyClick(v.LsCmp, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_FALSE(v.LsCmp->isVisible());
+    EXPECT_EQ(foco(), v.Cmp(cmp::Regimen));
+    // The concepts list under the concept number.
+    v.focoCampo(cmp::NumConcepto);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(v.List1->isVisible());
+    tecla(v, cmp::NumConcepto, Qt::Key_Escape);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_FALSE(v.List1->isVisible());
+    EXPECT_EQ(foco(), v.Cmp(cmp::NumConcepto));
+    EXPECT_TRUE(guion.mostrados().empty());
+    // With no list open Esc is SALIR.
+    tecla(v, cmp::NumConcepto, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+}
+
+TEST_F(MovimientosTest, CadaCampoConSuRotulo) {
+    Movimientos v;
+    abrir(v);
+    // The caption of a field is the label right above its left edge.
+    auto rotulo = [&v](int i) {
+        const QRect c = v.Cmp(i)->geometry();
+        for (QLabel* l : v.findChildren<QLabel*>("LbTitCmp"))
+            if (l->x() == c.x() && l->geometry().bottom() < c.top() && c.top() - l->geometry().bottom() < 30)
+                return l->text();
+        return QString();
+    };
+    const std::pair<int, const char*> rotulos[] = {
+        {0, "Código"}, {1, "Nombre"}, {2, "Actividad"}, {3, "Día/Mes"}, {4, "Ingreso / Gasto"}, {5, "Régimen"},
+        {6, "Día/Mes"}, {7, "Concepto"}, {8, ""}, {9, "NIF"}, {10, "Nombre"}, {11, "Siglas"}, {12, "Domicilio"},
+        {13, "Número"}, {14, "Esc."}, {15, "Piso"}, {16, "Puerta"}, {17, "Código postal"}, {18, "Municipio"},
+        {19, "Provincia"}, {20, "Total Factura"}, {21, "Retención"}, {22, "Clase"}, {23, "Fecha Factura"},
+        {24, "Serie"}, {25, "Número Factura"}, {26, "Número Registro"}, {27, "Descripción"}, {54, "Efectivo"},
+        {28, "% IVA"}, {29, "Base Imponible"}, {30, "Cuota"}, {31, "% Rcgo."}, {32, "Cuota"}, {33, "IVA"},
+        {34, "IRPF"}, {35, "347"},
+    };
+    for (const auto& [i, t] : rotulos) EXPECT_EQ(rotulo(i), QString::fromUtf8(t)) << i;
 }
 
 TEST_F(MovimientosTest, BorrarElUltimoMovimientoVuelveAlCodigo) {
@@ -479,6 +591,8 @@ TEST_F(MovimientosTest, SalirTrasUnaEntradaRehaceLosTotales) {
         tecla(v, enFoco(v), Qt::Key_G, Qt::ControlModifier);
         ASSERT_EQ(cuenta("Movimientos"), 1);
         EXPECT_EQ(valor("SELECT VolumenVentas FROM ClientesProveedores WHERE Contador = 7").toMoneda(), Moneda());
+        ASSERT_EQ(foco(), v.Cmp(cmp::TipoIG));
+        tecla(v, enFoco(v), Qt::Key_Escape);  // closes the list of the income/expense field
         tecla(v, enFoco(v), Qt::Key_Escape);
         EXPECT_FALSE(v.isVisible());
     }

@@ -148,6 +148,15 @@ TEST(ConsultasSinDatos, AsignarMunicipioWritesTheFieldsOfTheCaller) {
     EXPECT_EQ(cancelado.texto(9), "");
     EXPECT_FALSE(cancelado.marcaCambios());
 
+    // A name longer than its field is cut to it, as typing would be.
+    QList<mnt::DefinicionCampo> cortos;
+    for (int i : {9, 10}) cortos << mnt::DefineCampo(0, i, QStringLiteral("C%1").arg(i), "A20  ", "@");
+    mnt::ModeloCampos corto("CliPro", cortos);
+    shell::ponerRespuestaDialogo("38038;SANTA CRUZ DE TENERIFE;SANTA CRUZ DE TENERIFE;");
+    mnt::AsignarMunicipio("CLI2", corto);
+    EXPECT_EQ(corto.texto(9), "SANTA CRUZ DE TENERI");
+    EXPECT_EQ(corto.texto(10), "SANTA CRUZ DE TENERI");
+
     shell::ponerRespuestaDialogo("28079;MADRID;MADRID;");
     mnt::ModeloCampos otro = campos();
     mnt::AsignarMunicipio("XYZ", otro);  // unknown caller: nothing written, answer consumed
