@@ -254,6 +254,19 @@ TEST(CargarDisenoPdf, RefusesAStrayControlByte) {
     EXPECT_TRUE(c.error.contains(QStringLiteral("0x10"))) << c.error.toStdString();
 }
 
+TEST(LeerDisenoPdf, AFinalLineBreakIsNotPartOfTheLayout) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("X_Pdf"));
+    for (const QByteArray& fin : {QByteArray("\r\n"), QByteArray("\n")}) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Hoj\x06 1\x03\x01Fin") + fin);
+        f.close();
+        EXPECT_EQ(LeerDisenoPdf(ruta), QString::fromLatin1("[Hoj\x06 1\x03\x01Fin"));
+    }
+    EXPECT_FALSE(LeerDisenoPdf(dir.filePath(QStringLiteral("otro_Pdf"))).has_value());
+}
+
 TEST(CargarDisenoPdf, OneSectionMayServeSeveralPages) {
     QTemporaryDir dir;
     const QString ruta = grabar(dir, lineas({"[Hoja 1]", "a=1,0,0,,N,4,,0,0,0,,,1,10,", "Fin", "[Hoja 4]",
