@@ -74,7 +74,7 @@ TEST(IndicesModulos, ReglasDeLosIndices) {
         for (int k = 0; k < 8; ++k) dp[k] = QString::fromUtf8(caso.datos[k]);
         calcularIndices(c, dp, caso.sociedadCivil, caso.discapacidad);
         for (const auto& [i, t] : caso.esperado) EXPECT_EQ(c.texto(i), QString::fromUtf8(t)) << "campo " << i;
-        if (caso.personas) EXPECT_EQ(dp[1], QString::fromUtf8(caso.personas));
+        if (caso.personas) { EXPECT_EQ(dp[1], QString::fromUtf8(caso.personas)); }
     }
 }
 
