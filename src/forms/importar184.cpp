@@ -51,7 +51,7 @@ void leerAnterior(db::Workspace& ws, const QString& codigo, Filas& f, db::Record
     for (; !s.eof(); s.moveNext()) {
         Fila fila;
         for (const char* c : copiadas) fila.push_back({QString::fromLatin1(c), s[QString::fromLatin1(c)]});
-        fila.push_back({QStringLiteral("C_240"), kDiasEjercicio184});
+        fila.emplace_back(QStringLiteral("C_240"), kDiasEjercicio184);
         f.socios.push_back(std::move(fila));
     }
 }

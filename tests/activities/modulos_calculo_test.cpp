@@ -89,7 +89,7 @@ TEST(CalculoModulos, CasosDelCalculo) {
         EstadoModulos estado;
         calcularComoVentana(c, estado, legal.rs());
         for (const auto& [i, t] : caso.esperado) EXPECT_EQ(c.texto(i), QString::fromUtf8(t)) << "campo " << i;
-        if (caso.rdtoNetoModulos) EXPECT_EQ(estado.RdtoNetoModulos, QString::fromUtf8(caso.rdtoNetoModulos));
+        if (caso.rdtoNetoModulos) { EXPECT_EQ(estado.RdtoNetoModulos, QString::fromUtf8(caso.rdtoNetoModulos)); }
 
         // A second run, full or from the incentive it wrote, changes no text.
         const auto antes = todos(c);

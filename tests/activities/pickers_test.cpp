@@ -152,8 +152,9 @@ TEST_F(PickersPrueba, EachTagHandsTheChoiceBackAsItsCallerReadsIt) {
             EXPECT_EQ(llamada.texto(i), e == c.campos.end() ? QString() : e->second) << que << " campo " << i;
         }
         EXPECT_EQ(llamada.MarcaCambios(), !c.campos.empty()) << que;
-        if (c.clase == ClasePicker::Muni || c.clase == ClasePicker::Prov || QString(c.tag) == "184")
+        if (c.clase == ClasePicker::Muni || c.clase == ClasePicker::Prov || QString(c.tag) == "184") {
             EXPECT_EQ(shell::RespuestaDialogo(), QString::fromUtf8(c.respuesta)) << que;
+        }
         shell::limpiarRespuestaDialogo();
     }
     EXPECT_TRUE(guion.mostrados().empty());
@@ -261,8 +262,9 @@ TEST_F(PickersPrueba, AMissingFileIsReportedAndThePickerClosesLeavingTheCallerAs
         EXPECT_EQ(guion.mostrados().back().icono, Icono::Informacion);
         EXPECT_EQ(llamada.texto(16), "sin tocar");
         EXPECT_FALSE(llamada.MarcaCambios());
-        if (QString(c.picker) == "TipoMUNI" || QString(c.picker) == "TipoPROV")
+        if (QString(c.picker) == "TipoMUNI" || QString(c.picker) == "TipoPROV") {
             EXPECT_EQ(shell::RespuestaDialogo(), "");
+        }
         if (QString(c.fichero).endsWith(".TAB") && QFile::exists(kFixtures + c.fichero)) poner(c.fichero);
     }
 }
@@ -308,7 +310,7 @@ TEST_F(PickersPrueba, EscWritesNothingAndLeavesNoAnswer) {
         ASSERT_TRUE(mnt::MostrarVentanaModal(nombre, &llamada, {.tag = QString("D")}));
         for (int i : llamada.indicesCampos()) EXPECT_EQ(llamada.texto(i), "") << nombre << " " << i;
         EXPECT_FALSE(llamada.MarcaCambios());
-        if (QString(nombre) == "TipoMUNI") EXPECT_EQ(shell::RespuestaDialogo(), "");
+        if (QString(nombre) == "TipoMUNI") { EXPECT_EQ(shell::RespuestaDialogo(), ""); }
     }
 }
 

@@ -27,7 +27,7 @@ TEST(RegulaPerAsa, UnidadesTruncadasADosDecimales) {
         SCOPED_TRACE(std::string(c.h19) + "/" + c.hu19 + "/" + c.hdis + "/" + c.hconv);
         const std::optional<Moneda> u = RegularizacionPerAsa(c.h19, c.hu19, c.hdis, c.hconv);
         ASSERT_EQ(u.has_value(), c.unidades.has_value());
-        if (u) EXPECT_EQ(texto::formatearImporte(*u), QString::fromUtf8(*c.unidades));
+        if (u) { EXPECT_EQ(texto::formatearImporte(*u), QString::fromUtf8(*c.unidades)); }
     }
 }
 

@@ -146,7 +146,7 @@ TEST(IVA, LosApartadosSiguenAlTipoYElRegimen) {
         EXPECT_EQ(caja(*v, 35), c.emp ? "Personal" : "") << caso;
         EXPECT_EQ(caja(*v, 27), c.emp ? "10" : "0") << caso;
         EXPECT_EQ(caja(*v, 31), c.trim ? v->texto(31) : "0,00") << caso;
-        if (!c.trim) EXPECT_EQ(v->texto(31), "0,00") << caso;
+        if (!c.trim) { EXPECT_EQ(v->texto(31), "0,00") << caso; }
         if (c.agr) captura(*v, "IVA");
         v->Descargar();
     }

@@ -62,7 +62,7 @@ public:
             for (int k = 0; k < 7; ++k) {
                 sql += QStringLiteral(", Descrip%1L = ?, Precio%1 = ?").arg(k + 1);
                 p.push_back(QString::fromUtf8(t.definiciones[k]));
-                p.push_back(Moneda::desdeDouble(t.precios[k]));
+                p.emplace_back(Moneda::desdeDouble(t.precios[k]));
             }
             sql += QStringLiteral(" WHERE Epigrafe = ? AND Tipo = 'E'");
             p.push_back(QString::fromUtf8(t.epigrafe));

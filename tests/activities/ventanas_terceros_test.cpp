@@ -504,7 +504,7 @@ TEST_F(DesglosePrueba, OnlyTheRowOfTheOpeningFieldTakesAmountsAndAceptarWritesIt
         }
         // Rows saved by the earlier rounds hold 1.000,00; the later ones their old totals.
         for (int f = 0; f < 5; ++f)
-            if (f != fila) EXPECT_EQ(v->texto(totales[f]), f < fila ? "1.000,00" : QString::number(7 + f) + ",00") << f;
+            if (f != fila) { EXPECT_EQ(v->texto(totales[f]), f < fila ? "1.000,00" : QString::number(7 + f) + ",00") << f; }
         EXPECT_TRUE(v->MarcaCambios());
         // Leaving asks, and "Sí" stores the amounts.
         guion.esperarMensaje("¿ Grabar antes de Salir ?", Respuesta::Si);

@@ -148,7 +148,7 @@ TEST(LeerValorCampo, LoQueElCampoAdmiteYLoQueNo) {
         SCOPED_TRACE(c.texto.toStdString());
         const auto v = LeerValorCampo(c.texto, c.marca, c.def);
         ASSERT_EQ(v.has_value(), c.esperado.has_value());
-        if (v) EXPECT_TRUE(*v == *c.esperado);
+        if (v) { EXPECT_TRUE(*v == *c.esperado); }
     }
 }
 

@@ -408,7 +408,7 @@ TEST_F(ImportarTraspaso, SelectorListaSoloCabecerasDeEsteAnio) {
 
 TEST_F(ImportarTraspaso, ImportarDesdeLaVentanaConElSelector) {
     alAparecer<SelecCodigosASCII>([](SelecCodigosASCII& s) {
-        QTest::qWaitFor([&] { return s.CmOp[1]->isEnabled(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.CmOp[1]->isEnabled(); }));
         QTest::keyClick(&s, Qt::Key_Return);
     });
     auto v = abrir("I");

@@ -32,7 +32,6 @@ protected:
         shell::DbGen = &datos.gen();
         shell::DbApl = &datos.apl();
         db::Database& gen = datos.gen();
-        db::Database& apl = datos.apl();
         for (const char* c : {"A1", "B2", "C3"})
             gen.execute("INSERT INTO " + gen.table("Contribuyentes") +
                             " (Codigo, Nif, Apellido1, Apellido2, Nombre, Apl1) VALUES (?, '12345678Z', 'GARCIA', "
@@ -319,7 +318,7 @@ TEST_F(GestionarMovTest, SustituirD3PorE5MueveSoloLaD3DelContribuyente) {
         EXPECT_EQ(d.Cmp[1]->text(), "D");
         EXPECT_TRUE(d.Cmp[0]->isReadOnly());
         d.activateWindow();
-        QTest::qWaitForWindowActive(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), d.Cmp[2]);
         QTest::keyClicks(d.Cmp[2], "5x");  // letters are not taken
@@ -338,7 +337,7 @@ TEST_F(GestionarMovTest, SustituirD3PorE5MueveSoloLaD3DelContribuyente) {
     EXPECT_EQ(actividades(), esperado);
     const auto despues = volcado();
     for (const auto& [importe, fila] : filas)
-        if (importe != 100 && importe != 110) EXPECT_EQ(despues.at(importe), fila) << importe;
+        if (importe != 100 && importe != 110) { EXPECT_EQ(despues.at(importe), fila) << importe; }
     EXPECT_EQ(lista(v), QStringList({"3 E\tBAR", "5 D\tTALLER", "5 E\tKIOSCO", "7 A\tOLIVAR",
                                      "7 D\t*** Sin actividad"}));
 }
@@ -384,7 +383,7 @@ TEST_F(GestionarMovTest, EscEnLaSustitucionNoTocaNada) {
     v.alSustituir = [](SustituirMov& d) {
         d.show();
         d.activateWindow();
-        QTest::qWaitForWindowActive(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
         QTest::keyClicks(d.Cmp[2], "5");
         QTest::keyClick(d.Cmp[2], Qt::Key_Return);
         QTest::keyClicks(d.Cmp[3], "E");

@@ -50,7 +50,7 @@ CabeceraGenerados cabecera(const char* tipoIG, int concepto, const char* nif) {
 
 std::vector<FilaGenerada> filas(int n) {
     std::vector<FilaGenerada> r;
-    for (int i = 0; i < n; ++i) r.push_back({QDate(2024, 1, 1).addDays(i), {}, m("121"), m("100"), m("21"), {}});
+    for (int i = 0; i < n; ++i) r.push_back({QDate(2024, 1, 1).addDays(i), {}, m("121"), m("100"), m("21"), {}, {}, {}, {}});
     return r;
 }
 
@@ -141,7 +141,7 @@ void bien(db::Database& apl, int contador, const char* desc, const char* nif, co
     for (int i = 0; i < 12; ++i) {
         cols += QStringLiteral(", ") + kMeses[i];
         vals += ", ?";
-        ps.push_back(m(meses[i]));
+        ps.emplace_back(m(meses[i]));
     }
     apl.execute("INSERT INTO \"Bienes Inversion\" (" + cols + ") VALUES (" + vals + ")", ps);
 }

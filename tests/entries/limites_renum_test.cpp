@@ -98,7 +98,7 @@ protected:
     static void volver(LimitesRenum& v) {
         QCoreApplication::processEvents();
         v.activateWindow();
-        QTest::qWaitForWindowActive(&v);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
         QCoreApplication::processEvents();
     }
     static QLineEdit* caja(LimitesRenum& v, int i) { return qobject_cast<QLineEdit*>(v.Cmp(i)); }

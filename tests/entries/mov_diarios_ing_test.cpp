@@ -146,7 +146,7 @@ TEST_F(MovDiariosIngTest, DeFebreroAMarzoTreintaFilasQueSumanElTotal) {
         const Moneda partes = rs.value("BaseImponible1").toMoneda() + rs.value("CuotaIva1").toMoneda();
         EXPECT_LE((importe - partes).abs(), m("0,01"));
         total += importe;
-        if (filas == 29) EXPECT_EQ(rs.value("Fecha").toDate(), QDate(2024, 3, 1));
+        if (filas == 29) { EXPECT_EQ(rs.value("Fecha").toDate(), QDate(2024, 3, 1)); }
     }
     EXPECT_EQ(filas, 30);
     EXPECT_LE((total - m("3000")).abs(), m("0,01"));

@@ -97,7 +97,7 @@ protected:
     static void volver(Movimientos& v) {
         QCoreApplication::processEvents();
         v.activateWindow();
-        QTest::qWaitForWindowActive(&v);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
         QCoreApplication::processEvents();
     }
     static QWidget* foco() { return QApplication::focusWidget(); }

@@ -216,7 +216,7 @@ TEST(Impresos190, OnePictureServesThePayeePagesAndThePageRowsKeepTheirHelpsWithi
     }
     EXPECT_FALSE(QFile::exists(kPrograma + "2024/190EA02.JPG"));
     for (const QString& f : forms::FicherosCopiarJPG("190"))
-        if (f.endsWith(".jpg")) EXPECT_TRUE(QFile::exists(kPrograma + "2024/" + f.toUpper())) << f.toStdString();
+        if (f.endsWith(".jpg")) { EXPECT_TRUE(QFile::exists(kPrograma + "2024/" + f.toUpper())) << f.toStdString(); }
 
     db::Workspace ws;
     db::Database& legal = ws.openDatabase(kPrograma + "2024/_LEGAL24.MDB", "legal", {.readOnly = true});

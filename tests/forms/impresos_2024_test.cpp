@@ -87,7 +87,7 @@ TablasDiseno leerExtraccion(const QString& ruta) {
         const auto m = fila.match(l);
         if (!m.hasMatch() || registro.isEmpty() || columnas.size() <= columnaDescripcion) continue;
         r[registro][m.captured(1).toInt()] = {m.captured(2).toInt(), m.captured(3).toInt(), columnas[3].trimmed(),
-                                               columnas[columnaDescripcion].trimmed()};
+                                               columnas[columnaDescripcion].trimmed(), {}};
     }
     return r;
 }

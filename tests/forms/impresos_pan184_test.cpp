@@ -549,7 +549,7 @@ TEST_F(Panel184, DraftsPrintTheCoverAndEveryRecordInOrder) {
     for (int i = 0; i < 7; ++i) {
         EXPECT_TRUE(r.textos[i].contains(esperado[i][0])) << i << r.textos[i].toStdString();
         EXPECT_TRUE(r.textos[i].contains(esperado[i][1])) << i;
-        if (i > 0) EXPECT_TRUE(r.textos[i].contains("E12345674")) << i;
+        if (i > 0) { EXPECT_TRUE(r.textos[i].contains("E12345674")) << i; }
     }
     // The record shown before is shown again, with its buttons.
     EXPECT_EQ(p->ContadorActual, mostrado);

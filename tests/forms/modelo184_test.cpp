@@ -53,7 +53,7 @@ TEST_F(Tablas184, CrearTablaGivesTheTemplatesTablesWithTheirPrimaryIndex) {
             EXPECT_EQ(creada.fields[i].type, molde.fields[i].type) << molde.fields[i].name.toStdString();
             EXPECT_EQ(creada.fields[i].size, molde.fields[i].size) << molde.fields[i].name.toStdString();
             EXPECT_EQ(creada.fields[i].attributes, molde.fields[i].attributes) << molde.fields[i].name.toStdString();
-            if (creada.fields[i].isText()) EXPECT_TRUE(creada.fields[i].allowZeroLength);
+            if (creada.fields[i].isText()) { EXPECT_TRUE(creada.fields[i].allowZeroLength); }
         }
         const db::IndexDef* p = creada.index(QStringLiteral("Principal"));
         ASSERT_NE(p, nullptr) << t;
@@ -132,7 +132,7 @@ TEST(Campos184, TheTableHoldsEveryFieldOnceBoundToAColumnOfItsTable) {
         EXPECT_EQ(c.dato.left(3), QStringLiteral("H%1_").arg(c.hoja));
         EXPECT_EQ(c.tipo.size(), 5);
         EXPECT_GE(datos.apl().tableDef(tablas[c.hoja]).fieldPosition(c.columna()), 0) << c.dato.toStdString();
-        if (c.hoja > 0 && c.indice != 204) EXPECT_TRUE(c.dato.endsWith(QStringLiteral("%1").arg(c.indice, 3, 10, QLatin1Char('0'))));
+        if (c.hoja > 0 && c.indice != 204) { EXPECT_TRUE(c.dato.endsWith(QStringLiteral("%1").arg(c.indice, 3, 10, QLatin1Char('0')))); }
     }
     EXPECT_EQ(Campos184().size(), 226u);
     EXPECT_EQ(porHoja[0], 30);
@@ -165,12 +165,12 @@ TEST(Campos184, EveryRectangleLiesInsideItsSheetAndNoTwoOverlap) {
         const QRect hoja(QPoint(0, 0), TamanoHoja184(cosas[a].first));
         EXPECT_TRUE(hoja.contains(cosas[a].second)) << a;
         for (size_t b = a + 1; b < cosas.size(); ++b)
-            if (cosas[a].first == cosas[b].first) EXPECT_FALSE(cosas[a].second.intersects(cosas[b].second)) << a << " " << b;
+            if (cosas[a].first == cosas[b].first) { EXPECT_FALSE(cosas[a].second.intersects(cosas[b].second)) << a << " " << b; }
     }
     for (const Seccion184& s : Secciones184()) {
         EXPECT_TRUE(QRect(QPoint(0, 0), TamanoHoja184(s.hoja)).contains(s.rect));
         for (const Campo184& c : Campos184())
-            if (c.hoja == s.hoja) EXPECT_FALSE(s.rect.intersects(c.rect)) << s.titulo.toStdString() << " " << c.indice;
+            if (c.hoja == s.hoja) { EXPECT_FALSE(s.rect.intersects(c.rect)) << s.titulo.toStdString() << " " << c.indice; }
     }
 }
 
@@ -189,7 +189,7 @@ TEST(Campos184, CaptionsAndSectionTitlesAreTheWordingOfTheAgencysDesign) {
     }
     for (const Seccion184& s : Secciones184()) {
         EXPECT_TRUE(diseno.contains(normal(s.titulo))) << s.titulo.toStdString();
-        if (!s.letra.isEmpty()) EXPECT_TRUE(diseno.contains(normal(s.letra + ". " + s.titulo.left(12)))) << s.letra.toStdString();
+        if (!s.letra.isEmpty()) { EXPECT_TRUE(diseno.contains(normal(s.letra + ". " + s.titulo.left(12)))) << s.letra.toStdString(); }
     }
     // The days of the exercise bound the lease and membership days.
     EXPECT_TRUE(diseno.contains(normal("número de días del ejercicio")));
@@ -268,7 +268,7 @@ TEST(Reglas184, ValidarHojaCollectsItsLinesAndTheFirstField) {
         EXPECT_EQ(r.ok, c.ok) << c.contiene;
         EXPECT_EQ(r.campo, c.campo) << c.contiene;
         EXPECT_TRUE(r.lineas.contains(QString::fromUtf8(c.contiene))) << r.lineas.toStdString();
-        if (!c.ok) EXPECT_TRUE(r.mensaje().startsWith("Verificar los siguientes datos:\r\r=> "));
+        if (!c.ok) { EXPECT_TRUE(r.mensaje().startsWith("Verificar los siguientes datos:\r\r=> ")); }
     }
 }
 

@@ -111,7 +111,7 @@ protected:
             const QString s = QString::number(n);
             columnas += ", BaseImponible" + s + ", PorcentajeIva" + s + ", CuotaIva" + s + ", PorcentajeEquiva" + s +
                         ", CuotaEquivalencia" + s + ", IvaDeducible" + s;
-            for (double v : {l.base, l.porcentaje, l.cuota, l.porcentajeEq, l.cuotaEq}) p.push_back(Moneda::desdeDouble(v));
+            for (double v : {l.base, l.porcentaje, l.cuota, l.porcentajeEq, l.cuotaEq}) p.emplace_back(Moneda::desdeDouble(v));
             p.push_back(QString::fromUtf8(l.deducible));
         }
         QStringList marcas;

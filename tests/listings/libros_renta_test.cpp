@@ -107,7 +107,7 @@ protected:
             const QString s = QString::number(n);
             columnas += ", BaseImponible" + s + ", PorcentajeIva" + s + ", CuotaIva" + s + ", PorcentajeEquiva" + s +
                         ", CuotaEquivalencia" + s + ", IvaDeducible" + s + ", IRPF" + s;
-            p.push_back(Moneda::desdeDouble(l.base));
+            p.emplace_back(Moneda::desdeDouble(l.base));
             p.push_back(Moneda::desdeDouble(l.base ? 21 : 0));
             p.push_back(Moneda::desdeDouble(l.base * 0.21));
             p.push_back(Moneda::desdeDouble(l.porcentajeEq));

@@ -210,7 +210,7 @@ TEST(Ftps, SubidasQueFallan) {
         const char* nombre;
         bool sinTls = false;
         bool otraAutoridad = false;
-        QByteArray orden, respuesta;  // a scripted reply
+        QByteArray orden = {}, respuesta = {};  // a scripted reply
         bool claveMala = false;
         int segundos = 20;
     };
@@ -245,7 +245,7 @@ TEST(Ftps, SubidasQueFallan) {
             for (const QString& orden : ftp.ordenes()) EXPECT_FALSE(orden.startsWith(QStringLiteral("USER")));
             EXPECT_TRUE(ftp.clavesRecibidas().empty());
         }
-        if (c.orden == "STOR" && !c.respuesta.isEmpty()) EXPECT_EQ(r.respuesta, c.respuesta);
+        if (c.orden == "STOR" && !c.respuesta.isEmpty()) { EXPECT_EQ(r.respuesta, c.respuesta); }
     }
     // Nobody listening.
     OpcionesRed o;

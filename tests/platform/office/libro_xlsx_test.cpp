@@ -19,7 +19,10 @@ TEST(LibroXlsx, TiposDeValor) {
     EXPECT_TRUE(libro.escribir(0, 1, 2.5));
     EXPECT_TRUE(libro.escribir(0, 2, QStringLiteral("texto con ñ")));
     EXPECT_TRUE(libro.escribir(0, 3, QDate(2024, 2, 29)));
-    EXPECT_TRUE(libro.escribir(0, 4, QVariant(), EstiloCelda{true, QColor(0x12, 0x34, 0x56)}));
+    EstiloCelda conFondo;
+    conFondo.negrita = true;
+    conFondo.fondo = QColor(0x12, 0x34, 0x56);
+    EXPECT_TRUE(libro.escribir(0, 4, QVariant(), conFondo));
     EXPECT_TRUE(libro.escribir(1, 0, QStringLiteral("")));
     EXPECT_TRUE(libro.anchoColumna(2, 30));
     ASSERT_TRUE(libro.cerrar()) << libro.error().toStdString();
