@@ -9,6 +9,7 @@
 #include "forms/impresos_pan.h"
 #include "forms/impresos_pan184.h"
 #include "forms/ventanas_vistas.h"
+#include "import/importar.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
 #include "shell/principal.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     tesmira::entries::ConectarVentanasUtilidadesMov();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
+    tesmira::import::ConectarImportadores();
     tesmira::forms::ConectarImpresosPan184();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
