@@ -1,6 +1,7 @@
 // The boxes the import writes, held against what the shipped layout ties each
 // cell to: the design field the box stands for, or no design field at all.
 #include <map>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,167 @@ protected:
 
     QStringList pendientes;
 };
+
+// Pages 2, 3 and 5: what a row of the activity grid, or a box of the year's
+// information, stands for, as the design describes its field: the caption's start
+// and a part of it, "start|part"; "" when the 2024 design has no field for it.
+std::optional<QString> sentidoActividades(int hoja, int casilla) {
+    const int j = casilla;
+    if (hoja == 2 || hoja == 3) {
+        for (int s : {9, 47}) {
+            const QString act = s == 9 ? QStringLiteral("Act. 1 |") : QStringLiteral("Act. 2 |");
+            const int k = j - s;
+            if (k == 1) return act + "Epigrafe IAE";
+            if (k >= 2 && k <= 15) return act + QStringLiteral("Mód. %1 %2").arg(k / 2).arg(k % 2 ? "Importe" : "unidades");
+            static const std::map<int, const char*> filas = {
+                {16, "Cuota devengada operaciones corrientes"}, {17, "Reducciones"},
+                {18, "1T-3T Indice corrector"}, {19, "1T-3T Porcentaje ingreso a cuenta"},
+                {20, "1T-3T Ingreso a cuenta"}, {21, "4T Cuotas soportadas operaciones corrientes"},
+                {22, "4T Índice corrector"}, {23, "4T RESULTADO"}, {24, "4T Porcentaje cuota mínima"},
+                {25, "4T Devolución cuotas soportadas otros países"}, {26, "4T Cuota mínima"},
+                {27, "4T Cuota anual derivada RS"}};
+            if (const auto it = filas.find(k); it != filas.end()) return act + it->second;
+        }
+        for (int b : {90, 118}) {
+            const QString act = b == 90 ? QStringLiteral("Act. 1 |") : QStringLiteral("Act. 2 |");
+            static const std::map<int, const char*> personal = {
+                {0, "Temporada: nº de días"}, {1, "Número de días de ejercicio de la actividad en el trimestre"},
+                {2, ""}, {3, "Act. de temporada. Número de días de ejercicio 4T"}, {4, ""},
+                {6, "Cuotas soportadas 4T"}, {7, "Compensaciones satisfechas"}, {8, "horas Mayores de 19"},
+                {9, "horas Menores de 19"}, {10, "horas Personas con discapacidad"}, {11, "convenio colectivo"},
+                {12, "horas: titular"}, {13, "El titular es una persona con discapacidad"},
+                {14, "horas: cónyuge"}, {15, "horas: hijos"}, {16, "Mesas Capacidad"}, {17, "Mesas Mesas"},
+                {18, "Mesas Días 4T"}, {19, "Mesas Capacidad"}, {20, "Mesas Mesas"}, {21, "Mesas Días 4T"}};
+            if (const auto it = personal.find(j - b); it != personal.end())
+                return *it->second ? act + it->second : QString();
+        }
+        for (int a : {1, 39}) {
+            const QString act = a == 1 ? QStringLiteral("Agr. Act. 1 |") : QStringLiteral("Agr. Act. 2 |");
+            static const std::map<int, const char*> agraria = {
+                {1, "Código"}, {2, "Volumen de ingresos"}, {3, "Índice de cuota"}, {4, "Cuota devengada"},
+                {5, "1T-3T Porcentaje ingreso a cuenta"}, {6, "1T-3T Ingreso a cuenta"},
+                {7, "4T Cuota soportada operaciones corrientes"}, {8, "4T Cuota anual derivada"}};
+            if (const auto it = agraria.find(j - a); it != agraria.end()) return act + it->second;
+        }
+        if (j >= 140 && j <= 143)
+            return QStringLiteral("Agr. Act. %1 |%2").arg(j < 142 ? 1 : 2).arg(j % 2 ? "Compensaciones" : "Cuotas soportadas 4T");
+        if (hoja == 3 && j == 80) return QStringLiteral("|Suma de ingresos a cuenta realizados en el ejercicio");
+        return std::nullopt;
+    }
+    if (hoja == 5) {
+        if (j >= 57 && j <= 74) {
+            const int k = (j - 57) % 3;
+            const int n = (j - 57) / 3;
+            if (k == 0) return QString();  // the description is the program's own
+            static const char* const orden[] = {"Principal", "Otras - 1ª", "Otras - 2ª", "Otras - 3ª", "Otras - 4ª",
+                                                "Otras - 5ª"};
+            return QStringLiteral("|%1 - %2").arg(k == 1 ? "B - Código de actividad" : "C - Epígrafe IAE", orden[n]);
+        }
+        static const std::map<int, const char*> anual = {{76, "Operaciones en régimen general"},
+                                                         {80, "Operaciones sujetas con inversión del sujeto pasivo"},
+                                                         {81, "Operaciones no sujetas por reglas de localización"},
+                                                         {82, "Operaciones en régimen simplificado"},
+                                                         {88, "Entregas intracomunitarias de bienes y servicios"}};
+        if (const auto it = anual.find(j); it != anual.end()) return "|" + QString::fromUtf8(it->second);
+    }
+    return std::nullopt;
+}
+
+class CasillasActividades303 : public Casillas303 {
+protected:
+    // Every column of a module activity the grid reads, not 0.
+    void modulos(const char* epigrafe, int q, bool principal) {
+        const QString t = QString::number(q);
+        actividad({{"Regimen", "S"}, {"TipoActividad", "E"}, {"Epigrafe", epigrafe}, {"Descripcion", epigrafe},
+                   {"ActividadPrincipal", principal ? "Sí" : "No"}, {"HayRegularizacion", 1},
+                   {"Unidad1", eur(1)}, {"Unidad2", eur(2)}, {"Unidad3", eur(3)}, {"Unidad4", eur(4)},
+                   {"Unidad5", eur(5)}, {"Unidad6", eur(6)}, {"UnidadRegularizada1", eur(1)},
+                   {"UnidadRegularizada2", eur(2)}, {"UnidadRegularizada3", eur(3)},
+                   {"UnidadRegularizada4", eur(4)}, {"UnidadRegularizada5", eur(5)},
+                   {"UnidadRegularizada6", eur(6)}, {"UnidadRegularizada7", eur(7)}, {"Precio1", eur(10)},
+                   {"Precio2", eur(10)}, {"Precio3", eur(10)}, {"Precio4", eur(10)}, {"Precio5", eur(10)},
+                   {"Precio6", eur(10)}, {"Precio7", eur(10)},
+                   {("LoteriaTrimestre" + t).toUtf8().constData(), eur(100)}, {"CuotaDevengadaLoterias", eur(21)},
+                   {"IndiceTemporada", eur(1.5)}, {"PorcentajeTrimestre", eur(4)},
+                   {("CuotaTrimestre" + t).toUtf8().constData(), eur(30)}, {"DiasTemporada", 100},
+                   {("DiasTrimestre" + t).toUtf8().constData(), 80}, {"NumEmpleadosIniciales", 2},
+                   {"HorasMayores19", 1800}, {"HorasMenores19", 900}, {"HorasDiscapacitados", 300},
+                   {"HorasConvenio", 1750}, {"HorasTitular", 1800}, {"HorasConyuge", 400}, {"HorasHijos", 200},
+                   {"MesasCapa1", 4}, {"MesasNumero1", 3}, {"MesasCapa2", 2}, {"MesasNumero2", 5},
+                   {"CuotaDevengada", eur(900)}, {"CuotaSoportada", eur(100)}, {"Por1Devengada", eur(9)},
+                   {"Resultado", eur(700)}, {"PorcentajeMinimo", eur(20)}, {"CuotaOtrosPaises", eur(5)},
+                   {"CuotaMinima", eur(180)}, {"CuotaDerivada", eur(700)}, {"DiasActTemporada4T", 200},
+                   {"CuotasSoportadas4T", eur(50)}, {"CompenSatisREAGP4T", eur(6)}, {"HorasMayores4T", 1700},
+                   {"HorasMenores4T", 800}, {"HorasDiscapacitados4T", 200}, {"HorasTitular4T", 1700},
+                   {"HorasConyuge4T", 300}, {"HorasHijos4T", 100}, {"Mesas1Capa4T", 4}, {"Mesas1Numero4T", 3},
+                   {"Mesas1Dias4T", 90}, {"Mesas2Capa4T", 2}, {"Mesas2Numero4T", 5}, {"Mesas2Dias4T", 60}});
+    }
+    void agraria(const char* epigrafe, int q) {
+        const QString t = QString::number(q);
+        actividad({{"Regimen", "S"}, {"TipoActividad", "A"}, {"Epigrafe", epigrafe}, {"Descripcion", epigrafe},
+                   {"HayRegularizacion", 1}, {("IngresosTrimestre" + t).toUtf8().constData(), eur(1000)},
+                   {"IngresosTrimestre1", eur(500)}, {"IndiceAgricola", 0.09},
+                   {("CuotaDevengada" + QString::number(std::min(q, 3))).toUtf8().constData(), eur(90)}, {"PorcentajeTrimestre", eur(2)},
+                   {("CuotaTrimestre" + t).toUtf8().constData(), eur(20)}, {"CuotaDevengada", eur(135)},
+                   {"CuotaSoportada", eur(10)}, {"Por1Devengada", eur(1)}, {"CuotaDerivada", eur(120)},
+                   {"CuotasAgraSoportadas4T", eur(15)}, {"CompenAgraSatisREAGP4T", eur(3)}});
+    }
+
+    void comprobarActividades(const QString& periodo, int mes) {
+        SCOPED_TRACE(periodo.toStdString());
+        const auto& m = fuente303();
+        const QString disp = disposicionDe(m, periodo);
+        const int q = periodo.toInt();
+        datos.ws().execute("DELETE FROM apl.Iva");
+        datos.ws().execute("DELETE FROM apl.Movimientos");
+        datos.ws().execute("DELETE FROM apl.Liquidaciones");
+        datos.ws().execute("UPDATE gen.Contribuyentes SET Discapacidad = 45 WHERE Codigo = 'A01'");
+        modulos("6731", q, false);
+        modulos("722 1", q, true);
+        modulos("6419", q, false);
+        agraria("A0112", q);
+        agraria("A0199", q);
+        agraria("A0101", q);
+        actividad({{"Regimen", "G"}, {"TipoActividad", "D"}, {"Epigrafe", "8611"}, {"Descripcion", "LOCAL"}});
+        asientosDeTodo(mes);
+        for (const char* c : {"H", "K", "L", "X"})
+            asiento({.clase = c, .fecha = QDate(2024, 1, 5), .lineas = {{10, 21, 2.1, 0, 0, "No"}}});
+        liquidacion(datos.apl(), "EA01", "303E", "1", 1, 1, 100);
+        liquidacion(datos.apl(), "EA01", "303E", "1", 3, 78, 40);
+        forms::ImpresoAbierto im = formaDe(m, periodo);
+        ASSERT_EQ(importar(im, periodo), forms::FinImportacion::Completa);
+        int vistas = 0;
+        for (int p : {2, 3, 5})
+            for (int s = 0; s < forms::kSlotsVisitados && !im.hoja(p).Campos[s].vacio(); ++s) {
+                const auto& c = im.hoja(p).Campos[s];
+                if (c.ValorNume == 0 && c.ValorAlfa.isEmpty()) continue;
+                const int b = im.MapaInverso[p - 1][s];
+                if (p == 3 && (b == 82 || b == 84 || b == 86)) continue;  // held above
+                const QString donde = QStringLiteral("hoja %1 casilla %2").arg(p).arg(b);
+                const auto sentido = sentidoActividades(p, b);
+                ASSERT_TRUE(sentido.has_value()) << donde.toStdString() << " sin sentido";
+                const auto* celda = celdaFuente(m, disp, p, b);
+                ASSERT_TRUE(celda) << donde.toStdString();
+                ++vistas;
+                if (sentido->isEmpty())
+                    EXPECT_FALSE(celda->ligada()) << donde.toStdString() << ": " << celda->texto.toStdString();
+                else
+                    EXPECT_TRUE(celda->texto.startsWith(sentido->section('|', 0, 0)) &&
+                                celda->texto.contains(sentido->section('|', 1)))
+                        << donde.toStdString() << ": " << celda->texto.toStdString() << " / " << sentido->toStdString();
+            }
+        // Three module activities, two agrarian ones and page 5 reached.
+        EXPECT_GT(vistas, q == 4 ? 100 : 80);
+        EXPECT_EQ(im.texto(3, 10), "6419");
+        EXPECT_DOUBLE_EQ(im.numero(3, 2), 1);  // the third agrarian activity, on page 3
+        if (q == 4) EXPECT_EQ(im.texto(5, 57), "722 1");
+    }
+};
+
+TEST_F(CasillasActividades303, CadaFilaDeLasActividadesEsSuCampoDelDiseno) {
+    comprobarActividades("2", 5);
+    comprobarActividades("4", 11);
+}
 
 TEST_F(Casillas303, CadaCasillaEscritaEsSuCampoDelDiseno) {
     comprobarDisposicion("2", 5);

@@ -116,6 +116,15 @@ protected:
         rs.update();
     }
 
+    // A VAT activity of A01.
+    void actividad(Columnas columnas) {
+        db::Recordset rs = datos.apl().openTable(QStringLiteral("Iva"));
+        rs.addNew();
+        rs.setValue(QStringLiteral("Codigo"), QStringLiteral("A01"));
+        for (const auto& [c, v] : columnas) rs.setValue(QString::fromUtf8(c), v);
+        rs.update();
+    }
+
     // A stored cell of a return.
     void liquidacion(db::Database& bd, const QString& codigo, const QString& modelo, const QString& tipo, int hoja,
                      int casilla, double valor) {

@@ -7,13 +7,6 @@ namespace {
 
 class Simplificado303 : public ImportacionPrueba {
 protected:
-    void actividad(Columnas columnas) {
-        db::Recordset rs = datos.apl().openTable(QStringLiteral("Iva"));
-        rs.addNew();
-        rs.setValue(QStringLiteral("Codigo"), QStringLiteral("A01"));
-        for (const auto& [c, v] : columnas) rs.setValue(QString::fromUtf8(c), v);
-        rs.update();
-    }
     forms::ImpresoAbierto importado(const QString& periodo) {
         forms::ImpresoAbierto im = formaDe(fuente303(), periodo);
         EXPECT_EQ(importar(im, periodo), forms::FinImportacion::Completa);
