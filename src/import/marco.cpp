@@ -162,11 +162,6 @@ forms::FilaDatos LeerContribuyente(const QString& codigo) {
                     kColumnasContribuyente);
 }
 
-forms::FilaDatos LeerSocio(const QString& codigo, const QString& nif) {
-    return leerFila(baseApl(), QStringLiteral("Socios"), QStringLiteral("Codigo = ? AND Nif = ?"), {codigo, nif},
-                    "BancoIBAN, BancoEntidad, BancoOficina, BancoDC, BancoCuenta");
-}
-
 void AcumuladorCasillas::escribir(forms::ImpresoAbierto& f, int hoja, int desde, int hasta, bool marcar) const {
     for (int k = desde; k <= hasta && k <= maximo(); ++k) {
         const double v = (*this)[k].aDouble();

@@ -75,10 +75,9 @@ bool EscribirTexto(forms::ImpresoAbierto& f, int hoja, int casilla, const QStrin
 void EscribirFirma(forms::ImpresoAbierto& f, const QString& modelo, const forms::FilaDatos& contribuyente,
                    const forms::FilaDatos& socio, Moneda participacion, const QDate& hoy);
 
-// The taxpayer's row of Contribuyentes and a partner's row of Socios (empty when
-// missing), with the columns the importers use.
+// The taxpayer's row of Contribuyentes (empty when missing), with the columns the
+// importers use.
 forms::FilaDatos LeerContribuyente(const QString& codigo);
-forms::FilaDatos LeerSocio(const QString& codigo, const QString& nif);
 
 // Amounts by box number, added exactly, written to page 1 at the end.
 class AcumuladorCasillas {
