@@ -33,7 +33,7 @@ struct Fuentes303Simplificado {
 void LeerSimplificado303(const QString& codigo, const QString& clave, int trimestre, Fuentes303Simplificado& f,
                          std::optional<QString>& tabla, QString& modulo);
 
-// The year's special bases over the rows read (the Part's query run earlier).
+// The year's special bases from the general-regime sales read with the sources.
 void AcumularBasesEspeciales303(forms::ImpresoAbierto& im, const Fuentes303Simplificado::BasesAnio& b);
 
 // Places the activities, writes pages 2 and 3 with the simplified quotas s1..s3,
