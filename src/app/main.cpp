@@ -9,6 +9,7 @@
 #include "forms/impresos_pan.h"
 #include "forms/impresos_pan184.h"
 #include "forms/ventanas_vistas.h"
+#include "import/importar.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
 #include "output/imprimir.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     tesmira::entries::ConectarVentanasUtilidadesMov();
     tesmira::forms::ConectarVistasYTomaDeDatos();
     tesmira::forms::ConectarImpresosPan();
+    tesmira::import::ConectarImportadores();
     tesmira::forms::ConectarImpresosPan184();
     tesmira::output::ConectarDialogoImprimir();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();

@@ -1,0 +1,20 @@
+#pragma once
+// The importers the forms panel calls by model, and their connection to its hooks.
+#include "forms/enlaces_impreso.h"
+
+namespace tesmira::import {
+
+// Connects the three importers to the forms panel; called once at start-up.
+void ConectarImportadores();
+
+// The importers themselves, by the panel's rows of models.
+forms::FinImportacion ImportarMod110_115_130_131_303_420(forms::ArgumentosImportacion& a, QString& pagoHipoteca);
+forms::FinImportacion ImportarMod001_002_003_347_390_421_425(forms::ArgumentosImportacion& a);
+forms::FinImportacion ImportarMod184_008_180_190(forms::ArgumentosImportacion& a);
+
+// The VAT return: pages 1 and 4 from the period's entries and the earlier
+// returns, and for a quarterly filer the simplified-regime pages and, in the
+// fourth quarter, the year's information.
+forms::FinImportacion Importar303(forms::ArgumentosImportacion& a);
+
+}  // namespace tesmira::import

@@ -1,0 +1,173 @@
+#include "import/marco.h"
+
+#include "entries/calendario_fiestas.h"
+#include "forms/liquidaciones.h"
+#include "shell/ajustes.h"
+#include "shell/bases_datos.h"
+#include "shell/utilidades.h"
+#include "platform/ui/dialogos.h"
+
+namespace tesmira::import {
+
+namespace {
+BasesImportacion& bases() {
+    static BasesImportacion b;
+    return b;
+}
+
+QString marcas(size_t n) {
+    QString r;
+    for (size_t i = 0; i < n; ++i) r += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return r;
+}
+
+}  // namespace
+
+void ponerBasesImportacion(const BasesImportacion& b) { bases() = b; }
+db::Database& baseGen() { return bases().gen ? *bases().gen : *shell::DbGen; }
+db::Database& baseApl() { return bases().apl ? *bases().apl : *shell::DbApl; }
+QString rutaEjercicioAnterior() {
+    return bases().rutaAnterior ? *bases().rutaAnterior : shell::PathDatos + QStringLiteral("QOR23.MDB");
+}
+
+void AvisarSinDatos() {
+    ui::informar(QStringLiteral("No existen datos para realizar la importación"), QStringLiteral("Importación"));
+}
+
+PeriodoImportacion PeriodoDeImportacion(const QString& periodo, bool dosCifrasSonMeses) {
+    PeriodoImportacion r;
+    bool ok = false;
+    const int n = periodo.toInt(&ok);
+    if (!ok || periodo.size() > 2 || periodo.startsWith(QLatin1Char('+')) || periodo.startsWith(QLatin1Char('-')))
+        return r;
+    const bool trimestre = (periodo.size() == 1 && n >= 1 && n <= 4) ||
+                           (periodo.size() == 2 && !dosCifrasSonMeses && n >= 1 && n <= 4);
+    if (trimestre) {
+        r.trimestre = n;
+        r.meses = {3 * n - 2, 3 * n - 1, 3 * n};
+        r.anterior = n == 1 ? QStringLiteral("*") : QString::number(n - 1);
+    } else if (periodo.size() == 2 && n >= 1 && n <= 12) {
+        r.mes = n;
+        r.meses = {n};
+        r.anterior = n == 1 ? QStringLiteral("*") : forms::PeriodoAnterior(periodo);
+    }
+    return r;
+}
+
+QString FiltroPeriodo(const PeriodoImportacion& periodo, db::Params& p) {
+    const QString lista = marcas(periodo.meses.size());
+    for (int m : periodo.meses) p.emplace_back(static_cast<qint64>(m));
+    for (int m : periodo.meses) p.emplace_back(static_cast<qint64>(m));
+    // Dates are ISO text: the month is at characters 6 and 7.
+    return QStringLiteral(
+               "((CAST(substr(Fecha,6,2) AS INTEGER) IN (%1) AND ifnull(ClaveCriterioCaja,'')<>'Z') OR "
+               "(ClaveCriterioCaja='Z' AND CAST(substr(FechaCobroCriterioCaja,6,2) AS INTEGER) IN (%1)))")
+        .arg(lista);
+}
+
+std::optional<Moneda> SumaLiquidaciones(db::Database& base, const QString& clave, const QString& modeloE,
+                                        const QStringList& tipos, int hoja, std::initializer_list<int> casillas,
+                                        Signo signo) {
+    db::Params p{clave, modeloE};
+    for (const QString& t : tipos) p.emplace_back(t);
+    p.emplace_back(static_cast<qint64>(hoja));
+    for (int c : casillas) p.emplace_back(static_cast<qint64>(c));
+    const QString condicion = signo == Signo::Positivo   ? QStringLiteral("ValorNume > 0")
+                              : signo == Signo::Negativo ? QStringLiteral("ValorNume < 0")
+                                                         : QStringLiteral("ValorNume <= 0");
+    const QString porTipo =
+        tipos.isEmpty() ? QString() : QStringLiteral(" AND Tipo IN (%1)").arg(marcas(static_cast<size_t>(tipos.size())));
+    db::Recordset rs = base.workspace().openRecordset(
+        QStringLiteral("SELECT SUM(ValorNume) FROM %1 WHERE Codigo = ? AND Modelo = ?%2 AND Hoja = ? "
+                       "AND IndexCampo IN (%3) AND %4")
+            .arg(base.table(QStringLiteral("Liquidaciones")), porTipo, marcas(casillas.size()), condicion),
+        p);
+    if (rs.eof() || rs.value(0).isNull()) return std::nullopt;
+    return Moneda::desdeDouble(rs.value(0).toDouble());
+}
+
+Moneda AplicarParticipacion(Moneda importe, Moneda participacion) {
+    return shell::RedondearImporte(importe * participacion / Moneda::desdeEntero(100));
+}
+
+bool EscribirNumero(forms::ImpresoAbierto& f, int hoja, int casilla, double valor) {
+    if (hoja < 1 || hoja > f.numHojas()) return false;
+    forms::CampoImpreso* c = f.celda(hoja, casilla);
+    if (!c) return false;
+    c->ValorNume = valor;
+    return true;
+}
+
+bool EscribirTexto(forms::ImpresoAbierto& f, int hoja, int casilla, const QString& texto) {
+    if (hoja < 1 || hoja > f.numHojas()) return false;
+    forms::CampoImpreso* c = f.celda(hoja, casilla);
+    if (!c) return false;
+    c->ValorAlfa = texto;
+    return true;
+}
+
+void EscribirFirma(forms::ImpresoAbierto& f, const QString& modelo, const forms::FilaDatos& contribuyente,
+                   const forms::FilaDatos& socio, Moneda participacion, const QDate& hoy) {
+    struct Firma {
+        const char* modelo;
+        int lugar, dia, mes, anio, cuenta;
+    };
+    static const Firma kFirmas[] = {
+        {"110", 37, 38, 39, 40, 26}, {"115", 0, 29, 30, 31, 7}, {"130", 26, 27, 28, 29, 23}, {"131", 21, 22, 23, 24, 16}};
+    if (modelo == QLatin1String("303")) {
+        EscribirTexto(f, 1, 44, QStringLiteral("2024"));
+        return;
+    }
+    if (modelo == QLatin1String("420")) {
+        EscribirNumero(f, 1, 33, 2024);
+        return;
+    }
+    for (const Firma& x : kFirmas) {
+        if (modelo != QLatin1String(x.modelo)) continue;
+        if (x.lugar) EscribirTexto(f, 1, x.lugar, contribuyente.texto(QStringLiteral("Poblacion")));
+        EscribirNumero(f, 1, x.dia, hoy.day());
+        EscribirTexto(f, 1, x.mes, entries::NombreMes(hoy.month()));
+        EscribirNumero(f, 1, x.anio, hoy.year());
+        const forms::FilaDatos& banco = participacion == Moneda::desdeEntero(100) ? contribuyente : socio;
+        QStringList partes;
+        for (const char* c : {"BancoIBAN", "BancoEntidad", "BancoOficina", "BancoDC", "BancoCuenta"})
+            partes << banco.texto(QString::fromLatin1(c));
+        EscribirTexto(f, 1, x.cuenta, partes.join(QStringLiteral("  ")));
+        if (modelo == QLatin1String("131")) {
+            if (contribuyente.texto(QStringLiteral("Discapacidad")).toDouble() > 32)
+                EscribirTexto(f, 1, 50, QStringLiteral("X"));
+            EscribirNumero(f, 1, 51, participacion.aDouble());
+        }
+        return;
+    }
+}
+
+namespace {
+const char* const kColumnasContribuyente =
+    "IVAMensual, Poblacion, Discapacidad, BancoIBAN, BancoEntidad, BancoOficina, BancoDC, BancoCuenta";
+
+forms::FilaDatos leerFila(db::Database& base, const QString& tabla, const QString& donde, const db::Params& p,
+                          const char* columnas) {
+    db::Recordset rs = base.workspace().openRecordset(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(QString::fromLatin1(columnas), base.table(tabla), donde), p);
+    forms::FilaDatos f;
+    if (rs.eof()) return f;
+    for (int i = 0; i < rs.fieldCount(); ++i) f.poner(rs.fields()[static_cast<size_t>(i)].name, rs.value(i));
+    return f;
+}
+}  // namespace
+
+forms::FilaDatos LeerContribuyente(const QString& codigo) {
+    return leerFila(baseGen(), QStringLiteral("Contribuyentes"), QStringLiteral("Codigo = ?"), {codigo},
+                    kColumnasContribuyente);
+}
+
+void AcumuladorCasillas::escribir(forms::ImpresoAbierto& f, int hoja, int desde, int hasta, bool marcar) const {
+    for (int k = desde; k <= hasta && k <= maximo(); ++k) {
+        const double v = (*this)[k].aDouble();
+        if (!EscribirNumero(f, hoja, k, v)) continue;
+        if (marcar && v != 0) EscribirTexto(f, hoja, k, QStringLiteral("F"));
+    }
+}
+
+}  // namespace tesmira::import

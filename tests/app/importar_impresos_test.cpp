@@ -1,0 +1,89 @@
+// "Imp&ortar" from the main window's options, with the importers connected as
+// the program connects them at start-up.
+#include <gtest/gtest.h>
+
+#include "forms/impresos_reales.h"
+#include "import/importar.h"
+#include "import/marco.h"
+
+namespace tesmira::pruebas {
+namespace {
+
+const QString kPregunta = QStringLiteral("Con la importación se inicializarán todos los campos. ¿Continuar?");
+
+class ImportarDesdePrincipal : public ImpresosReales {
+protected:
+    void SetUp() override {
+        ImpresosReales::SetUp();
+        import::ConectarImportadores();
+        import::ponerBasesImportacion(
+            {&entorno.datos.gen(), &entorno.datos.apl(), entorno.datos.carpeta() + QStringLiteral("QOR23.MDB")});
+    }
+    void TearDown() override {
+        import::ponerBasesImportacion({});
+        forms::ConectarImportadorMod110_115_130_131_303_420({});
+        forms::ConectarImportadorMod001_002_003_347_390_421_425({});
+        forms::ConectarImportadorMod184_008_180_190({});
+        ImpresosReales::TearDown();
+    }
+    void venta(const char* codigo, const QDate& fecha, double base, double tipo, double cuota, const char* clase = "+") {
+        insertar(entorno.datos.apl(), "Movimientos",
+                 {{"Codigo", codigo}, {"TipoIG", "I"}, {"RegimenIva", "G"}, {"ClaseMov", clase}, {"Fecha", fecha},
+                  {"BaseImponible1", Moneda::desdeDouble(base)}, {"PorcentajeIva1", Moneda::desdeDouble(tipo)},
+                  {"CuotaIva1", Moneda::desdeDouble(cuota)}, {"IvaDeducible1", "Sí"}, {"ClaveCriterioCaja", ""}});
+    }
+};
+
+TEST_F(ImportarDesdePrincipal, La303TrimestralSeLlenaDeLosMovimientosYDelTrimestreAnterior) {
+    venta("A01", QDate(2024, 5, 10), 1000, 21, 210);
+    venta("A01", QDate(2024, 6, 1), 400, 0, 0, "L");
+    venta("A01", QDate(2024, 3, 31), 5000, 21, 1050);  // the first quarter's
+    insertar(entorno.datos.apl(), "Liquidaciones",
+             {{"Codigo", "EA01"}, {"Modelo", "303E"}, {"Tipo", "1"}, {"Hoja", 4}, {"IndexCampo", 34},
+              {"TipoCampo", "N"}, {"ValorNume", -300.0}, {"ValorAlfa", ""}});
+    ronda(26, "2", [&](forms::ImpresosPan& pan) {
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 1).ValorNume, 1000);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 2).ValorNume, 21);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 3).ValorNume, 210);
+        EXPECT_EQ(celda(pan, 1, 1).ValorAlfa, "F");
+        EXPECT_EQ(celda(pan, 1, 44).ValorAlfa, "2024");
+        EXPECT_DOUBLE_EQ(celda(pan, 4, 12).ValorNume, 300);
+        EXPECT_DOUBLE_EQ(celda(pan, 4, 1).ValorNume, 400);
+        captura(pan, QStringLiteral("ImpresosPan_303_importado.png"));
+        cerrarSinGrabar(pan);
+    });
+}
+
+TEST_F(ImportarDesdePrincipal, La303MensualLeeSoloSuMes) {
+    venta("B02", QDate(2024, 2, 10), 800, 10, 80);
+    venta("B02", QDate(2024, 3, 1), 5000, 21, 1050);
+    guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
+    ronda(26, "02", [&](forms::ImpresosPan& pan) {
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 4).ValorNume, 800);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 6).ValorNume, 80);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 1).ValorNume, 0);
+        if (pan.impreso.celda(1, 65)) EXPECT_EQ(celda(pan, 1, 65).ValorAlfa, "X");
+        cerrarSinGrabar(pan);
+    }, QStringLiteral("B02"));
+}
+
+TEST_F(ImportarDesdePrincipal, UnModeloSinImportacionSoloLoDice) {
+    ronda(32, "1", [&](forms::ImpresosPan& pan) {
+        const forms::ImpresoAbierto antes = pan.impreso;
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        guion.esperarMensaje("No existen datos para realizar la importación");
+        pan.MImportar->trigger();
+        EXPECT_EQ(guion.pendientes(), 0);
+        for (int p = 1; p <= antes.numHojas(); ++p)
+            for (int s = 0; s < forms::kSlotsHoja; ++s)
+                EXPECT_EQ(pan.impreso.hoja(p).Campos[s].ValorAlfa, antes.hoja(p).Campos[s].ValorAlfa);
+        cerrarSinGrabar(pan);
+    });
+}
+
+}  // namespace
+}  // namespace tesmira::pruebas
