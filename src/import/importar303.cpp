@@ -332,8 +332,9 @@ FinImportacion Importar303(ArgumentosImportacion& a) {
     EscribirNumero(copia, 4, 24, e[66].aDouble());
     EscribirNumero(copia, 4, 3, e[65].aDouble());
 
+    // A monthly filer's mark is the form's own (box 94 copies it from the taxpayer); box 65
+    // holds the export bases, so the import only ends here.
     if (mensual) {
-        EscribirTexto(copia, 1, 65, QStringLiteral("X"));
         a.impreso = std::move(copia);
         return FinImportacion::Completa;
     }

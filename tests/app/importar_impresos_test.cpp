@@ -66,7 +66,8 @@ TEST_F(ImportarDesdePrincipal, La303MensualLeeSoloSuMes) {
         EXPECT_DOUBLE_EQ(celda(pan, 1, 4).ValorNume, 800);
         EXPECT_DOUBLE_EQ(celda(pan, 1, 6).ValorNume, 80);
         EXPECT_DOUBLE_EQ(celda(pan, 1, 1).ValorNume, 0);
-        if (pan.impreso.celda(1, 65)) EXPECT_EQ(celda(pan, 1, 65).ValorAlfa, "X");
+        EXPECT_EQ(celda(pan, 1, 94).ValorAlfa, "X");  // monthly filer, from the taxpayer
+        EXPECT_NE(celda(pan, 1, 65).ValorAlfa, "X");
         cerrarSinGrabar(pan);
     }, QStringLiteral("B02"));
 }

@@ -134,8 +134,10 @@ protected:
 std::optional<QString> sentidoActividades(int hoja, int casilla) {
     const int j = casilla;
     if (hoja == 2 || hoja == 3) {
+        // Page 3 holds activities 3 and 4.
+        const int antes = hoja == 3 ? 2 : 0;
         for (int s : {9, 47}) {
-            const QString act = s == 9 ? QStringLiteral("Act. 1 |") : QStringLiteral("Act. 2 |");
+            const QString act = QStringLiteral("Act. %1 |").arg(antes + (s == 9 ? 1 : 2));
             const int k = j - s;
             if (k == 1) return act + "Epigrafe IAE";
             if (k >= 2 && k <= 15) return act + QStringLiteral("Mód. %1 %2").arg(k / 2).arg(k % 2 ? "Importe" : "unidades");
@@ -149,7 +151,7 @@ std::optional<QString> sentidoActividades(int hoja, int casilla) {
             if (const auto it = filas.find(k); it != filas.end()) return act + it->second;
         }
         for (int b : {90, 118}) {
-            const QString act = b == 90 ? QStringLiteral("Act. 1 |") : QStringLiteral("Act. 2 |");
+            const QString act = QStringLiteral("Act. %1 |").arg(antes + (b == 90 ? 1 : 2));
             static const std::map<int, const char*> personal = {
                 {0, "Temporada: nº de días"}, {1, "Número de días de ejercicio de la actividad en el trimestre"},
                 {2, ""}, {3, "Act. de temporada. Número de días de ejercicio 4T"}, {4, ""},
@@ -162,7 +164,7 @@ std::optional<QString> sentidoActividades(int hoja, int casilla) {
                 return *it->second ? act + it->second : QString();
         }
         for (int a : {1, 39}) {
-            const QString act = a == 1 ? QStringLiteral("Agr. Act. 1 |") : QStringLiteral("Agr. Act. 2 |");
+            const QString act = QStringLiteral("Agr. Act. %1 |").arg(antes + (a == 1 ? 1 : 2));
             static const std::map<int, const char*> agraria = {
                 {1, "Código"}, {2, "Volumen de ingresos"}, {3, "Índice de cuota"}, {4, "Cuota devengada"},
                 {5, "1T-3T Porcentaje ingreso a cuenta"}, {6, "1T-3T Ingreso a cuenta"},
@@ -170,7 +172,7 @@ std::optional<QString> sentidoActividades(int hoja, int casilla) {
             if (const auto it = agraria.find(j - a); it != agraria.end()) return act + it->second;
         }
         if (j >= 140 && j <= 143)
-            return QStringLiteral("Agr. Act. %1 |%2").arg(j < 142 ? 1 : 2).arg(j % 2 ? "Compensaciones" : "Cuotas soportadas 4T");
+            return QStringLiteral("Agr. Act. %1 |%2").arg(antes + (j < 142 ? 1 : 2)).arg(j % 2 ? "Compensaciones" : "Cuotas soportadas 4T");
         if (hoja == 3 && j == 80) return QStringLiteral("|Suma de ingresos a cuenta realizados en el ejercicio");
         return std::nullopt;
     }
@@ -280,7 +282,7 @@ protected:
         EXPECT_GT(vistas, q == 4 ? 100 : 80);
         EXPECT_EQ(im.texto(3, 10), "6419");
         EXPECT_DOUBLE_EQ(im.numero(3, 2), 1);  // the third agrarian activity, on page 3
-        if (q == 4) EXPECT_EQ(im.texto(5, 57), "722 1");
+        if (q == 4) { EXPECT_EQ(im.texto(5, 57), "722 1"); }
     }
 };
 

@@ -158,7 +158,8 @@ TEST_F(Importar303, DeclaranteMensualTerminaEnLaPrimeraHoja) {
     asiento({.regimen = "S", .clase = "B", .fecha = QDate(2024, 2, 2), .lineas = {{100, 21, 21}}, .codigo = "B02"});
     const forms::ImpresoAbierto im = importado("02", "B02");
     comprobar(im, {{{1, 1}, 1000}, {{1, 2}, 21}, {{1, 3}, 210}});
-    if (im.celda(1, 65)) EXPECT_EQ(im.texto(1, 65), "X");
+    // The filer's mark is the form's own box; the export bases' box takes no "X".
+    EXPECT_NE(im.texto(1, 65), "X");
     EXPECT_EQ(im.texto(3, 82), "");
 }
 

@@ -123,7 +123,7 @@ TEST_F(MarcoImportacion, BloqueDeFirmaDeCadaModelo) {
         SCOPED_TRACE(c.modelo);
         forms::ImpresoAbierto f = im;
         import::EscribirFirma(f, c.modelo, contribuyente, socio, eur(c.participacion), hoy);
-        if (c.lugar) EXPECT_EQ(f.texto(1, c.lugar), "SORIA");
+        if (c.lugar) { EXPECT_EQ(f.texto(1, c.lugar), "SORIA"); }
         EXPECT_EQ(f.numero(1, c.dia), 20);
         EXPECT_EQ(f.texto(1, c.mes), "ENERO");
         EXPECT_EQ(f.numero(1, c.anio), 2025);
