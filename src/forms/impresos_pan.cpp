@@ -569,6 +569,21 @@ void ImpresosPan::grabarCaja() {
     const int k = cajaVisible();
     CampoImpreso* c = celdaActual();
     if (k < 0 || !c || PcFondo->isHidden()) return;
+    if (ctx.Modelo == QLatin1String("308") && HojaActual == 1) {
+        // Only the section of the kind of taxation filed may hold amounts.
+        const int tipo = static_cast<int>(impreso.numero(1, 48));
+        for (int b = 1; b <= 20; ++b) {
+            if (impreso.celda(1, b) != c) continue;
+            const QString t = Cmp[k]->text().trimmed();
+            const double importe = texto::esNumero(t) ? texto::valorNumero(t) : 0;
+            const QString rechazo = RechazoTributacion308(tipo, b, importe);
+            if (!rechazo.isEmpty()) {
+                ui::informar(rechazo);
+                Cmp[k]->clear();
+            }
+            break;
+        }
+    }
     if (PcFondo->imagen().isNull()) {
         GrabarValorCampo(nullptr, *c, Cmp[k]->text(), 0, 0);
         return;

@@ -131,6 +131,24 @@ QStringList FicherosCopiarJPG(const QString& m) {
     return r;
 }
 
+int TributacionDeCasilla308(int casilla) {
+    if (casilla >= 1 && casilla <= 7) return 1;    // new means of transport
+    if (casilla >= 8 && casilla <= 17) return 2;   // equivalence surcharge
+    if (casilla == 18) return 3;                   // road transport
+    if (casilla == 19 || casilla == 20) return 4;  // art. 21.4 public bodies
+    return 0;
+}
+
+QString RechazoTributacion308(int tipo, int casilla, double importe) {
+    const int seccion = TributacionDeCasilla308(casilla);
+    if (tipo < 1 || tipo > 4 || seccion == 0 || seccion == tipo || importe == 0) return {};
+    return QStringLiteral("La casilla [%1] corresponde al tipo de tributación %2 y la declaración es del tipo %3: "
+                          "el importe no se admite.")
+        .arg(casilla, 2, 10, QLatin1Char('0'))
+        .arg(seccion)
+        .arg(tipo);
+}
+
 int AlturaAyuda(const QString& texto) {
     const int n = int(texto.split(QStringLiteral("\r\n")).size());
     return n > 4 ? 200 * n + 350 : 1700;

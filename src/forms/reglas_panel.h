@@ -42,6 +42,13 @@ QString ImagenDePagina(const QString& modelo, const QString& periodo, int hoja,
 // missing, in order; empty for a model that has none.
 QStringList FicherosCopiarJPG(const QString& modelo);
 
+// Model 308: the kind of taxation (1 to 4, page 1 box 48) whose section holds an amount
+// box of page 1; 0 for a box of no section.
+int TributacionDeCasilla308(int casilla);
+// The message refusing a non-zero amount typed into box `casilla` of a return 308 of the
+// kind `tipo`, when the box belongs to another kind's section; empty when it is allowed.
+QString RechazoTributacion308(int tipo, int casilla, double importe);
+
 // Height in twips of the help balloon for a text (lines split at CR LF).
 int AlturaAyuda(const QString& texto);
 

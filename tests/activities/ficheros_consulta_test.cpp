@@ -117,8 +117,40 @@ TEST(FicherosConsulta, HeadingsHaveASectionAFourColumnCodeAndADescription) {
         << "a business heading";
 }
 
+// The VAT heading list holds the agency list's rows that have a heading, in its order:
+// the key, a blank, the heading without its dot in four columns, the description.
+TEST(FicherosConsulta, VatHeadingsAreTheAgencyListsRowsInOrder) {
+    const QStringList fuente =
+        QString::fromUtf8(bytes(QStringLiteral(TESMIRA_SOURCE_DIR) + "/tests/fixtures/consultas/epigrafes-x-eedd.tsv"))
+            .split('\n', Qt::SkipEmptyParts);
+    QStringList esperado;
+    for (qsizetype i = 1; i < fuente.size(); ++i) {
+        const QStringList c = fuente[i].split('\t');
+        ASSERT_EQ(c.size(), 4) << fuente[i].toStdString();
+        const QString codigo = QString(c[2]).remove('.').trimmed();
+        if (codigo.isEmpty()) continue;
+        esperado << c[1] + ' ' + codigo.leftJustified(4) + c[3].trimmed();
+    }
+    const QStringList l = lineas("EPIGRAFEIVA.TAB");
+    EXPECT_EQ(l, esperado);
+
+    struct Caso {
+        qsizetype fila;
+        const char* linea;
+    } casos[] = {
+        {0, "A02 011 Explotación extensiva de ganado bovino"},
+        {1, "A05 011 Doctores y Licenciados en Ciencias Biológicas"},
+        {2, "A04 011 Directores de cine y teatro"},
+    };
+    ASSERT_GT(l.size(), 3);
+    for (const Caso& c : casos) EXPECT_EQ(l[c.fila], QString::fromUtf8(c.linea)) << c.fila;
+    EXPECT_TRUE(l.contains("A01 8611Alquiler de viviendas"));
+    EXPECT_TRUE(l.contains("A03 6441Comercio al por menor de pan, pastelería, confitería y similares y de leche y productos lácteos."));
+    for (const QString& linea : l) EXPECT_FALSE(linea.startsWith('B') || linea.startsWith('C')) << linea.toStdString();
+}
+
 TEST(FicherosConsulta, FilesRoundTripTheCodec) {
-    for (const char* n : {"PROVINCIAS.TAB", "PAISES.TXT", "MUNICIPIOS.TAB", "EPIGRAFE.TAB"}) {
+    for (const char* n : {"PROVINCIAS.TAB", "PAISES.TXT", "MUNICIPIOS.TAB", "EPIGRAFE.TAB", "EPIGRAFEIVA.TAB"}) {
         const QByteArray b = bytes(DatosPrueba::carpetaPrograma() + n);
         const QString t = texto::desdeWindows1252(b);
         EXPECT_FALSE(t.contains(QChar::ReplacementCharacter)) << n;

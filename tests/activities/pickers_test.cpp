@@ -160,6 +160,31 @@ TEST_F(PickersPrueba, EachTagHandsTheChoiceBackAsItsCallerReadsIt) {
     EXPECT_TRUE(guion.mostrados().empty());
 }
 
+// The shipped VAT heading list: a key lists its own headings only, in the file's order,
+// and the choice hands back the heading and its description.
+TEST_F(PickersPrueba, TheShippedVatHeadingListServesAnActivityKey) {
+    QFile::remove(anio() + "EPIGRAFEIVA.TAB");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESMIRA_PROGRAMA_DIR) + "/2024/EPIGRAFEIVA.TAB", anio() + "EPIGRAFEIVA.TAB"));
+    mnt::VentanaMnt llamada("Llamada", camposLlamada());
+    Picker p(ClasePicker::Epigrafe, &llamada);
+    p.setProperty("Tag", "IVA");
+    p.setProperty("TextoPublico", "A01");
+    ASSERT_TRUE(p.Cargar());
+    EXPECT_EQ(textos(p.elementos()),
+              QStringList({"8611 Alquiler de viviendas",
+                           "8612 Alquiler de locales industriales y otros alquileres no clasificados en otras partes"}));
+    p.Aceptar(1);
+    EXPECT_EQ(llamada.texto(1), "8612");
+    EXPECT_EQ(llamada.texto(2), "Alquiler de locales industriales y otros alquileres no clasificados en otras partes");
+
+    // A section's key: the professions, not the business headings of the same number.
+    const QList<act::ElementoPicker> profesiones = act::CargarEpigrafes("A05");
+    ASSERT_FALSE(profesiones.isEmpty());
+    EXPECT_EQ(profesiones.first().texto, "011  Doctores y Licenciados en Ciencias Biológicas");
+    EXPECT_TRUE(act::CargarEpigrafes("B01").isEmpty()) << "a key without headings";
+    EXPECT_TRUE(guion.mostrados().empty());
+}
+
 TEST_F(PickersPrueba, TheModel184PanelGetsTheHeadingInItsTag) {
     QWidget panel;
     panel.setProperty("Tag", "antes");

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 
+#include "forms/calculos.h"
 #include "forms/liquidaciones.h"
 #include "forms/recalculo.h"
 #include "forms/reglas_panel.h"
@@ -201,6 +202,25 @@ QString extraccionDe(const fuente::DisenoFuente& d) {
     return {};
 }
 
+// What a tied cell gets wrong against its record's field: no such record or field, a kind
+// the design does not give, or positions outside the field; empty when it matches.
+QString faltaContraDiseno(const fuente::CeldaFuente& c, const TablasDiseno& tablas) {
+    const auto t = tablas.find(c.registro);
+    if (t == tablas.end()) return QStringLiteral("no such record in the design");
+    const auto campo = t->second.find(c.numero);
+    if (campo == t->second.end()) return QStringLiteral("no such field in the record");
+    const CampoDiseno& d = campo->second;
+    const QString tipo = tipoDe(d, c.posicion, c.longitud);
+    if (c.tipoDiseno != tipo) return QStringLiteral("design kind %1, the cell says %2").arg(tipo, c.tipoDiseno);
+    if (c.posicion != d.posicion || c.longitud != d.longitud) {
+        // One character of a field split into cells (the period's number and "T").
+        if (c.posicion < d.posicion || c.posicion + c.longitud > d.posicion + d.longitud || c.longitud >= d.longitud)
+            return QStringLiteral("positions %1+%2, the field is %3+%4")
+                .arg(c.posicion).arg(c.longitud).arg(d.posicion).arg(d.longitud);
+    }
+    return {};
+}
+
 TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
     const QStringList fuentes = ficherosFuente();
     ASSERT_GE(fuentes.size(), 3);
@@ -238,18 +258,9 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
                 }
                 ++ligadas;
                 SCOPED_TRACE(QStringLiteral("line %1, %2 Nº %3").arg(c.linea).arg(c.registro).arg(c.numero).toStdString());
-                const auto t = tablas.find(c.registro);
-                ASSERT_NE(t, tablas.end()) << "no such record in the design";
-                const auto campo = t->second.find(c.numero);
-                ASSERT_NE(campo, t->second.end()) << "no such field in the record";
-                const CampoDiseno& d = campo->second;
-                EXPECT_EQ(c.tipoDiseno.toStdString(), tipoDe(d, c.posicion, c.longitud).toStdString());
-                if (c.posicion != d.posicion || c.longitud != d.longitud) {
-                    // One character of a field split into cells (the period's number and "T").
-                    EXPECT_GE(c.posicion, d.posicion);
-                    EXPECT_LE(c.posicion + c.longitud, d.posicion + d.longitud);
-                    EXPECT_LT(c.longitud, d.longitud);
-                }
+                const QString falta = faltaContraDiseno(c, tablas);
+                ASSERT_TRUE(falta.isEmpty()) << falta.toStdString();
+                const CampoDiseno& d = tablas.at(c.registro).at(c.numero);
                 // "[03 ]" in one design is the form's [03].
                 QString descripcion = d.descripcion;
                 descripcion.replace(QRegularExpression(QStringLiteral("\\s+\\]")), QStringLiteral("]"));
@@ -261,6 +272,41 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
             }
         }
         EXPECT_GT(ligadas, 10);
+    }
+}
+
+// The comparison with the design catches a planted fault in the shipped 308 and 309: a
+// field moved by one position, a length that overruns it, a field the record lacks.
+TEST(DisposicionesImpresos, AWrongPositionIn308Or309FailsAgainstTheDesign) {
+    struct Caso {
+        const char* modelo;
+        int casilla;
+        int posicion;  // planted; 0 keeps the cell's
+        int longitud;  // planted; 0 keeps the cell's
+        int numero;    // planted; 0 keeps the cell's
+        const char* falta;
+    } casos[] = {
+        {"309", 69, 1000, 0, 0, "positions 1000+17, the field is 999+17"},
+        {"309", 83, 109, 0, 0, "positions 109+1, the field is 107+2"},
+        {"309", 101, 0, 18, 0, "positions 653+18, the field is 653+17"},
+        {"308", 17, 914, 0, 0, "positions 914+17, the field is 915+17"},
+        {"308", 45, 0, 0, 99, "no such field in the record"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.modelo) + " " + std::to_string(k.casilla));
+        const ModeloFuente m = modelo(k.modelo);
+        ASSERT_EQ(m.disenos.size(), 1u);
+        const QString extraccion = extraccionDe(m.disenos.front());
+        ASSERT_FALSE(extraccion.isEmpty());
+        const TablasDiseno tablas = leerExtraccion(extraccion);
+        const fuente::CeldaFuente* c = celdaDe(m, "1", 1, k.casilla);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(faltaContraDiseno(*c, tablas), QString()) << "as shipped";
+        fuente::CeldaFuente mala = *c;
+        if (k.posicion) mala.posicion = k.posicion;
+        if (k.longitud) mala.longitud = k.longitud;
+        if (k.numero) mala.numero = k.numero;
+        EXPECT_EQ(faltaContraDiseno(mala, tablas).toStdString(), k.falta);
     }
 }
 
@@ -320,6 +366,16 @@ TEST(DisposicionesImpresos, TheProgramsBoxesAreTiedToTheirDesignFields) {
         {"303", 5, 57, 0}, {"303", 5, 58, 6}, {"303", 5, 59, 7}, {"303", 5, 73, 16}, {"303", 5, 74, 17},
         {"303", 5, 76, 24}, {"303", 5, 80, 30}, {"303", 5, 81, 29}, {"303", 5, 82, 34}, {"303", 5, 88, 26},
         {"303", 5, 84, 41},
+        // 309: the result [24], the period's digit and "T", the form's [01], [04], [06] on free
+        // boxes, the complementary mark; the hand-over texts and the coded groups untied.
+        {"309", 1, 69, 58}, {"309", 1, 4, 11, 107}, {"309", 1, 83, 11, 108}, {"309", 1, 101, 32},
+        {"309", 1, 104, 38}, {"309", 1, 106, 40}, {"309", 1, 3, 34}, {"309", 1, 22, 56}, {"309", 1, 23, 57},
+        {"309", 1, 84, 59}, {"309", 1, 1, 0}, {"309", 1, 6, 0}, {"309", 1, 50, 0}, {"309", 1, 54, 0},
+        {"309", 1, 55, 0}, {"309", 1, 59, 0},
+        // 308: the refunds of each kind of taxation, the kind, the period's "T"; the amount
+        // to refund has no field of its own.
+        {"308", 1, 7, 37}, {"308", 1, 17, 50}, {"308", 1, 18, 38}, {"308", 1, 20, 40}, {"308", 1, 48, 12},
+        {"308", 1, 44, 11, 107}, {"308", 1, 45, 11, 108}, {"308", 1, 43, 0},
     };
     std::map<QString, ModeloFuente> modelos;
     for (const Direccion& d : tabla) {
@@ -429,7 +485,8 @@ TEST(GeneradorImpresos, ASoundSourcePassesEveryCheck) {
     EXPECT_EQ(erroresDe("celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n"
                         "celda 2 | P | 17 | sí | | [02] | Dos | R | 2 | 18 | 17 | Num\n"
                         "celda 3 | N | 17 | no | F=+01001-01002 | [03] | Tres | R | 3 | 35 | 17 | N\n"
-                        "celda 4 | A | 9 | no | C=Nif | | NIF | R | 4 | 52 | 9 | An\n"),
+                        "celda 4 | A | 9 | no | C=Nif | | NIF | R | 4 | 52 | 9 | An\n"
+                        "celda 5 | n | 1 | no | D=1T | | Periodo | R | 5 | 61 | 1 | An\n"),
               QStringList());
 }
 
@@ -462,6 +519,8 @@ TEST(GeneradorImpresos, RefusesEachFaultNamingItsLine) {
         {"celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | N\n", 7, "tipo N"},
         {"celda 1 | P | 5 | sí | | | Tasa | R | 1 | 1 | 5 | Num\n", 7, "tipo D"},
         {"celda 1 | A | 8 | sí | | | NIF | R | 1 | 1 | 9 | An\n", 7, "NumCar 8"},
+        // A digit may hold one character of a text field, no more.
+        {"celda 1 | n | 2 | sí | | | Periodo | R | 1 | 107 | 2 | An\n", 7, "tipo A o F, no n"},
         {"celda 1 | P | 17 | sí | F=+01001 | | x | - | | | |\n", 7, "no es accesible"},
         {a + "celda 2 | P | 17 | sí | | | Otra | R | 1 | 1 | 17 | Num\n", 8, "ya está ligado"},
         {"celda 1 | P | 17 | sí | | [01] | x | - | | | |\n", 7, "no tiene campo del diseño"},
@@ -572,12 +631,12 @@ std::vector<ModeloFuente> modelosEnviados() {
     return r;
 }
 
-TEST(DireccionesImpresos, EveryAddressHoldsInTheShippedLayoutsOfTheTenModels) {
+TEST(DireccionesImpresos, EveryAddressHoldsInTheShippedLayouts) {
     const fuente::TablaDirecciones t = fuente::leerDirecciones(kDirecciones);
     std::map<QString, int> porModelo;
     for (const auto& d : t.filas) ++porModelo[d.modelo];
     // 349 is addressed only as whole records (its slots), which no box row describes.
-    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "347", "390"})
+    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "308", "309", "347", "390"})
         EXPECT_GT(porModelo[m], 0) << m;
     EXPECT_EQ(fuente::comprobarDirecciones(modelosEnviados(), t).join('\n').toStdString(), "");
 }
@@ -1094,6 +1153,66 @@ TEST_F(ImpresosReales, Model180TotalsFiveLandlordsOfTwoPagesOnItsSummaryAndReloa
         cerrarSinGrabar(pan);
     });
     EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "180E", "A"}), 40);
+}
+
+// 309 of the second quarter from its option: [01] 1.000 at 21 % with its quota typed and
+// [23] 10 give [22] 210 and [24] 200; the period reads "2" and "T"; all of it is saved.
+TEST_F(ImpresosReales, Model309OfTheSecondQuarterComputesItsResultAndReloads) {
+    const ModeloFuente m = modelo("309");
+    const QStringList teclas = teclasHasta(m, "1", 1, {{101, "1000"}, {2, "21"}, {3, "210"}, {23, "10"}});
+    const auto comprobar = [](forms::ImpresosPan& pan) {
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 101).ValorNume, 1000);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 22).ValorNume, 210);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 69).ValorNume, 200);
+        EXPECT_EQ(FormatearCampo(celda(pan, 1, 4)), "2");
+        EXPECT_EQ(celda(pan, 1, 83).ValorAlfa, "T");
+        EXPECT_EQ(celda(pan, 1, 40).ValorAlfa, "12345678Z");
+        EXPECT_EQ(celda(pan, 1, 1).ValorAlfa, "");
+        EXPECT_EQ(celda(pan, 1, 6).ValorAlfa, "");
+    };
+    // No first quarter was filed: the adviser goes on.
+    guion.esperarMensaje("La declaración del periodo anterior no esta realizada, desea continuar.", Respuesta::Si);
+    ronda(49, "2", [&](forms::ImpresosPan& pan) {
+        EXPECT_TRUE(pan.windowTitle().endsWith(QStringLiteral(" - Trimestre 2, hoja 1"))) << pan.windowTitle().toStdString();
+        teclear(pan, teclas);
+        comprobar(pan);
+        captura(pan, QStringLiteral("ImpresosPan_309.png"));
+        grabarYSalir(pan);
+    });
+    guion.esperarMensaje("La declaración del periodo anterior no esta realizada, desea continuar.", Respuesta::Si);
+    ronda(49, "2", [&](forms::ImpresosPan& pan) {
+        comprobar(pan);
+        cerrarSinGrabar(pan);
+    });
+    EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "309E", "2"}), 10);
+}
+
+// 308 of a retailer under the equivalence surcharge (kind 2): [17] typed is the amount to
+// refund; the other kinds' refunds stay out of it.
+TEST_F(ImpresosReales, Model308RefundsTheAmountOfItsKindOfTaxationAndReloads) {
+    const ModeloFuente m = modelo("308");
+    const QStringList teclas = teclasHasta(m, "1", 1, {{48, "2"}, {8, "1000"}, {9, "5,2"}, {10, "52"}, {17, "52"}});
+    ronda(45, "1", [&](forms::ImpresosPan& pan) {
+        EXPECT_TRUE(pan.windowTitle().endsWith(QStringLiteral(" - Trimestre 1, hoja 1"))) << pan.windowTitle().toStdString();
+        teclear(pan, teclas);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 17).ValorNume, 52);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 43).ValorNume, 52);
+        EXPECT_EQ(celda(pan, 1, 45).ValorAlfa, "T");
+        // The next box is road transport's refund: refused for a return of kind 2.
+        guion.esperarMensaje(
+            "La casilla [18] corresponde al tipo de tributación 3 y la declaración es del tipo 2: el importe no se admite.");
+        teclear(pan, {"30"});
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 18).ValorNume, 0);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 43).ValorNume, 52);
+        captura(pan, QStringLiteral("ImpresosPan_308.png"));
+        grabarYSalir(pan);
+    });
+    ronda(45, "1", [&](forms::ImpresosPan& pan) {
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 43).ValorNume, 52);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 10).ValorNume, 52);
+        EXPECT_EQ(FormatearCampo(celda(pan, 1, 48)), "2");
+        cerrarSinGrabar(pan);
+    });
 }
 
 TEST_F(ImpresosReales, Model110SumsTheWithholdingsAndReloads) {

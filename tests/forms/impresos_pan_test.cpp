@@ -375,6 +375,26 @@ TEST(ReglasPanel, FontSizeAndHelpBalloonHeight) {
     EXPECT_EQ(AlturaAyuda("1\r\n2\r\n3\r\n4\r\n5\r\n6"), 1550);
 }
 
+// 308: an amount is refused only in another kind's section, once the kind is given.
+TEST(ReglasPanel, A308RefusesAmountsOutsideTheSectionOfItsKindOfTaxation) {
+    struct Caso {
+        int tipo, casilla;
+        double importe;
+        bool rechazo;
+    } casos[] = {
+        {2, 8, 100, false}, {2, 17, 5, false}, {2, 7, 100, true}, {2, 18, 1, true}, {2, 20, 1, true},
+        {1, 1, 100, false}, {1, 7, 100, false}, {1, 8, 100, true}, {3, 18, 100, false}, {3, 19, 100, true},
+        {4, 19, 100, false}, {4, 20, 100, false}, {4, 1, 100, true},
+        {2, 18, 0, false},    // a zero takes nothing
+        {0, 18, 100, false},  // no kind yet
+        {2, 48, 100, false},  // not an amount of a section
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(RechazoTributacion308(c.tipo, c.casilla, c.importe).isEmpty(), !c.rechazo) << c.tipo << " " << c.casilla;
+    EXPECT_EQ(RechazoTributacion308(1, 17, 3),
+              "La casilla [17] corresponde al tipo de tributación 2 y la declaración es del tipo 1: el importe no se admite.");
+}
+
 TEST_F(PanelPrueba, HelpDocumentsOfTheModelFillTheHelpMenu) {
     for (const char* n : {"AYU99901 Instrucciones.PDF", "ayu99902 Guía rápida.htm", "AYU99909 Fuera.PDF",
                           ".AYU99903 Oculto.PDF", "AYU30301 Otro.PDF", "AYU99904 Hoja.xls"}) {

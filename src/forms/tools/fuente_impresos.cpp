@@ -512,6 +512,8 @@ Operandos operandos(const QString& calculo, const QString& modelo, const Columna
 QString tipoContraDiseno(const CeldaFuente& c) {
     const QString& d = c.tipoDiseno;
     if (d == QLatin1String("An") || d == QLatin1String("A")) {
+        // A one-character text that the writers read as a number (309's period digit).
+        if (c.tipo == QLatin1String("n") && c.longitud == 1 && c.numCar == 1) return {};
         if (c.tipo != QLatin1String("A") && c.tipo != QLatin1String("F"))
             return QStringLiteral("el diseño da un texto (%1): tipo A o F, no %2").arg(d, c.tipo);
         if (c.numCar != c.longitud)
