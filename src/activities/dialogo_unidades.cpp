@@ -374,7 +374,7 @@ bool DialogoUnidades::eventFilter(QObject* objeto, QEvent* evento) {
         }
     }
     int tecla = k->key();
-    mnt::MoverSegunTecla(tecla, k->modifiers());
+    mnt::MoverSegunTecla(qobject_cast<QWidget*>(objeto), tecla, k->modifiers());
     return tecla == 0;
 }
 

@@ -152,6 +152,24 @@ TEST(IVA, LosApartadosSiguenAlTipoYElRegimen) {
     }
 }
 
+// A key with its long description: the box shows the key, whatever was done in it.
+TEST(IVA, UnTextoMasLargoQueSuCajaSeVeDesdeSuPrincipio) {
+    Entorno e;
+    e.fila("Iva", {{"TipoActividad", "E"}, {"Regimen", "S"}, {"Epigrafe", "6721"}, {"ClaveActividad", "A03"}});
+    auto v = abrir();
+    auto* clave = qobject_cast<QLineEdit*>(v->Cmp(87));
+    ASSERT_NE(clave, nullptr);
+    ASSERT_TRUE(clave->text().startsWith("A03")) << clave->text().toStdString();
+    ASSERT_GT(clave->fontMetrics().horizontalAdvance(clave->text()), clave->width());
+    EXPECT_EQ(clave->cursorPosition(), 0);
+    // Entered and left again.
+    entrar(clave);
+    entrar(v->Cmp(1));  // the heading
+    EXPECT_EQ(clave->cursorPosition(), 0);
+    EXPECT_TRUE(clave->text().startsWith("A03"));
+    v->Descargar();
+}
+
 // ---- Agrarian quarters
 
 TEST(IVA, CuotaAgrariaDelTrimestreYCuartoTrimestre) {

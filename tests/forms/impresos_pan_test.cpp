@@ -180,6 +180,17 @@ TEST_F(PanelPrueba, AnAmountTypedIsStoredShownGroupedOnThePageAndPlainInTheBox) 
     cerrar(*pan);
 }
 
+TEST_F(PanelPrueba, AMinusTypedOverTheSelectedZeroGivesANegativeAmount) {
+    auto pan = abrir("T999");
+    QLineEdit* c = caja(*pan);
+    ASSERT_EQ(c->text(), "0,00");
+    c->selectAll();
+    escribir(c, "-125");
+    EXPECT_EQ(c->text(), "-125,00");
+    EXPECT_DOUBLE_EQ(celda(*pan, 1, 5).ValorNume, -125);
+    cerrar(*pan);
+}
+
 TEST_F(PanelPrueba, TypedCharactersAreFilteredByTheCellType) {
     ImpresosPan pan;
     QLineEdit box;

@@ -1,0 +1,67 @@
+#pragma once
+// What a user would read cut in a window as it stands: captions whose text is
+// wider (or, wrapped, taller) than their box, column titles and cells of grids
+// narrower than their text. Each as "object name: text".
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QStyle>
+#include <QTableView>
+#include <QTextDocument>
+
+#include "platform/ui/pantalla.h"
+
+namespace tesmira::pruebas {
+
+inline bool rotuloCortado(const QLabel& l) {
+    const QString t = ui::textoDeRotulo(l);
+    QRect caja = l.contentsRect().adjusted(l.margin(), l.margin(), -l.margin(), -l.margin());
+    if (l.indent() > 0) caja.setWidth(caja.width() - l.indent());
+    const QFontMetrics fm(l.font());
+    if (!l.wordWrap()) {
+        for (const QString& linea : t.split(QLatin1Char('\n')))
+            if (fm.horizontalAdvance(linea) > caja.width()) return true;
+        return false;
+    }
+    for (const QString& palabra : t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(palabra) > caja.width()) return true;
+    return fm.boundingRect(QRect(0, 0, caja.width(), 100000), Qt::TextWordWrap, t).height() >
+           std::max(caja.height(), fm.height()) + 1;
+}
+
+inline QStringList RotulosCortados(const QWidget& ventana) {
+    QStringList r;
+    auto nombre = [](const QObject& o) {
+        return o.objectName().isEmpty() ? QString::fromLatin1(o.metaObject()->className()) : o.objectName();
+    };
+    for (const QLabel* l : ventana.findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(&ventana) || l->text().trimmed().isEmpty() || Qt::mightBeRichText(l->text())) continue;
+        if (rotuloCortado(*l)) r << nombre(*l) + QStringLiteral(": ") + l->text();
+    }
+    for (const QTableView* v : ventana.findChildren<QTableView*>()) {
+        if (!v->isVisibleTo(&ventana) || !v->model()) continue;
+        const QHeaderView* h = v->horizontalHeader();
+        const int margen = 2 * v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QFontMetrics fh(h->font());
+        const QFontMetrics fc(v->font());
+        for (int c = 0; c < v->model()->columnCount(); ++c) {
+            if (v->isColumnHidden(c) || v->columnWidth(c) == 0) continue;
+            const QString titulo = v->model()->headerData(c, Qt::Horizontal).toString();
+            if (h->isVisible() && fh.horizontalAdvance(titulo) + margen > v->columnWidth(c))
+                r << nombre(*v) + QStringLiteral(" columna: ") + titulo;
+            for (int f = 0; f < std::min(v->model()->rowCount(), 50); ++f) {
+                const QString celda = v->model()->index(f, c).data().toString();
+                if (fc.horizontalAdvance(celda) + 6 > v->columnWidth(c)) {
+                    r << nombre(*v) + QStringLiteral(" celda: ") + celda;
+                    break;
+                }
+            }
+        }
+    }
+    return r;
+}
+
+}  // namespace tesmira::pruebas
