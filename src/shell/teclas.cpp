@@ -179,7 +179,9 @@ bool SaltarCampoCalculado(const QString& ventana, int indice, QWidget* campo) {
 }
 
 void SeleccionarTexto(QLineEdit* caja) {
-    if (caja) caja->setSelection(0, int(caja->text().size()));
+    // Selected from its end back to its start, so the caret stands at the start
+    // and a text longer than the box shows its beginning.
+    if (caja) caja->setSelection(int(caja->text().size()), -int(caja->text().size()));
 }
 
 void LlamarCalculadora(QLineEdit* caja, bool negativos) {

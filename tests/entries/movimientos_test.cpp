@@ -25,6 +25,8 @@
 #include "support/al_aparecer.h"
 #include "support/datos_prueba.h"
 #include "support/dialogos_guion.h"
+#include "support/rotulos_cortados.h"
+#include "platform/ui/pantalla.h"
 #include "../shell/hogar_temporal.h"
 
 namespace tesmira::pruebas {
@@ -596,6 +598,17 @@ TEST_F(MovimientosTest, ListarGuardaYDaSusCamposALosListados) {
     EXPECT_EQ(v.texto(cmp::Total), "242,00");
     EXPECT_EQ(v.texto(cmp::Concepto), "VENTAS");
     v.Descargar();
+}
+
+// The movement window as the program shows it: no caption cut or run into its
+// neighbour ("Línea" beside "% IVA").
+TEST_F(MovimientosTest, NingunRotuloCortadoNiMontadoSobreOtro) {
+    pruebas::AjusteComoElPrograma ajuste;
+    Movimientos v;
+    abrir(v);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RotulosCortados(v), QStringList());
+    if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS")) v.grab().save(qEnvironmentVariable("TESMIRA_CAPTURAS") + "/Movimientos.png");
 }
 
 TEST(AyudaMovimientos, CadaCampoTieneSuLineaDeAyuda) {

@@ -32,6 +32,27 @@ inline bool rotuloCortado(const QLabel& l) {
            std::max(caja.height(), fm.height()) + 1;
 }
 
+// Where a caption's text is drawn in its parent: as wide as the text (at most
+// the box), placed as the caption is aligned.
+inline QRect zonaDelTexto(const QLabel& l) {
+    const QRect caja = l.geometry();
+    if (l.wordWrap()) return caja;
+    int ancho = 0;
+    for (const QString& linea : ui::textoDeRotulo(l).split(QLatin1Char('\n')))
+        ancho = std::max(ancho, l.fontMetrics().horizontalAdvance(linea));
+    ancho = std::min(ancho + 2 * l.margin() + std::max(0, l.indent()), caja.width());
+    int x = caja.left();
+    if (l.alignment() & Qt::AlignRight) x = caja.right() + 1 - ancho;
+    else if (l.alignment() & Qt::AlignHCenter) x = caja.left() + (caja.width() - ancho) / 2;
+    return QRect(x, caja.top(), ancho, caja.height());
+}
+
+// Windows shown while it lives are adjusted as the program adjusts them.
+struct AjusteComoElPrograma {
+    AjusteComoElPrograma() { ui::InstalarAjusteVentanas(); }
+    ~AjusteComoElPrograma() { ui::QuitarAjusteVentanas(); }
+};
+
 inline QStringList RotulosCortados(const QWidget& ventana) {
     QStringList r;
     auto nombre = [](const QObject& o) {
@@ -40,6 +61,23 @@ inline QStringList RotulosCortados(const QWidget& ventana) {
     for (const QLabel* l : ventana.findChildren<QLabel*>()) {
         if (!l->isVisibleTo(&ventana) || l->text().trimmed().isEmpty() || Qt::mightBeRichText(l->text())) continue;
         if (rotuloCortado(*l)) r << nombre(*l) + QStringLiteral(": ") + l->text();
+        // Its text over a neighbour's: another caption's text, a field or a button.
+        const QRect zona = zonaDelTexto(*l);
+        for (QObject* o : l->parentWidget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w == l || !w->isVisibleTo(&ventana) || w->isWindow()) continue;
+            QRect otra;
+            if (auto* ol = qobject_cast<QLabel*>(w)) {
+                if (ol->text().trimmed().isEmpty() || Qt::mightBeRichText(ol->text())) continue;
+                otra = zonaDelTexto(*ol);
+            } else if (w->inherits("QLineEdit") || w->inherits("QAbstractButton") || w->inherits("QComboBox")) {
+                otra = w->geometry();
+            } else {
+                continue;
+            }
+            if (zona.intersects(otra) && (!qobject_cast<QLabel*>(w) || l < w))
+                r << nombre(*l) + QStringLiteral(": ") + l->text() + QStringLiteral(" sobre ") + nombre(*w);
+        }
     }
     for (const QTableView* v : ventana.findChildren<QTableView*>()) {
         if (!v->isVisibleTo(&ventana) || !v->model()) continue;

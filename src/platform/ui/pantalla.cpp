@@ -112,13 +112,16 @@ QRect filaLibre(const QLabel& l) {
     const QWidget* padre = l.parentWidget();
     int izquierda = 0;
     int derecha = padre ? padre->width() : g.right() + 1;
+    const Qt::Alignment a = l.alignment();
     for (const QRect& v : vecinos(l)) {
         if (v.bottom() < g.top() || v.top() > g.bottom()) continue;  // another row
-        if (v.intersects(g)) continue;  // already over it: not ours to mend
-        if (v.left() >= g.right()) derecha = std::min(derecha, v.left() - kHolgura);
-        if (v.right() <= g.left()) izquierda = std::max(izquierda, v.right() + 1 + kHolgura);
+        // A neighbour that starts inside the caption's box ends its room too (a
+        // box drawn wider than its text, over the next column's title).
+        if (v.left() > g.left() && !(a & Qt::AlignRight)) derecha = std::min(derecha, v.left() - kHolgura);
+        else if (v.right() < g.right() && (a & Qt::AlignRight)) izquierda = std::max(izquierda, v.right() + 1 + kHolgura);
+        else if (v.left() >= g.right()) derecha = std::min(derecha, v.left() - kHolgura);
+        else if (v.right() <= g.left()) izquierda = std::max(izquierda, v.right() + 1 + kHolgura);
     }
-    const Qt::Alignment a = l.alignment();
     if (a & Qt::AlignRight) return QRect(QPoint(izquierda, g.top()), QPoint(g.right(), g.bottom()));
     if (a & Qt::AlignHCenter) return QRect(QPoint(izquierda, g.top()), QPoint(derecha, g.bottom()));
     return QRect(QPoint(g.left(), g.top()), QPoint(derecha, g.bottom()));
@@ -158,8 +161,16 @@ int anchoNecesario(const QLabel& l, const QFont& fuente) {
 }
 
 bool ajustarRotulo(QLabel& l) {
-    if (cabe(l, l.font(), l.wordWrap(), l.size())) return false;
     const QRect libre = filaLibre(l);
+    // The box as far as its row is free: a box running under its neighbour is cut
+    // back to where the neighbour starts.
+    const QRect propia(QPoint(std::max(l.x(), libre.left()), l.y()),
+                       QPoint(std::min(l.geometry().right(), libre.right()), l.geometry().bottom()));
+    if (cabe(l, l.font(), l.wordWrap(), propia.size())) {
+        if (propia == l.geometry() || propia.width() <= 0) return false;
+        l.setGeometry(propia);
+        return true;
+    }
     // Wider on its row.
     const QRect ancha = colocar(l, libre, std::max(l.width(), anchoNecesario(l, l.font())));
     if (!l.wordWrap() && cabe(l, l.font(), false, ancha.size())) {
@@ -331,11 +342,19 @@ int ajustarRotulos(QWidget& ventana) {
     return cambiados;
 }
 
-void InstalarAjusteVentanas() {
+namespace {
+QPointer<AjusteVentanas>& ajusteInstalado() {
     static QPointer<AjusteVentanas> instalado;
-    if (instalado || !QCoreApplication::instance()) return;
-    instalado = new AjusteVentanas(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(instalado);
+    return instalado;
 }
+}  // namespace
+
+void InstalarAjusteVentanas() {
+    if (ajusteInstalado() || !QCoreApplication::instance()) return;
+    ajusteInstalado() = new AjusteVentanas(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(ajusteInstalado());
+}
+
+void QuitarAjusteVentanas() { delete ajusteInstalado(); }
 
 }  // namespace tesmira::ui

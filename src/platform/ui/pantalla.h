@@ -39,5 +39,7 @@ QString textoDeRotulo(const QLabel& rotulo);
 // Once per program: every window, the first time it is shown, gets its captions
 // adjusted and is fitted to its screen.
 void InstalarAjusteVentanas();
+// Windows shown from now on are left as they are laid out.
+void QuitarAjusteVentanas();
 
 }  // namespace tesmira::ui

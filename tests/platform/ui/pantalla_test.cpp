@@ -101,7 +101,7 @@ TEST(Pantalla, UnaVentanaConDisposicionAutomaticaTambien) {
 }
 
 TEST(Pantalla, CadaVentanaQueSeMuestraSeAjustaASuPantalla) {
-    InstalarAjusteVentanas();
+    tesmira::pruebas::AjusteComoElPrograma ajuste;
     VentanaFija v({700, 3000});
     v.ventana.show();
     QApplication::processEvents();
