@@ -316,7 +316,12 @@ void ImpresosPan::Form_Activate() {
     colocarZonas();
     PcFondo->move(0, 0);
     LbCod->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (pantalla) ui::encajarEnPantalla(*this);
+    if (pantalla) {
+        // Centred at the top, its frame on the screen.
+        ui::encajarEnPantalla(*this);
+        const QRect zona = pantalla->availableGeometry();
+        move(zona.x() + std::max(0, (zona.width() - frameGeometry().width()) / 2), zona.y());
+    }
 
     // Page 1 must be there (or come from the previous exercise).
     const QString imagen = ctx.Modelo + QLatin1Char('E') + letra + QStringLiteral("01.JPG");
