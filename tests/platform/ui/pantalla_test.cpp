@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "platform/ui/pantalla.h"
@@ -149,4 +151,24 @@ TEST(Rotulos, UnRotuloQueCabeNoSeToca) {
     rotulo->setGeometry(10, 10, 200, 20);
     EXPECT_EQ(ajustarRotulos(ventana), 0);
     EXPECT_EQ(rotulo->geometry(), QRect(10, 10, 200, 20));
+}
+
+TEST(Rotulos, UnaColumnaMasEstrechaQueSusFechasSeEnsancha) {
+    QWidget ventana;
+    ventana.resize(600, 300);
+    QStandardItemModel modelo(2, 2);
+    modelo.setHorizontalHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Importe facturado")});
+    modelo.setItem(0, 0, new QStandardItem(QStringLiteral("25-03-2024")));
+    modelo.setItem(1, 0, new QStandardItem(QStringLiteral("01-12-2024")));
+    modelo.setItem(0, 1, new QStandardItem(QStringLiteral("1.234,50")));
+    auto* rejilla = new QTableView(&ventana);
+    rejilla->setModel(&modelo);
+    rejilla->setGeometry(0, 0, 600, 300);
+    rejilla->setColumnWidth(0, 40);
+    rejilla->setColumnWidth(1, 50);
+    ventana.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(tesmira::pruebas::RotulosCortados(ventana).isEmpty());
+    EXPECT_EQ(ajustarRotulos(ventana), 2);
+    EXPECT_EQ(tesmira::pruebas::RotulosCortados(ventana), QStringList());
 }
