@@ -611,6 +611,22 @@ TEST_F(MovimientosTest, NingunRotuloCortadoNiMontadoSobreOtro) {
     if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS")) v.grab().save(qEnvironmentVariable("TESMIRA_CAPTURAS") + "/Movimientos.png");
 }
 
+// The movement browse as the program shows it: its dates, titles and amounts read whole.
+TEST_F(MovimientosTest, LaBusquedaDeMovimientosMuestraSusFechasEnteras) {
+    movimiento("2024-03-25", "I", "VENTAS", "", 1234.5);
+    movimiento("2024-12-01", "G", "COMPRAS", "", 99.99);
+    pruebas::AjusteComoElPrograma ajuste;
+    QStringList cortados{"(no se abrió)"};
+    alAparecer<mnt::BrwMnt>([&](mnt::BrwMnt& b) {
+        QCoreApplication::processEvents();
+        cortados = RotulosCortados(b);
+        b.reject();
+    });
+    entries::BuscaBrowseMov(entries::ConsultaMovimientos(datos.apl(), "A1", "D", 3, QDate(2024, 1, 1), false), nullptr,
+                            "Movimientos");
+    EXPECT_EQ(cortados, QStringList());
+}
+
 TEST(AyudaMovimientos, CadaCampoTieneSuLineaDeAyuda) {
     const QString antes = shell::FicheroIniAyudas;
     shell::FicheroIniAyudas = DatosPrueba::carpetaPrograma() + "QOR24.INI";
