@@ -894,6 +894,8 @@ void ImpresosPan::PresentarValoresDeAyuda(int caja, const QString& texto) {
     ui::fijarGeometriaTwips(*shAyuda, 15, 15, ancho - 30, alto - 30);
     ui::fijarGeometriaTwips(*lbInfo, 100, 100, ancho - 210, alto - 200);
     ui::fijarGeometriaTwips(*lbSalirAyuda, 100 + ancho - 210 - 300, 100, 300, 240);
+    // The text keeps clear of the closing "X".
+    ui::ajustarRotulos(*pcAyuda);
     pcAyuda->raise();
     pcAyuda->show();
 }

@@ -37,6 +37,7 @@
 #include "shell/ajustes.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
+#include "support/rotulos_cortados.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -446,6 +447,8 @@ TEST_F(PanelPrueba, AHelpTextOfSeveralLinesOpensTheBalloonAndOneLineGoesToTheStr
     EXPECT_TRUE(pan->pcAyuda->isVisible());
     EXPECT_EQ(ui::aTwips(pan->pcAyuda->height()), 1350);
     EXPECT_EQ(pan->PcMsg->text(), "");
+    EXPECT_EQ(RotulosCortados(*pan), QStringList());
+    EXPECT_FALSE(pan->lbInfo->geometry().intersects(pan->lbSalirAyuda->geometry()));
     clic(pan->lbSalirAyuda);
     EXPECT_FALSE(pan->pcAyuda->isVisible());
     // Box 8 carries the one-line help of its definition.

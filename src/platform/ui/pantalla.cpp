@@ -334,11 +334,11 @@ bool encajarEnPantalla(QWidget& ventana) {
 int ajustarRotulos(QWidget& ventana) {
     int cambiados = 0;
     for (QLabel* l : ventana.findChildren<QLabel*>()) {
-        if (l->window() != &ventana || !esRotulo(*l)) continue;
+        if (l->window() != ventana.window() || !esRotulo(*l)) continue;
         if (ajustarRotulo(*l)) ++cambiados;
     }
     for (QAbstractItemView* v : ventana.findChildren<QAbstractItemView*>())
-        if (v->window() == &ventana) cambiados += ajustarColumnas(*v);
+        if (v->window() == ventana.window()) cambiados += ajustarColumnas(*v);
     return cambiados;
 }
 

@@ -28,9 +28,9 @@ bool encajarEnZona(QWidget& ventana, const QSize& zona);
 // The same for the room on the window's screen, and the window moved into it.
 bool encajarEnPantalla(QWidget& ventana);
 
-// Widens every caption of the window whose text does not fit its box into the
-// free space beside it (left or right as it is aligned), or wraps it within its
-// room; the number of captions changed.
+// Widens every caption of the window (or of a part of it shown later, such as a
+// balloon) whose text does not fit its box into the free space beside it (left or
+// right as it is aligned), or wraps it within its room; the number changed.
 int ajustarRotulos(QWidget& ventana);
 
 // The text a caption draws: without the mnemonic marker when it has a buddy.
