@@ -220,8 +220,8 @@ TEST_F(LibrosIvaTest, FiltrosDeConceptoYContrapartida) {
     EXPECT_EQ(filas(false, l).size(), 10u);
 }
 
-// The report of a run, laid out as the preview shows it.
-report::Document documento(LibrosIvaTest& t, const QString& lado) {
+// The report of a run, with its texts and rows.
+auto informe(const QString& lado) {
     auto r = listados::CrearRptLibroRegistro();
     listados::TextosRptLibroRegistro(*r, lado, "12345678Z", "GARCIA LOPEZ ANA", [] {
         listados::LimitesMovimientos l;
@@ -230,6 +230,12 @@ report::Document documento(LibrosIvaTest& t, const QString& lado) {
         return l;
     }());
     r->setDataSource(listados::deQor().LibroRegistro("1.00"));
+    return r;
+}
+
+// The report of a run, laid out as the preview shows it.
+report::Document documento(LibrosIvaTest& t, const QString& lado) {
+    auto r = informe(lado);
     (void)t;
     report::LayoutOptions o;
     o.printTime = QDateTime(QDate(2024, 4, 2), QTime(10, 0));
@@ -242,14 +248,7 @@ TEST_F(LibrosIvaTest, LosTitulosDeLasColumnasSeImprimenEnteros) {
     ASSERT_TRUE(listados::CrearLibroRegistro());
     listados::EscribirLibroRegistro(*shell::DbTemp, filas(false));
     for (const char* lado : {"I", "G"}) {
-        auto r = listados::CrearRptLibroRegistro();
-        listados::TextosRptLibroRegistro(*r, lado, "12345678Z", "GARCIA LOPEZ ANA", [] {
-            listados::LimitesMovimientos l;
-            l.actividad = "TIENDA";
-            l.epigrafe = "6519";
-            return l;
-        }());
-        r->setDataSource(listados::deQor().LibroRegistro("1.00"));
+        auto r = informe(lado);
         const report::Document doc = report::layOut(*r, {});
         ASSERT_FALSE(doc.pages.empty());
         QMap<QString, QString> rotulos;
