@@ -12,6 +12,7 @@ PACKAGES=(
   pdftk-java poppler-utils unzip
   fonts-liberation fontconfig
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-translations-l10n
   xvfb xauth xdg-utils
 )
 

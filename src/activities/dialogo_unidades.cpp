@@ -383,7 +383,7 @@ bool DialogoUnidades::eventFilter(QObject* objeto, QEvent* evento) {
         }
     }
     int tecla = k->key();
-    mnt::MoverSegunTecla(tecla, k->modifiers());
+    mnt::MoverSegunTecla(qobject_cast<QWidget*>(objeto), tecla, k->modifiers());
     return tecla == 0;
 }
 

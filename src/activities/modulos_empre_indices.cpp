@@ -242,7 +242,7 @@ bool ModulosEmpreIndices::eventFilter(QObject* objeto, QEvent* evento) {
         if (!t.isEmpty() && t.at(0).isPrint() && !shell::FiltrarTeclaDigito(t.at(0))) return true;
     }
     int tecla = k->key();
-    mnt::MoverSegunTecla(tecla, k->modifiers());
+    mnt::MoverSegunTecla(qobject_cast<QWidget*>(objeto), tecla, k->modifiers());
     return tecla == 0;
 }
 

@@ -328,22 +328,28 @@ void Picker::showEvent(QShowEvent* e) {
     List1->setCurrentRow(0);
     if (clase_ == ClasePicker::Muni) {
         const QString t = textoPublico().trimmed();
-        if (!t.isEmpty()) Cmp->setText(t);
+        // The caller's text is a search already typed: the list stands on its
+        // first match (on the first line, without a word, when nothing matches).
+        if (!t.isEmpty()) {
+            Cmp->setText(t);
+            if (const int fila = buscarDesde(0); fila >= 0) List1->setCurrentRow(fila);
+        }
     }
     List1->setFocus(Qt::OtherFocusReason);
 }
 
-void Picker::Buscar() {
+int Picker::buscarDesde(int fila) const {
     const QString buscado = Cmp->text().toUpper();
+    for (int i = std::max(0, fila); i < elementos_.size(); ++i)
+        if (elementos_[i].texto.contains(buscado, Qt::CaseSensitive)) return i;
+    return -1;
+}
+
+void Picker::Buscar() {
     if (CmSig) {
-        if (buscado.trimmed().isEmpty()) return;
+        if (Cmp->text().trimmed().isEmpty()) return;
         const int desdeFila = List1->currentItem() && List1->currentItem()->isSelected() ? List1->currentRow() + 1 : 0;
-        int hallada = -1;
-        for (int i = std::max(0, desdeFila); i < elementos_.size(); ++i)
-            if (elementos_[i].texto.contains(buscado, Qt::CaseSensitive)) {
-                hallada = i;
-                break;
-            }
+        const int hallada = buscarDesde(desdeFila);
         if (hallada >= 0)
             List1->setCurrentRow(hallada);
         else
@@ -352,12 +358,11 @@ void Picker::Buscar() {
         List1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    for (int i = 0; i < elementos_.size(); ++i)
-        if (elementos_[i].texto.contains(buscado, Qt::CaseSensitive)) {
-            List1->setCurrentRow(i);
-            List1->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    if (const int hallada = buscarDesde(0); hallada >= 0) {
+        List1->setCurrentRow(hallada);
+        List1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     ui::informar(QStringLiteral("El valor no se ha encontrado."));
     Cmp->setFocus(Qt::OtherFocusReason);
 }

@@ -111,6 +111,9 @@ protected:
 
 private:
     void entregar(const ElementoPicker& e);
+    // The first row from `fila` whose text holds the search box's text in
+    // capitals; -1 when none does.
+    int buscarDesde(int fila) const;
 
     ClasePicker clase_;
     QList<ElementoPicker> elementos_;

@@ -13,12 +13,18 @@
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
 #include "output/imprimir.h"
+#include "platform/ui/dialogos.h"
+#include "platform/ui/pantalla.h"
 #include "shell/principal.h"
+#include "shell/utilidades.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(tesmira::shell::Principal::tituloPrograma());
     QApplication::setOrganizationName(QStringLiteral("zeb"));
+    tesmira::ui::cargarTraduccionesQt();
+    tesmira::shell::InstalarAbridorEscritorio();
+    tesmira::ui::InstalarAjusteVentanas();
     tesmira::shell::Principal::activarArranque(true);
     tesmira::mnt::ConectarVentanasContribuyente();
     tesmira::act::ConectarVentanasActividades();

@@ -369,7 +369,7 @@ void GeneradorMov::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         if (i == gen::Nif) return confirmarNif();
         if (alIntro(i)) return;
         int siguiente = Qt::Key_Return;
-        mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+        mnt::MoverSegunTecla(Cmp(i), siguiente, Qt::NoModifier);
         return;
     }
     if (tecla == Qt::Key_Escape && m == Qt::NoModifier) {
@@ -377,7 +377,7 @@ void GeneradorMov::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         salir();
         return;
     }
-    mnt::MoverSegunTecla(tecla, mods);
+    mnt::MoverSegunTecla(Cmp(i), tecla, mods);
 }
 
 void GeneradorMov::Cmp_KeyPress(int i, QChar& c) {
@@ -496,7 +496,7 @@ void GeneradorMov::confirmarConcepto() {
     if (t.isEmpty()) {
         ponerTexto(gen::Concepto, QString());
         int siguiente = Qt::Key_Return;
-        mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+        mnt::MoverSegunTecla(Cmp(gen::NumConcepto), siguiente, Qt::NoModifier);
         return;
     }
     // Typed numbers keep to the range even where the list offers higher ones.
@@ -510,7 +510,7 @@ void GeneradorMov::confirmarConcepto() {
     }
     ponerTexto(gen::Concepto, descripcionConcepto(n));
     int siguiente = Qt::Key_Return;
-    mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+    mnt::MoverSegunTecla(Cmp(gen::NumConcepto), siguiente, Qt::NoModifier);
 }
 
 // ---------------------------------------------------------------- counterpart
@@ -536,7 +536,7 @@ void GeneradorMov::confirmarNif() {
         ponerTexto(gen::NombreCli, hallado ? clientes_.value(QStringLiteral("Nombre")).toString() : QString());
     }
     int siguiente = Qt::Key_Return;
-    mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+    mnt::MoverSegunTecla(Cmp(gen::Nif), siguiente, Qt::NoModifier);
 }
 
 bool GeneradorMov::ofrecePicker(int i) const { return i == gen::Codigo || (i == gen::Nif && tieneCampo(gen::Nif)); }

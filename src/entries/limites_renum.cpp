@@ -214,7 +214,7 @@ void LimitesRenum::confirmarFecha(int i) {
     }
     ponerTexto(i, TextoDiaMes(*f));
     int siguiente = Qt::Key_Return;
-    mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+    mnt::MoverSegunTecla(Cmp(i), siguiente, Qt::NoModifier);
 }
 
 void LimitesRenum::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
@@ -254,10 +254,10 @@ void LimitesRenum::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         }
         if (i == renum::FechaInicial || i == renum::FechaFinal) return confirmarFecha(i);
         int siguiente = Qt::Key_Return;
-        mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+        mnt::MoverSegunTecla(Cmp(i), siguiente, Qt::NoModifier);
         return;
     }
-    mnt::MoverSegunTecla(tecla, mods);
+    mnt::MoverSegunTecla(Cmp(i), tecla, mods);
 }
 
 void LimitesRenum::Cmp_KeyPress(int i, QChar& c) {

@@ -111,7 +111,7 @@ bool MovDiariosIng::alIntro(int i) {
     }
     if (leerFecha(i)) {
         int siguiente = Qt::Key_Return;
-        mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+        mnt::MoverSegunTecla(Cmp(i), siguiente, Qt::NoModifier);
     }
     return true;
 }

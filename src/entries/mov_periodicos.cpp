@@ -172,7 +172,7 @@ bool MovPeriodicos::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
         if (intro) {
-            shell::moverFoco(true);
+            shell::moverFoco(qobject_cast<QWidget*>(objeto), true);
             return true;
         }
         if (k->key() == Qt::Key_Escape) {

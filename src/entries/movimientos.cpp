@@ -509,7 +509,7 @@ void Movimientos::confirmarFecha() {
     if (texto(cmp::FechaFactura).trimmed().isEmpty())
         ponerTexto(cmp::FechaFactura, *dm + QLatin1Char('/') + QString::number(shell::kEjercicio));
     int siguiente = Qt::Key_Return;
-    mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+    mnt::MoverSegunTecla(Cmp(cmp::Fecha), siguiente, Qt::NoModifier);
 }
 
 void Movimientos::confirmarConcepto() {
@@ -768,7 +768,7 @@ void Movimientos::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         if (i == cmp::Nif) return confirmarNif();
         if (i == cmp::FechaCobro && texto(i).trimmed().isEmpty()) return focoCampo(cmp::Nif);
         int siguiente = Qt::Key_Return;
-        mnt::MoverSegunTecla(siguiente, Qt::NoModifier);
+        mnt::MoverSegunTecla(Cmp(i), siguiente, Qt::NoModifier);
         return;
     }
     if (tecla == Qt::Key_Escape && m == Qt::NoModifier) {
@@ -779,7 +779,7 @@ void Movimientos::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         operacion([this] { LbOp_Click(0); });
         return;
     }
-    mnt::MoverSegunTecla(tecla, mods);
+    mnt::MoverSegunTecla(Cmp(i), tecla, mods);
 }
 
 void Movimientos::Cmp_KeyPress(int i, QChar& c) {

@@ -29,6 +29,7 @@
 #include "platform/text/formato.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
+#include "platform/ui/pantalla.h"
 #include "platform/ui/twips.h"
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
@@ -120,6 +121,8 @@ void LienzoHoja::mouseReleaseEvent(QMouseEvent* e) {
 
 ImpresosPan::ImpresosPan(QWidget* padre) : QDialog(padre) {
     setObjectName(kPanel);
+    // The page area scrolls by itself: the window only takes the screen's height.
+    setProperty(ui::kEncajePropio, true);
     setWindowIcon(padre ? padre->windowIcon() : QIcon());
 
     Menu = new QMenuBar(this);
@@ -304,25 +307,21 @@ void ImpresosPan::Form_Activate() {
                               : QStringLiteral("1");
     Cambios = 0;
 
-    // Layout.
+    // Layout: the screen's height, the whole window (its title bar too) on it.
     const QScreen* pantalla = QGuiApplication::primaryScreen();
     const int altoPantalla = pantalla ? aTwips(pantalla->availableGeometry().height()) : 9000;
-    const int altoMenu = aTwips(Menu->sizeHint().height());
-    const int alto = altoPantalla - kAltoMsg - 250;
+    int alto = altoPantalla - kAltoMsg - 250;
+    if (const QSize sitio = ui::tamanoDisponible(*this); !sitio.isEmpty()) alto = std::min(alto, aTwips(sitio.height()));
     resize(aPixeles(kAnchoPanel), aPixeles(alto));
-    if (pantalla) move(pantalla->availableGeometry().x() + (pantalla->availableGeometry().width() - width()) / 2,
-                       pantalla->availableGeometry().y());
-    Menu->setGeometry(0, 0, aPixeles(kAnchoPanel), aPixeles(altoMenu));
-    const int altoCuerpo = alto - altoMenu;
-    ui::fijarGeometriaTwips(*cuerpo_, 0, altoMenu, kAnchoPanel, altoCuerpo);
-    const int topMsg = altoCuerpo - kAltoMsg;
-    ui::fijarGeometriaTwips(*PcMsg, 0, topMsg, kAnchoPanel, kAltoMsg);
-    ui::fijarGeometriaTwips(*PcWin, 0, 0, kAnchoPanel - kAnchoVs - 130, topMsg);
+    colocarZonas();
     PcFondo->move(0, 0);
-    ui::fijarGeometriaTwips(*Vs, kAnchoPanel - kAnchoVs - 130, 0, kAnchoVs, topMsg);
-    ui::fijarGeometriaTwips(*LbCod, kAnchoPanel - 500 - 2000, 0, 2000, kAltoMsg);
-    LbCod->setGeometry(PcMsg->width() - aPixeles(500) - aPixeles(2000), 0, aPixeles(2000), PcMsg->height());
     LbCod->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (pantalla) {
+        // Centred at the top, its frame on the screen.
+        ui::encajarEnPantalla(*this);
+        const QRect zona = pantalla->availableGeometry();
+        move(zona.x() + std::max(0, (zona.width() - frameGeometry().width()) / 2), zona.y());
+    }
 
     // Page 1 must be there (or come from the previous exercise).
     const QString imagen = ctx.Modelo + QLatin1Char('E') + letra + QStringLiteral("01.JPG");
@@ -710,6 +709,33 @@ int ImpresosPan::IrCampoAnterior(int slot) {
     return hallado >= 0 ? hallado : SlotActual;
 }
 
+void ImpresosPan::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (!primeraActivacion_) colocarZonas();
+}
+
+void ImpresosPan::colocarZonas() {
+    // The menu on top, the strip of the code and the help line at the bottom, the
+    // page and its scroll bar between them, whatever the window's height.
+    const int ancho = std::max(aTwips(width()), kAnchoVs + 130 + 2500);
+    const int altoMenu = aTwips(Menu->sizeHint().height());
+    Menu->setGeometry(0, 0, width(), aPixeles(altoMenu));
+    const int altoCuerpo = std::max(aTwips(height()) - altoMenu, kAltoMsg + 300);
+    ui::fijarGeometriaTwips(*cuerpo_, 0, altoMenu, ancho, altoCuerpo);
+    const int topMsg = altoCuerpo - kAltoMsg;
+    ui::fijarGeometriaTwips(*PcMsg, 0, topMsg, ancho, kAltoMsg);
+    ui::fijarGeometriaTwips(*PcWin, 0, 0, ancho - kAnchoVs - 130, topMsg);
+    ui::fijarGeometriaTwips(*Vs, ancho - kAnchoVs - 130, 0, kAnchoVs, topMsg);
+    LbCod->setGeometry(PcMsg->width() - aPixeles(500) - aPixeles(2000), 0, aPixeles(2000), PcMsg->height());
+    // The page scrolls over what the area now shows.
+    const int diferencia = aTwips(PcFondo->height()) - aTwips(PcWin->height());
+    Vs->setMaximum(std::max(0, diferencia));
+    if (diferencia > 0) {
+        Vs->setPageStep(diferencia / 5);
+        Vs->setSingleStep((diferencia + 30) / 20);
+    }
+}
+
 void ImpresosPan::MantenerCampoVisible() {
     if (!Vs->isVisible()) return;
     const int k = cajaVisible();
@@ -883,6 +909,8 @@ void ImpresosPan::PresentarValoresDeAyuda(int caja, const QString& texto) {
     ui::fijarGeometriaTwips(*shAyuda, 15, 15, ancho - 30, alto - 30);
     ui::fijarGeometriaTwips(*lbInfo, 100, 100, ancho - 210, alto - 200);
     ui::fijarGeometriaTwips(*lbSalirAyuda, 100 + ancho - 210 - 300, 100, 300, 240);
+    // The text keeps clear of the closing "X".
+    ui::ajustarRotulos(*pcAyuda);
     pcAyuda->raise();
     pcAyuda->show();
 }

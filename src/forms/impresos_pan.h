@@ -102,6 +102,9 @@ public:
 
     // The panel's procedures.
     void Form_Activate();
+    // Places the menu, the page area, its scroll bar and the bottom strip over the
+    // window's present size.
+    void colocarZonas();
     void CargarMenu();
     bool CopiarJPG(const QString& modelo, const QString& imagen);
     void PresentarHoja(int hoja);
@@ -139,6 +142,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;

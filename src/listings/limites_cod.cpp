@@ -206,8 +206,8 @@ bool LimitesCod::eventFilter(QObject* o, QEvent* e) {
         }
         int tecla = k->key();
         switch (shell::ProcesarTecla(tecla, k->modifiers())) {
-            case shell::AccionTecla::Siguiente: shell::moverFoco(true); return true;
-            case shell::AccionTecla::Anterior: shell::moverFoco(false); return true;
+            case shell::AccionTecla::Siguiente: shell::moverFoco(qobject_cast<QWidget*>(o), true); return true;
+            case shell::AccionTecla::Anterior: shell::moverFoco(qobject_cast<QWidget*>(o), false); return true;
             default: break;
         }
         if (esIntro(k)) return true;  // never typed into the box
@@ -365,8 +365,8 @@ bool LimitesCliPro::eventFilter(QObject* o, QEvent* e) {
         if (!k->text().isEmpty() && k->text()[0].isPrint() && !CaracterCodigo(k->text()[0])) return true;
         int tecla = k->key();
         switch (shell::ProcesarTecla(tecla, k->modifiers())) {
-            case shell::AccionTecla::Siguiente: shell::moverFoco(true); return true;
-            case shell::AccionTecla::Anterior: shell::moverFoco(false); return true;
+            case shell::AccionTecla::Siguiente: shell::moverFoco(qobject_cast<QWidget*>(o), true); return true;
+            case shell::AccionTecla::Anterior: shell::moverFoco(qobject_cast<QWidget*>(o), false); return true;
             default: break;
         }
     }

@@ -541,8 +541,8 @@ bool LimitesMov::eventFilter(QObject* o, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         int tecla = k->key();
         switch (shell::ProcesarTecla(tecla, k->modifiers())) {
-            case shell::AccionTecla::Siguiente: shell::moverFoco(true); return true;
-            case shell::AccionTecla::Anterior: shell::moverFoco(false); return true;
+            case shell::AccionTecla::Siguiente: shell::moverFoco(qobject_cast<QWidget*>(o), true); return true;
+            case shell::AccionTecla::Anterior: shell::moverFoco(qobject_cast<QWidget*>(o), false); return true;
             default: break;
         }
     }

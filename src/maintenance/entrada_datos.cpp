@@ -701,7 +701,7 @@ void EntradaDatos::Cmp_KeyDown(int i, int& tecla, Qt::KeyboardModifiers mods) {
         if (tecla == Qt::Key_Up || tecla == Qt::Key_Down) tecla = 0;
         return;
     }
-    MoverSegunTecla(tecla, mods);
+    MoverSegunTecla(Cmp(i), tecla, mods);
 }
 
 bool EntradaDatos::existenSocios(const QString& codigo) {
@@ -835,8 +835,8 @@ bool EntradaDatos::eventFilter(QObject* objeto, QEvent* evento) {
         if (tipo == QEvent::KeyPress) {
             int tecla = static_cast<QKeyEvent*>(evento)->key();
             switch (shell::ProcesarTecla(tecla, static_cast<QKeyEvent*>(evento)->modifiers())) {
-            case shell::AccionTecla::Siguiente: shell::moverFoco(true); return true;
-            case shell::AccionTecla::Anterior: shell::moverFoco(false); return true;
+            case shell::AccionTecla::Siguiente: shell::moverFoco(qobject_cast<QWidget*>(objeto), true); return true;
+            case shell::AccionTecla::Anterior: shell::moverFoco(qobject_cast<QWidget*>(objeto), false); return true;
             case shell::AccionTecla::Ayuda: shell::MostrarAyuda(); return true;
             case shell::AccionTecla::Ninguna: break;
             }

@@ -218,8 +218,8 @@ bool Notas::eventFilter(QObject* objeto, QEvent* evento) {
         if (!campo || objeto == Cmp0) break;
         int tecla = k->key();
         switch (shell::ProcesarTecla(tecla, k->modifiers())) {
-        case shell::AccionTecla::Siguiente: shell::moverFoco(true); return true;
-        case shell::AccionTecla::Anterior: shell::moverFoco(false); return true;
+        case shell::AccionTecla::Siguiente: shell::moverFoco(qobject_cast<QWidget*>(objeto), true); return true;
+        case shell::AccionTecla::Anterior: shell::moverFoco(qobject_cast<QWidget*>(objeto), false); return true;
         case shell::AccionTecla::Ayuda: shell::MostrarAyuda(); return true;
         case shell::AccionTecla::Ninguna: break;
         }

@@ -244,8 +244,8 @@ bool DialogoSeleccion::eventFilter(QObject* objeto, QEvent* evento) {
             }
             int tecla = k->key();
             switch (shell::ProcesarTecla(tecla, k->modifiers())) {
-                case shell::AccionTecla::Siguiente: shell::moverFoco(true); return true;
-                case shell::AccionTecla::Anterior: shell::moverFoco(false); return true;
+                case shell::AccionTecla::Siguiente: shell::moverFoco(qobject_cast<QWidget*>(objeto), true); return true;
+                case shell::AccionTecla::Anterior: shell::moverFoco(qobject_cast<QWidget*>(objeto), false); return true;
                 case shell::AccionTecla::Ayuda: shell::MostrarAyuda(); return true;
                 case shell::AccionTecla::Ninguna: break;
             }
@@ -305,7 +305,7 @@ void SelecCodigo::intro(int caja) {
     if (caja == 1 || Cmp[1]->isHidden() || !Cmp[1]->isEnabled())
         Aceptar();
     else
-        shell::moverFoco(true);
+        shell::moverFoco(Cmp[caja], true);
 }
 
 void SelecCodigo::ImBrwClick() {
@@ -429,7 +429,7 @@ void SelecSocio::intro(int caja) {
     }
     int tecla = Qt::Key_Return;
     ComprobarEmpresa(tecla);
-    if (tecla != 0) shell::moverFoco(true);
+    if (tecla != 0) shell::moverFoco(Cmp[caja], true);
 }
 
 void SelecSocio::ImBrwClick() {

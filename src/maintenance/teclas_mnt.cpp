@@ -16,7 +16,7 @@
 namespace tesmira::mnt {
 
 void EntrarCampo(VentanaMnt& v, int i) {
-    if (shell::SaltarCampoCalculado(v.Name(), i)) return;
+    if (shell::SaltarCampoCalculado(v.Name(), i, v.Cmp(i))) return;
     QWidget* w = v.Cmp(i);
     const DefinicionCampo* d = v.modelo().definicion(i);
     if (!w || !d) return;
@@ -41,6 +41,8 @@ void SalirCampo(VentanaMnt& v, int i) {
     if (!v.MarcaCambios() && v.texto(i) != v.valorEntrada()) v.ponerMarcaCambios(true);
     v.modelo().formatear(i, true);
     v.refrescarCampos();
+    // Left, a long text shows its start again.
+    if (auto* le = qobject_cast<QLineEdit*>(v.Cmp(i))) le->setCursorPosition(0);
     if (v.ShCmp) v.ShCmp->hide();
 }
 
@@ -67,17 +69,17 @@ bool ProcesarTeclaMnt(VentanaMnt& v, int i, int& tecla, Qt::KeyboardModifiers mo
         v.Descargar();
         return true;
     }
-    MoverSegunTecla(tecla, mods);
+    MoverSegunTecla(v.Cmp(i), tecla, mods);
     return false;
 }
 
-void MoverSegunTecla(int& tecla, Qt::KeyboardModifiers mods) {
+void MoverSegunTecla(QWidget* desde, int& tecla, Qt::KeyboardModifiers mods) {
     switch (shell::ProcesarTecla(tecla, mods)) {
     case shell::AccionTecla::Siguiente:
-        shell::moverFoco(true);
+        shell::moverFoco(desde, true);
         break;
     case shell::AccionTecla::Anterior:
-        shell::moverFoco(false);
+        shell::moverFoco(desde, false);
         break;
     case shell::AccionTecla::Ayuda:
         shell::MostrarAyuda();

@@ -5,6 +5,8 @@
 // between fields, open the list and the calculator, and Esc leaves the window.
 #include <Qt>
 
+class QWidget;
+
 #include "platform/db/basedatos.h"
 
 namespace tesmira::mnt {
@@ -17,8 +19,9 @@ void SalirCampo(VentanaMnt& v, int i);
 // handling. `tecla` becomes 0 when the key was used; true when the window was
 // unloaded (Esc), after which nothing more may touch it.
 bool ProcesarTeclaMnt(VentanaMnt& v, int i, int& tecla, Qt::KeyboardModifiers mods, db::Recordset* rs);
-// The moves every field shares: Enter/arrows to the next or previous field, F1
-// to the help manual (`tecla` becomes 0 when used).
-void MoverSegunTecla(int& tecla, Qt::KeyboardModifiers mods);
+// The moves every field shares: Enter/arrows from `desde` (the field that took the
+// key) to the next or previous field of its window, F1 to the help manual
+// (`tecla` becomes 0 when used).
+void MoverSegunTecla(QWidget* desde, int& tecla, Qt::KeyboardModifiers mods);
 
 }  // namespace tesmira::mnt

@@ -52,7 +52,11 @@ QString nombreIndice(const char* base, int i) { return QStringLiteral("%1_%2").a
 
 void ponerTextoWidget(QWidget* w, const QString& t) {
     if (auto* le = qobject_cast<QLineEdit*>(w)) {
-        if (le->text() != t) le->setText(t);
+        if (le->text() == t) return;
+        le->setText(t);
+        // A text longer than its box is shown from its start (a key before its
+        // description); the box being typed in keeps its caret.
+        if (!le->hasFocus()) le->setCursorPosition(0);
     } else if (auto* pt = qobject_cast<QPlainTextEdit*>(w)) {
         if (pt->toPlainText() != t) pt->setPlainText(t);
     }

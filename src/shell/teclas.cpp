@@ -82,10 +82,13 @@ TeclaFiltrada FiltrarTeclaImporte(const CampoTexto& campo, QChar c, const QStrin
         return rechaza(conTexto(QStringLiteral("0,") + CerosDecimales(tipo), 2));
     }
     if (c == u'-') {
-        if (t.contains(u'-')) return rechaza(conTexto(t.mid(1), campo.cursor > 0 ? campo.cursor - 1 : 0));
+        // A box whose text is selected has its caret at the selection's start (where
+        // the user's digits go): on a selected "0,00" the digits come before the comma.
+        const int caret = campo.selLongitud > 0 ? campo.selInicio : campo.cursor;
+        if (t.contains(u'-')) return rechaza(conTexto(t.mid(1), caret > 0 ? caret - 1 : 0));
         if (t.isEmpty()) return rechaza(campo);
         const QString nuevo = t == QLatin1String("0,00") ? QStringLiteral("-,00") : QStringLiteral("-") + t;
-        return rechaza(conTexto(nuevo, campo.cursor + 1));
+        return rechaza(conTexto(nuevo, caret + 1));
     }
     return rechaza(campo);
 }
@@ -141,12 +144,13 @@ AccionTecla ProcesarTecla(int& tecla, Qt::KeyboardModifiers modificadores) {
     }
 }
 
-void moverFoco(bool adelante) {
-    QWidget* destino = QApplication::focusWidget();
-    if (!destino) destino = QApplication::activeWindow();
-    if (!destino) return;
+void moverFoco(QWidget* desde, bool adelante) {
+    // The Tab goes to the box that took the key, so it moves within that box's own
+    // window even when no window is active (no window manager, another program in
+    // front): a Tab typed there would do the same.
+    if (!desde) return;
     // Posted, as a typed Tab would arrive, so the handler that asked finishes first.
-    QCoreApplication::postEvent(destino, adelante
+    QCoreApplication::postEvent(desde, adelante
         ? new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier)
         : new QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier));
 }
@@ -168,14 +172,16 @@ bool EsCampoCalculado(const QString& ventana, int indice) {
     return false;
 }
 
-bool SaltarCampoCalculado(const QString& ventana, int indice) {
+bool SaltarCampoCalculado(const QString& ventana, int indice, QWidget* campo) {
     if (!EsCampoCalculado(ventana, indice)) return false;
-    moverFoco(true);
+    moverFoco(campo, true);
     return true;
 }
 
 void SeleccionarTexto(QLineEdit* caja) {
-    if (caja) caja->setSelection(0, int(caja->text().size()));
+    // Selected from its end back to its start, so the caret stands at the start
+    // and a text longer than the box shows its beginning.
+    if (caja) caja->setSelection(int(caja->text().size()), -int(caja->text().size()));
 }
 
 void LlamarCalculadora(QLineEdit* caja, bool negativos) {
@@ -222,7 +228,7 @@ bool FiltroTeclasCampo::tecla(QLineEdit* caja, QKeyEvent* e) {
     int codigo = e->key();
     const AccionTecla accion = ProcesarTecla(codigo, e->modifiers());
     if (accion == AccionTecla::Siguiente || accion == AccionTecla::Anterior) {
-        moverFoco(accion == AccionTecla::Siguiente);
+        moverFoco(caja, accion == AccionTecla::Siguiente);
         return true;
     }
     if (accion == AccionTecla::Ayuda) {

@@ -54,15 +54,17 @@ enum class AccionTecla { Ninguna, Siguiente, Anterior, Ayuda };
 // Enter or Down → Siguiente, Up → Anterior (the key is cleared to 0); F1 → Ayuda
 // (the key is kept); with Shift, Ctrl or Alt held nothing happens.
 AccionTecla ProcesarTecla(int& tecla, Qt::KeyboardModifiers modificadores);
-// Moves the focus in the active window as Tab (forward) or Shift+Tab would.
-void moverFoco(bool adelante);
+// Moves the focus on from `desde` (the widget that took the key), within its own
+// window, as Tab (forward) or Shift+Tab typed there would.
+void moverFoco(QWidget* desde, bool adelante);
 
 // Posts a key press to a widget, with Shift (else Ctrl) held when asked.
 void PulsarTecla(QWidget* destino, int tecla, bool shift, bool ctrl);
 
-// True when the field of that window is computed; the focus then moves on.
+// True when the field of that window is computed; the focus then moves on from
+// `campo`, the field's widget.
 bool EsCampoCalculado(const QString& ventana, int indice);
-bool SaltarCampoCalculado(const QString& ventana, int indice);
+bool SaltarCampoCalculado(const QString& ventana, int indice, QWidget* campo);
 
 void SeleccionarTexto(QLineEdit* caja);
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,19 @@ bool GrabarFicheroBin(const QString& ruta, const QString& texto) {
 }
 
 bool VerFicheroTexto(const QString& ruta) { return sistema::abrirDocumento(ruta); }
+
+void AbridorEscritorio::abrir(const QUrl& url) {
+    const QString ruta = url.toLocalFile();
+    sistema::abrirConElEscritorio(ruta, [ruta] {
+        ui::informar(QStringLiteral("El escritorio no ha podido abrir el fichero:\n\n") + ruta,
+                     QStringLiteral("Información"), ui::Icono::Exclamacion);
+    });
+}
+
+void InstalarAbridorEscritorio() {
+    static AbridorEscritorio* abridor = new AbridorEscritorio(QCoreApplication::instance());
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), abridor, "abrir");
+}
 
 double EspacioLibreEnDisco(const QString& ruta) { return sistema::espacioLibre(ruta); }
 

@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QChar>
 #include <QDate>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include "platform/text/moneda.h"
 
@@ -73,6 +75,17 @@ bool GrabarFicheroTexto(const QString& ruta, const QString& texto);
 bool GrabarFicheroBin(const QString& ruta, const QString& texto);
 // Opens the file with the desktop's handler for its kind; false when refused or failed.
 bool VerFicheroTexto(const QString& ruta);
+// Takes the desktop's "open" of local files and folders (installed once at start):
+// when the desktop cannot open one (no program for a written workbook), the user
+// is told so with its full path, so the file can still be found.
+class AbridorEscritorio : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+public slots:
+    void abrir(const QUrl& url);
+};
+void InstalarAbridorEscritorio();
 // Free bytes on the file system that holds the path; -1 when it cannot be read.
 double EspacioLibreEnDisco(const QString& ruta);
 

@@ -235,6 +235,31 @@ TEST_F(PickersPrueba, SearchWalksThroughTheMatchesFromTheButton) {
     EXPECT_EQ(p.result(), QDialog::Accepted);
 }
 
+TEST_F(PickersPrueba, TheTownPickerStandsOnTheFirstMatchOfTheCallersText) {
+    struct Caso {
+        const char* texto;
+        int fila;
+        const char* respuesta;
+    } casos[] = {
+        {"MADRID", 1, "28079;MADRID;MADRID;"},
+        {"  alcob ", 6, "28006;ALCOBENDAS;MADRID;"},
+        {"alc", 0, "28005;ALCALÁ DE HENARES;MADRID;"},
+        {"", 0, "28005;ALCALÁ DE HENARES;MADRID;"},
+        {"ZARAGOZA", 0, "28005;ALCALÁ DE HENARES;MADRID;"},  // no match: the first line, no message
+    };
+    for (const Caso& c : casos) {
+        Picker p(ClasePicker::Muni);
+        p.setProperty("TextoPublico", QString::fromUtf8(c.texto));
+        p.show();
+        QApplication::setActiveWindow(&p);
+        QApplication::processEvents();
+        EXPECT_EQ(p.List1->currentRow(), c.fila) << c.texto;
+        QTest::keyClick(p.List1, Qt::Key_Return);
+        EXPECT_EQ(shell::RespuestaDialogo(), QString::fromUtf8(c.respuesta)) << c.texto;
+        EXPECT_TRUE(guion.mostrados().empty()) << c.texto;
+    }
+}
+
 TEST_F(PickersPrueba, WithoutAButtonTheSearchStartsFromTheTop) {
     Picker p(ClasePicker::Prov);
     p.show();

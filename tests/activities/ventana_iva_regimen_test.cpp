@@ -22,6 +22,11 @@
 #include "platform/text/formato.h"
 #include "shell/bases_datos.h"
 #include "support/dialogos_guion.h"
+#include "support/rotulos_cortados.h"
+#include "platform/ui/pantalla.h"
+#include "activities/directa.h"
+#include "activities/modulos_empre.h"
+#include "activities/agrarias.h"
 
 namespace tesmira::act {
 namespace {
@@ -150,6 +155,27 @@ TEST(IVA, LosApartadosSiguenAlTipoYElRegimen) {
         if (c.agr) captura(*v, "IVA");
         v->Descargar();
     }
+}
+
+// A key with its long description: the box shows the key, whatever was done in it.
+TEST(IVA, UnTextoMasLargoQueSuCajaSeVeDesdeSuPrincipio) {
+    Entorno e;
+    e.fila("Iva", {{"TipoActividad", "E"}, {"Regimen", "S"}, {"Epigrafe", "6721"}, {"ClaveActividad", "A03"}});
+    auto v = abrir();
+    auto* clave = qobject_cast<QLineEdit*>(v->Cmp(87));
+    ASSERT_NE(clave, nullptr);
+    ASSERT_TRUE(clave->text().startsWith("A03")) << clave->text().toStdString();
+    ASSERT_GT(clave->fontMetrics().horizontalAdvance(clave->text()), clave->width());
+    EXPECT_EQ(clave->cursorPosition(), 0);
+    // Entered, its text selected whole from the start; left again.
+    clave->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(clave->selectedText(), clave->text());
+    EXPECT_EQ(clave->cursorPosition(), 0);
+    entrar(v->Cmp(1));  // the heading
+    EXPECT_EQ(clave->cursorPosition(), 0);
+    EXPECT_TRUE(clave->text().startsWith("A03"));
+    v->Descargar();
 }
 
 // ---- Agrarian quarters
@@ -582,6 +608,36 @@ TEST(IGIC, RegularizarSoloEnElSimplificado) {
         EXPECT_EQ(e.guion.pendientes(), 0);
         v->Descargar();
     }
+}
+
+}  // namespace
+}  // namespace tesmira::act
+
+namespace tesmira::act {
+namespace {
+
+// Every caption and column title of the activity windows reads whole in the
+// program's font once the windows are shown as the program shows them.
+TEST(RotulosActividades, NingunRotuloCortadoEnLasVentanas) {
+    pruebas::AjusteComoElPrograma ajuste;
+    Entorno e;
+    e.fila("Iva", {{"TipoActividad", "E"}, {"Regimen", "S"}, {"Epigrafe", "6721"}, {"ClaveActividad", "A03"}});
+    e.fila("IGIC", {{"Epigrafe", "6721"}});
+    e.fila("Actividades Directas", {{"Epigrafe", "6721"}});
+    e.fila("Modulos Empresariales", {{"Epigrafe", "6721"}});
+    e.fila("Modulos Agrarios", {{"Epigrafe", "012"}});
+    auto comprobar = [](mnt::VentanaMnt& v) {
+        v.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(pruebas::RotulosCortados(v), QStringList()) << v.Name().toStdString();
+        v.Descargar();
+    };
+    comprobar(*abrir<IVA>());
+    comprobar(*abrir<IGIC>());
+    comprobar(*abrir<Directa>());
+    comprobar(*abrir<ModulosEmpre>());
+    comprobar(*abrir<Agrarias>());
 }
 
 }  // namespace

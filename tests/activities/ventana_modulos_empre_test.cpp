@@ -25,6 +25,8 @@
 #include "platform/text/formato.h"
 #include "shell/bases_datos.h"
 #include "support/dialogos_guion.h"
+#include "support/rotulos_cortados.h"
+#include "platform/ui/pantalla.h"
 
 namespace tesmira::act {
 namespace {
@@ -876,6 +878,38 @@ TEST(ModulosEmpre, SeGrabaSeEncuentraAlVolverYSeLista) {
     });
     QTest::mouseClick(v->LbOp[4], Qt::LeftButton);
     EXPECT_TRUE(titulo.contains("Detalle del Cálculo")) << titulo.toStdString();
+    v->Descargar();
+}
+
+// ---- Captions
+
+// "Datos previos" and the staff dialogs as the program shows them: every caption
+// reads whole in the program's font.
+TEST(RotulosModulos, DatosPreviosYPersonalSinRotulosCortados) {
+    pruebas::AjusteComoElPrograma ajuste;
+    EntornoModulos e;
+    e.fila({{"Codigo", "A01"}});
+    auto v = abrir();
+    auto comprobar = [](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(pruebas::RotulosCortados(d), QStringList()) << d.objectName().toStdString();
+        if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS"))
+            d.grab().save(qEnvironmentVariable("TESMIRA_CAPTURAS") + "/" + d.objectName() + ".png");
+        d.close();
+    };
+    {
+        ModulosEmpreIndices d(*v);
+        comprobar(d);
+    }
+    for (ClaseUnidades clase : {ClaseUnidades::PerAsa, ClaseUnidades::PerNoAsa, ClaseUnidades::Mesas}) {
+        DialogoUnidades d(clase, v->destino(), nullptr, v.get());
+        d.setProperty("Tag", QStringLiteral("1"));
+        d.setProperty("TextoPublico", QStringLiteral("6"));
+        d.Activar();
+        comprobar(d);
+    }
     v->Descargar();
 }
 

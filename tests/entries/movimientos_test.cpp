@@ -25,6 +25,8 @@
 #include "support/al_aparecer.h"
 #include "support/datos_prueba.h"
 #include "support/dialogos_guion.h"
+#include "support/rotulos_cortados.h"
+#include "platform/ui/pantalla.h"
 #include "../shell/hogar_temporal.h"
 
 namespace tesmira::pruebas {
@@ -710,6 +712,33 @@ TEST_F(MovimientosTest, ListarGuardaYDaSusCamposALosListados) {
     EXPECT_EQ(v.texto(cmp::Total), "242,00");
     EXPECT_EQ(v.texto(cmp::Concepto), "VENTAS");
     v.Descargar();
+}
+
+// The movement window as the program shows it: no caption cut or run into its
+// neighbour ("Línea" beside "% IVA").
+TEST_F(MovimientosTest, NingunRotuloCortadoNiMontadoSobreOtro) {
+    pruebas::AjusteComoElPrograma ajuste;
+    Movimientos v;
+    abrir(v);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RotulosCortados(v), QStringList());
+    if (qEnvironmentVariableIsSet("TESMIRA_CAPTURAS")) v.grab().save(qEnvironmentVariable("TESMIRA_CAPTURAS") + "/Movimientos.png");
+}
+
+// The movement browse as the program shows it: its dates, titles and amounts read whole.
+TEST_F(MovimientosTest, LaBusquedaDeMovimientosMuestraSusFechasEnteras) {
+    movimiento("2024-03-25", "I", "VENTAS", "", 1234.5);
+    movimiento("2024-12-01", "G", "COMPRAS", "", 99.99);
+    pruebas::AjusteComoElPrograma ajuste;
+    QStringList cortados{"(no se abrió)"};
+    alAparecer<mnt::BrwMnt>([&](mnt::BrwMnt& b) {
+        QCoreApplication::processEvents();
+        cortados = RotulosCortados(b);
+        b.reject();
+    });
+    entries::BuscaBrowseMov(entries::ConsultaMovimientos(datos.apl(), "A1", "D", 3, QDate(2024, 1, 1), false), nullptr,
+                            "Movimientos");
+    EXPECT_EQ(cortados, QStringList());
 }
 
 TEST(AyudaMovimientos, CadaCampoTieneSuLineaDeAyuda) {

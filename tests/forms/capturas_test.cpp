@@ -17,6 +17,7 @@
 #include "principal_prueba.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
+#include "support/rotulos_cortados.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -82,6 +83,33 @@ TEST_F(CapturasPrueba, TheThreeWindows) {
         forms::TomaDeDatos v;
         activar(v);
         guardar(v, QStringLiteral("TomaDeDatos"));
+    }
+}
+
+// The same windows and the taxpayer window as the program shows them: every
+// caption and column reads whole.
+TEST_F(CapturasPrueba, NoCaptionOrColumnIsCut) {
+    AjusteComoElPrograma ajuste;
+    mnt::ventanas::EntradaDatos ed;
+    ed.Cargar();
+    activar(ed);
+    EXPECT_EQ(RotulosCortados(ed), QStringList()) << "EntradaDatos";
+    {
+        forms::VistaGeneral v;
+        v.setProperty("Tag", "A03");
+        activar(v);
+        EXPECT_EQ(RotulosCortados(v), QStringList()) << "VistaGeneral";
+    }
+    {
+        forms::VistaPrevia v;
+        v.setProperty("Tag", "A05");
+        activar(v);
+        EXPECT_EQ(RotulosCortados(v), QStringList()) << "VistaPrevia";
+    }
+    {
+        forms::TomaDeDatos v;
+        activar(v);
+        EXPECT_EQ(RotulosCortados(v), QStringList()) << "TomaDeDatos";
     }
 }
 

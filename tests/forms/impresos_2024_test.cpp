@@ -481,6 +481,24 @@ QStringList erroresDe(const QString& cuerpo, const QString& codigo = QStringLite
     return fuente::disponer(m) + fuente::comprobar(m, columnas);
 }
 
+// A box's legend longer than its row is written whole in a smaller face.
+TEST(GeneradorImpresos, ALongLegendIsWrittenSmallerNotCut) {
+    QFont normal(QStringLiteral("DejaVu Sans"));
+    normal.setPixelSize(10);
+    const QString largo = QStringLiteral("IVA Devengado - Régimen general - Base imponible (art. 163 undecies LIVA)");
+    const int natural = QFontMetrics(normal).horizontalAdvance(largo);
+    struct Caso {
+        int ancho;
+        bool reduce, cabe;
+    } casos[] = {{natural + 5, false, true}, {natural * 9 / 10, true, true}, {natural / 3, true, false}};
+    for (const Caso& c : casos) {
+        const QFont f = fuente::fuenteQueCabe(normal, largo, c.ancho);
+        EXPECT_EQ(f.pixelSize() < 10, c.reduce) << c.ancho;
+        EXPECT_GE(f.pixelSize(), 7) << c.ancho;
+        EXPECT_EQ(QFontMetrics(f).horizontalAdvance(largo) <= c.ancho, c.cabe) << c.ancho;
+    }
+}
+
 TEST(GeneradorImpresos, ASoundSourcePassesEveryCheck) {
     EXPECT_EQ(erroresDe("celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n"
                         "celda 2 | P | 17 | sí | | [02] | Dos | R | 2 | 18 | 17 | Num\n"

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -30,11 +31,13 @@
 #include "platform/db/fuente_esquema.h"
 #include "principal_prueba.h"
 #include "platform/system/procesos.h"
+#include "platform/ui/pantalla.h"
 #include "platform/ui/twips.h"
 #include "principal_prueba.h"
 #include "shell/ajustes.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
+#include "support/rotulos_cortados.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -177,6 +180,44 @@ TEST_F(PanelPrueba, AnAmountTypedIsStoredShownGroupedOnThePageAndPlainInTheBox) 
     ASSERT_EQ(pan->SlotActual, slotDe(*pan, 1, 8));
     escribir(caja(*pan), "7");
     EXPECT_EQ(celda(*pan, 1, 8).ValorAlfa, "F");
+    cerrar(*pan);
+}
+
+// On a laptop screen the panel takes the screen's height with its title bar, and
+// made smaller by the user it keeps its scroll bar and bottom strip in sight.
+TEST_F(PanelPrueba, ThePanelFitsTheScreenAndKeepsItsStripsWhenMadeSmaller) {
+    auto pan = abrir("T999");
+    const QSize sitio = ui::tamanoDisponible(*pan);
+    ASSERT_FALSE(sitio.isEmpty());
+    EXPECT_LE(pan->height(), sitio.height());
+    EXPECT_EQ(pan->width(), std::min(ui::aPixeles(12075), sitio.width()));
+    for (int alto : {700, 500, 360}) {
+        pan->resize(pan->width(), alto);
+        QApplication::processEvents();
+        const QRect tira(pan->PcMsg->mapTo(pan.get(), QPoint(0, 0)), pan->PcMsg->size());
+        EXPECT_EQ(tira.bottom(), pan->height() - 1) << alto;
+        EXPECT_TRUE(pan->LbCod->isVisibleTo(pan.get()));
+        const QRect barra(pan->Vs->mapTo(pan.get(), QPoint(0, 0)), pan->Vs->size());
+        EXPECT_TRUE(pan->rect().contains(barra)) << alto;
+        EXPECT_LE(barra.bottom(), tira.top()) << alto;
+        // The page, taller than the area, scrolls to its end.
+        EXPECT_EQ(ui::aTwips(pan->PcFondo->height()) - ui::aTwips(pan->PcWin->height()), pan->Vs->maximum()) << alto;
+    }
+    // The shared fitting leaves the panel its own page area.
+    EXPECT_TRUE(ui::encajarEnZona(*pan, {1358, 300}));
+    EXPECT_EQ(pan->findChild<QScrollArea*>(), nullptr);
+    EXPECT_EQ(pan->height(), 300);
+    cerrar(*pan);
+}
+
+TEST_F(PanelPrueba, AMinusTypedOverTheSelectedZeroGivesANegativeAmount) {
+    auto pan = abrir("T999");
+    QLineEdit* c = caja(*pan);
+    ASSERT_EQ(c->text(), "0,00");
+    c->selectAll();
+    escribir(c, "-125");
+    EXPECT_EQ(c->text(), "-125,00");
+    EXPECT_DOUBLE_EQ(celda(*pan, 1, 5).ValorNume, -125);
     cerrar(*pan);
 }
 
@@ -426,6 +467,8 @@ TEST_F(PanelPrueba, AHelpTextOfSeveralLinesOpensTheBalloonAndOneLineGoesToTheStr
     EXPECT_TRUE(pan->pcAyuda->isVisible());
     EXPECT_EQ(ui::aTwips(pan->pcAyuda->height()), 1350);
     EXPECT_EQ(pan->PcMsg->text(), "");
+    EXPECT_EQ(RotulosCortados(*pan), QStringList());
+    EXPECT_FALSE(pan->lbInfo->geometry().intersects(pan->lbSalirAyuda->geometry()));
     clic(pan->lbSalirAyuda);
     EXPECT_FALSE(pan->pcAyuda->isVisible());
     // Box 8 carries the one-line help of its definition.

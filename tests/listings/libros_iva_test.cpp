@@ -1,3 +1,5 @@
+#include <QFontMetricsF>
+#include <QMap>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -218,8 +220,8 @@ TEST_F(LibrosIvaTest, FiltrosDeConceptoYContrapartida) {
     EXPECT_EQ(filas(false, l).size(), 10u);
 }
 
-// The report of a run, laid out as the preview shows it.
-report::Document documento(LibrosIvaTest& t, const QString& lado) {
+// The report of a run, with its texts and rows.
+auto informe(const QString& lado) {
     auto r = listados::CrearRptLibroRegistro();
     listados::TextosRptLibroRegistro(*r, lado, "12345678Z", "GARCIA LOPEZ ANA", [] {
         listados::LimitesMovimientos l;
@@ -228,10 +230,48 @@ report::Document documento(LibrosIvaTest& t, const QString& lado) {
         return l;
     }());
     r->setDataSource(listados::deQor().LibroRegistro("1.00"));
+    return r;
+}
+
+// The report of a run, laid out as the preview shows it.
+report::Document documento(LibrosIvaTest& t, const QString& lado) {
+    auto r = informe(lado);
     (void)t;
     report::LayoutOptions o;
     o.printTime = QDateTime(QDate(2024, 4, 2), QTime(10, 0));
     return report::layOut(*r, o);
+}
+
+// Both books' column titles print whole, none over its neighbour ("Ded." beside
+// "%Rec.", "SUMINISTROS").
+TEST_F(LibrosIvaTest, LosTitulosDeLasColumnasSeImprimenEnteros) {
+    ASSERT_TRUE(listados::CrearLibroRegistro());
+    listados::EscribirLibroRegistro(*shell::DbTemp, filas(false));
+    for (const char* lado : {"I", "G"}) {
+        auto r = informe(lado);
+        const report::Document doc = report::layOut(*r, {});
+        ASSERT_FALSE(doc.pages.empty());
+        QMap<QString, QString> rotulos;
+        for (const auto& c : r->pageHeader().controls())
+            if (c->kind() == report::ControlKind::Label && c->visible() && !c->caption().contains('%'))
+                rotulos.insert(c->name(), c->caption());
+        ASSERT_FALSE(rotulos.isEmpty());
+        std::vector<std::pair<QString, QRectF>> zonas;
+        for (const report::TextItem* t : doc.pages[0].texts()) {
+            if (!rotulos.contains(t->control) || t->wrap) continue;
+            EXPECT_EQ(t->text, rotulos.value(t->control)) << lado << " " << t->control.toStdString();
+            const double ancho = QFontMetricsF(report::toQFont(t->font)).horizontalAdvance(t->text);
+            EXPECT_LE(ancho, t->rect.width() + 1) << lado << " " << t->control.toStdString();
+            double x = t->rect.left();
+            if (t->alignment == report::Alignment::Right) x = t->rect.right() + 1 - ancho;
+            else if (t->alignment == report::Alignment::Center) x = t->rect.left() + (t->rect.width() - ancho) / 2;
+            zonas.emplace_back(t->control, QRectF(x, t->rect.top(), ancho, t->rect.height()));
+        }
+        for (std::size_t i = 0; i < zonas.size(); ++i)
+            for (std::size_t j = i + 1; j < zonas.size(); ++j)
+                EXPECT_FALSE(zonas[i].second.adjusted(1, 1, -1, -1).intersects(zonas[j].second.adjusted(1, 1, -1, -1)))
+                    << lado << " " << zonas[i].first.toStdString() << " / " << zonas[j].first.toStdString();
+    }
 }
 
 TEST_F(LibrosIvaTest, PaginaYTotalesDelInforme) {

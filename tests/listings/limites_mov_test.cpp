@@ -9,6 +9,7 @@
 #include "listings/limites_mov.h"
 #include "maintenance/brw_mnt.h"
 #include "shell/ajustes.h"
+#include "support/rotulos_cortados.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -118,6 +119,18 @@ TEST_F(LimitesMovTest, RespuestaPorModoConElTeclado) {
         EXPECT_EQ(listados::LadoListado, "I");
     }
     EXPECT_TRUE(guion.mostrados().empty());
+}
+
+// The limits dialog of every book as the program shows it: its captions read whole.
+TEST_F(LimitesMovTest, NingunRotuloCortado) {
+    AjusteComoElPrograma ajuste;
+    for (const char* tag : {"LR", "VC", "D"}) {
+        LimitesMov d;
+        abrir(d, tag);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(RotulosCortados(d), QStringList()) << tag;
+        d.reject();
+    }
 }
 
 TEST_F(LimitesMovTest, DiaYMesAlPulsarIntro) {

@@ -19,6 +19,7 @@
 #include "shell/estado_dialogos.h"
 #include "shell/hogar_temporal.h"
 #include "support/datos_prueba.h"
+#include "support/rotulos_cortados.h"
 
 using namespace tesmira;
 using namespace tesmira::mnt;
@@ -92,6 +93,28 @@ protected:
 };
 
 }  // namespace
+
+// Every browse of the taxpayer databases as the program shows it: its captions,
+// column titles and cells read whole.
+TEST_F(BrwMntTest, NingunaCabeceraNiCeldaCortada) {
+    cincoCodigos();
+    pruebas::AjusteComoElPrograma ajuste;
+    QStringList vistas;
+    for (const DefinicionBrw& d : DefinicionesBrw()) {
+        std::unique_ptr<BrwMnt> brw;
+        try {
+            brw = abrir(d.kind.toLatin1().constData(), QStringLiteral("05"));
+        } catch (const db::DbError&) {
+            continue;  // the browses of the reference database, which this fixture lacks
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pruebas::RotulosCortados(*brw), QStringList()) << d.kind.toStdString();
+        vistas << d.kind;
+        brw->close();
+    }
+    EXPECT_TRUE(vistas.contains("EntradaDatosT")) << vistas.join(' ').toStdString();
+    EXPECT_GE(vistas.size(), 5) << vistas.join(' ').toStdString();
+}
 
 TEST_F(BrwMntTest, AbreConLaIndicacionYLaFilaDelQueLoLlena) {
     cincoCodigos();

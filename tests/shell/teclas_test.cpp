@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -95,6 +96,30 @@ TEST(Teclas, DigitoSobreSeleccionLaSustituye) {
     const CampoTexto r = teclear(FiltrarTeclaTag(campo, u'7', QStringLiteral("D1102")));
     EXPECT_EQ(r.texto, QStringLiteral("7"));
     EXPECT_EQ(r.cursor, 1);
+}
+
+// A box whose text is selected, as entering an amount field leaves it: the caret
+// the filters work from is the selection's start.
+TEST(Teclas, SignoSobreUnImporteSeleccionado) {
+    struct Caso {
+        const char* texto;
+        const char* teclas;
+        const char* esperado;
+    } casos[] = {
+        {"0,00", "-125", "-125,00"},
+        {"0,00", "-", "-,00"},
+        {"0,00", "-12,", "-12,00"},  // the comma only puts the caret behind the existing one
+        {"12,50", "-3", "-312,50"},
+        {"-12,50", "-", "12,50"},
+        {"-12,50", "-7", "712,50"},
+        {"0,00", "--", ",00"},
+    };
+    for (const Caso& c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        CampoTexto campo{texto, int(texto.size()), 0, int(texto.size())};
+        for (const char* t = c.teclas; *t; ++t) campo = teclear(FiltrarTeclaTag(campo, QChar(*t), QStringLiteral("D1102")));
+        EXPECT_EQ(campo.texto, QString::fromUtf8(c.esperado)) << c.texto << " + " << c.teclas;
+    }
 }
 
 TEST(Teclas, FiltroDecimal) {
@@ -225,12 +250,62 @@ TEST(Teclas, IntroYFlechasMuevenElFoco) {
     EXPECT_EQ(QApplication::focusWidget(), v.cmp[1]);
     EXPECT_EQ(v.cmp[1]->text(), QString());
     // A computed field passes the focus on.
-    EXPECT_FALSE(SaltarCampoCalculado(QStringLiteral("IGIC"), 74));
+    EXPECT_FALSE(SaltarCampoCalculado(QStringLiteral("IGIC"), 74, v.cmp[1]));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), v.cmp[1]);
-    EXPECT_TRUE(SaltarCampoCalculado(QStringLiteral("IGIC"), 75));
+    EXPECT_TRUE(SaltarCampoCalculado(QStringLiteral("IGIC"), 75, v.cmp[1]));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), v.cmp[2]);
+}
+
+TEST(Teclas, NegativoTecleadoEnUnaCajaSeleccionada) {
+    VentanaCampos v;
+    QLineEdit* c = v.cmp[0];
+    c->setText(QStringLiteral("0,00"));
+    SeleccionarTexto(c);
+    QTest::keyClicks(c, QStringLiteral("-125"));
+    EXPECT_EQ(c->text(), QStringLiteral("-125,00"));
+}
+
+// Enter and the arrows move within the window of the box that took the key, also
+// when that window is not the active one (no window manager activates it).
+TEST(Teclas, IntroMueveElFocoEnLaVentanaDeLaCaja) {
+    struct Caso {
+        const char* nombre;
+        bool otraActiva;  // else no window is active
+        int desde;
+        int tecla;
+        int hasta;
+    } casos[] = {
+        {"Intro, otra ventana activa", true, 0, Qt::Key_Return, 1},
+        {"Abajo, otra ventana activa", true, 1, Qt::Key_Down, 2},
+        {"Arriba, otra ventana activa", true, 1, Qt::Key_Up, 0},
+        {"Intro, ninguna activa", false, 0, Qt::Key_Return, 1},
+        {"Arriba, ninguna activa", false, 2, Qt::Key_Up, 1},
+    };
+    for (const Caso& c : casos) {
+        VentanaCampos v;
+        QWidget otra;
+        auto* campoOtra = new QLineEdit(&otra);
+        new QLineEdit(&otra);
+        otra.show();
+        if (c.otraActiva) {
+            QApplication::setActiveWindow(&otra);
+            campoOtra->setFocus();
+        } else {
+            QApplication::setActiveWindow(nullptr);
+        }
+        v.cmp[c.desde]->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(v.ventana.focusWidget(), v.cmp[c.desde]) << c.nombre;
+        QWidget* focoOtra = otra.focusWidget();
+        if (c.otraActiva) ASSERT_EQ(focoOtra, campoOtra) << c.nombre;
+        QTest::keyClick(v.cmp[c.desde], Qt::Key(c.tecla));
+        QApplication::processEvents();
+        EXPECT_EQ(v.ventana.focusWidget(), v.cmp[c.hasta]) << c.nombre;
+        EXPECT_EQ(otra.focusWidget(), focoOtra) << c.nombre;
+        EXPECT_EQ(v.cmp[c.desde]->text(), QString()) << c.nombre;
+    }
 }
 
 TEST(Teclas, TabulacionNoEsTecleoYMueveElFoco) {

@@ -6,12 +6,15 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QObject>
+#include <QProcess>
+#include <QTest>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "platform/system/escritorio.h"
 #include "platform/ui/cursor_espera.h"
 #include "support/dialogos_guion.h"
 
@@ -229,6 +232,58 @@ TEST(Utilidades, VerFicheroTextoAbreSoloDocumentos) {
     EXPECT_FALSE(VerFicheroTexto(dir.path() + "/falta.txt"));
     ASSERT_EQ(escritorio.abiertas.size(), 1);
     EXPECT_EQ(escritorio.abiertas[0].toLocalFile(), texto);
+}
+
+// The desktop's opener replaced by a script on PATH that notes what it was given
+// and ends with the code asked.
+class AbridorFalso {
+public:
+    explicit AbridorFalso(int codigo) : path_(qgetenv("PATH")) {
+        escribir(dir.path() + "/xdg-open",
+                 QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > \"%1/recibido\"\nexit %2\n").arg(dir.path()).arg(codigo).toUtf8(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir.path().toUtf8());
+        InstalarAbridorEscritorio();
+    }
+    ~AbridorFalso() {
+        QDesktopServices::unsetUrlHandler("file");
+        qputenv("PATH", path_);
+    }
+    // Waits for the opener to end and its end to be heard.
+    bool terminado() {
+        return QTest::qWaitFor([] { return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); }, 10000);
+    }
+    QString recibido() const { return QString::fromUtf8(leer(dir.path() + "/recibido")); }
+
+    QTemporaryDir dir;
+
+private:
+    QByteArray path_;
+};
+
+TEST(Utilidades, UnFicheroQueElEscritorioNoAbreSeAvisaConSuRuta) {
+    DialogosGuion guion;
+    InstalarDialogos instalado(guion);
+    QTemporaryDir datos;
+    const QString libro = datos.path() + "/Diario de Gastos-a1B2c3.xlsx";
+    escribir(libro, "PK");
+    {
+        AbridorFalso abridor(3);  // no program for the kind
+        guion.esperarMensaje("El escritorio no ha podido abrir el fichero:\n\n" + libro);
+        EXPECT_TRUE(sistema::abrirDocumento(libro));
+        ASSERT_TRUE(abridor.terminado());
+        EXPECT_EQ(abridor.recibido(), libro);
+        EXPECT_EQ(guion.pendientes(), 0);
+        ASSERT_EQ(guion.mostrados().size(), 1u);
+        EXPECT_EQ(guion.mostrados()[0].titulo, "Información");
+    }
+    {
+        AbridorFalso abridor(0);  // opened
+        EXPECT_TRUE(sistema::abrirDocumento(libro));
+        ASSERT_TRUE(abridor.terminado());
+        EXPECT_EQ(abridor.recibido(), libro);
+        EXPECT_EQ(guion.mostrados().size(), 1u);
+    }
 }
 
 TEST(Utilidades, ProgramasExternos) {

@@ -762,6 +762,24 @@ QString nombrePagina(const ModeloFuente& m, const QString& periodo, int hoja) {
            QStringLiteral(".JPG");
 }
 
+QFont fuenteQueCabe(const QFont& fuente, const QString& texto, int ancho, int minimo) {
+    QFont f = fuente;
+    while (f.pixelSize() > minimo && QFontMetrics(f).horizontalAdvance(texto) > ancho) f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
+namespace {
+
+// A legend on its row: whole in a smaller face where it is longer than the row.
+void escribirLeyenda(QPainter& p, const QRect& r, const QFont& fuente, const QString& texto) {
+    const QFont f = fuenteQueCabe(fuente, texto, r.width());
+    p.setFont(f);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(texto, Qt::ElideRight, r.width()));
+    p.setFont(fuente);
+}
+
+}  // namespace
+
 QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFuente& h) {
     const auto px = [](int twips) { return twips / kTwipsPixel; };
     QImage img(px(kAnchoPagina), px(h.alto), QImage::Format_RGB32);
@@ -799,11 +817,9 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
                                      : QStringLiteral("Hoja %1").arg(h.numero)) +
                    (h.titulo.isEmpty() ? QString() : QStringLiteral(" · ") + h.titulo));
     p.setFont(normal);
-    const QFontMetrics fm(normal);
-    p.drawText(QRect(margen, banda.top() + 22, anchoBanda, 14), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(m.titulo, Qt::ElideRight, anchoBanda));
-    p.drawText(QRect(margen, banda.top() + 38, anchoBanda, 14), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(QStringLiteral("Casillas según el diseño de registro: ") + diseno, Qt::ElideRight, anchoBanda));
+    escribirLeyenda(p, QRect(margen, banda.top() + 22, anchoBanda, 14), normal, m.titulo);
+    escribirLeyenda(p, QRect(margen, banda.top() + 38, anchoBanda, 14), normal,
+                    QStringLiteral("Casillas según el diseño de registro: ") + diseno);
 
     for (const SeccionFuente& s : h.secciones) {
         p.setFont(negrita);
@@ -824,7 +840,7 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
             p.drawText(QRect(fila.left(), fila.top(), anchoEtiqueta, fila.height()), Qt::AlignLeft | Qt::AlignVCenter, c.etiqueta);
         p.setFont(normal);
         const QRect leyenda(fila.left() + anchoEtiqueta, fila.top(), fila.width() - anchoEtiqueta, fila.height());
-        p.drawText(leyenda, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(c.texto, Qt::ElideRight, leyenda.width()));
+        escribirLeyenda(p, leyenda, normal, c.texto);
         // The panel clears a cell's rectangle (one pixel more above and to the
         // right) before it writes the value: the frame lines lie just outside it.
         p.setPen(QColor(90, 110, 150));

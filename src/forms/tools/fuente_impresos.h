@@ -123,6 +123,10 @@ Columnas columnasDe(const QStringList& fuentesEsquema, const QStringList& tablas
 
 // The page picture of one page of one layout period.
 QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFuente& h);
+// The face a page text is written in: `fuente` when the text fits `ancho`
+// pixels, else one a pixel smaller at a time down to `minimo` pixels (the text is
+// cut only when it does not fit even then).
+QFont fuenteQueCabe(const QFont& fuente, const QString& texto, int ancho, int minimo = 7);
 QString nombrePagina(const ModeloFuente& m, const QString& periodo, int hoja);
 
 // Whether the cell's help is written for that page (a range may keep its helps

@@ -263,6 +263,7 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         bool codes = false;
         int grow = 0;
         int shift = 0;
+        Font font;
     };
     std::vector<Pieza> piezas;
     piezas.reserve(s.controls().size());
@@ -272,6 +273,7 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         if (!c.visible())
             continue;
         Pieza p{&c, {}};
+        p.font = c.font();
         switch (c.kind()) {
         case ControlKind::Label:
             p.text = labelText(c.caption(), &p.codes);
@@ -302,6 +304,13 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                         hayCrecimiento = true;
                     }
                 }
+            } else if (c.kind() == ControlKind::Label) {
+                // A caption reads whole: a smaller face where the printer's font
+                // is wider than the one the layout was drawn for, cut only below 5 points.
+                constexpr double kMinimo = 5;
+                while (p.font.size > kMinimo && fit(p.text, c.width(), p.font) != p.text)
+                    p.font.size = std::max(kMinimo, p.font.size - 0.5);
+                p.text = fit(p.text, c.width(), p.font);
             } else {
                 p.text = fit(p.text, c.width(), c.font());
             }
@@ -364,7 +373,7 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 b.codes.push_back(0);
             }
             if (!p.text.isEmpty()) {
-                b.items.push_back(TextItem{g, p.text, c.font(), c.foreColor(), c.alignment(), c.wordWrap(),
+                b.items.push_back(TextItem{g, p.text, p.font, c.foreColor(), c.alignment(), c.wordWrap(),
                                            s.name(), c.name()});
                 b.codes.push_back(p.codes ? 1 : 0);
             }

@@ -1,8 +1,15 @@
 #include "platform/system/escritorio.h"
 
+#include <memory>
+
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
+
+#include "platform/system/procesos.h"
 
 namespace tesmira::sistema {
 
@@ -48,6 +55,35 @@ bool abrirUrl(const QUrl& url) {
 bool abrirDocumento(const QString& ruta) {
     if (!esDocumentoAbrible(ruta)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ruta).canonicalFilePath()));
+}
+
+void abrirConElEscritorio(const QString& ruta, std::function<void()> siFalla) {
+    auto fallo = [siFalla] {
+        if (siFalla) siFalla();
+    };
+    const QString abridor = resolverPrograma(QStringLiteral("xdg-open"));
+    if (abridor.isEmpty()) return fallo();
+    // The opener is watched, not detached: its exit status is the only word the
+    // desktop gives that nothing opens the file.
+    auto* p = new QProcess(QCoreApplication::instance());
+    p->setProgram(abridor);
+    p->setArguments({ruta});
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    auto reloj = std::make_shared<QElapsedTimer>();
+    reloj->start();
+    constexpr qint64 kPlazoFalloMs = 10000;
+    QObject::connect(p, &QProcess::finished, p, [p, reloj, fallo](int codigo, QProcess::ExitStatus estado) {
+        if ((estado != QProcess::NormalExit || codigo != 0) && reloj->elapsed() < kPlazoFalloMs) fallo();
+        p->deleteLater();
+    });
+    QObject::connect(p, &QProcess::errorOccurred, p, [p, fallo](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        fallo();
+        p->deleteLater();
+    });
+    p->start();
 }
 
 bool abrirCarpeta(const QString& ruta) {

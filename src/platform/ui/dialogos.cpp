@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -194,6 +196,16 @@ void informar(const QString& texto, const QString& titulo, Icono icono) {
 bool preguntarSiNo(const QString& texto, const QString& titulo, Respuesta porDefecto) {
     return dialogos().mensaje({titulo, texto, Icono::Pregunta, Botones::SiNo, porDefecto}) ==
            Respuesta::Si;
+}
+
+QTranslator* cargarTraduccionesQt() {
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(qt)) {
+        delete qt;
+        return nullptr;
+    }
+    return qt;
 }
 
 }  // namespace tesmira::ui

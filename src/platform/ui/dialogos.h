@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QPrinter;
+class QTranslator;
 class QWidget;
 
 namespace tesmira::ui {
@@ -54,5 +55,10 @@ void informar(const QString& texto, const QString& titulo = QStringLiteral("Info
               Icono icono = Icono::Informacion);
 bool preguntarSiNo(const QString& texto, const QString& titulo = QStringLiteral("Información"),
                    Respuesta porDefecto = Respuesta::Si);
+
+// Installs Qt's own Spanish texts, so its standard dialogs (files, printing) speak
+// Spanish. The translator installed (owned by the application), or nullptr when
+// the system has no Spanish texts for Qt.
+QTranslator* cargarTraduccionesQt();
 
 }  // namespace tesmira::ui

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFontMetricsF>
 
 #include "platform/report/format.h"
 #include "platform/report/layout.h"
@@ -149,6 +150,31 @@ TEST(InformeDisposicion, TextoMasAnchoQueSuControlSeCorta) {
     EXPECT_FALSE(t.isEmpty());
     EXPECT_TRUE(QString("Nombre muy largo de un proveedor cualquiera").startsWith(t));
     EXPECT_LT(t.size(), 20);
+}
+
+// Column titles drawn for a narrower face: a caption keeps every letter in a
+// smaller size, where a value is cut.
+TEST(InformeDisposicion, RotuloMasAnchoQueSuControlSeEscribeEnteroMasPequeno) {
+    struct Caso {
+        const char* texto;
+        int ancho;
+    } casos[] = {{"SUMINISTROS", 700}, {"Ded.", 300}, {"%Rec.", 400}, {"Total", 2000}};
+    for (const Caso& c : casos) {
+        Report r;
+        auto d = std::make_shared<RowList>(QStringList{"X"});
+        d->add({QString("x")});
+        r.setDataSource(d);
+        r.pageHeader().setHeight(300);
+        r.pageHeader().addLabel("LbTitulo", QString::fromLatin1(c.texto), {0, 0, c.ancho, 250}).setFontSize(8);
+        const Document doc = layOut(r);
+        const auto a = apariciones(doc, "LbTitulo");
+        ASSERT_EQ(a.size(), 1u) << c.texto;
+        EXPECT_EQ(a[0].item->text, QString::fromLatin1(c.texto));
+        const QFontMetricsF fm(toQFont(a[0].item->font));
+        EXPECT_LE(fm.horizontalAdvance(a[0].item->text), a[0].item->rect.width()) << c.texto;
+        EXPECT_LE(a[0].item->font.size, 8) << c.texto;
+        EXPECT_GE(a[0].item->font.size, 5) << c.texto;
+    }
 }
 
 TEST(InformeDisposicion, BandaSinMantenerJuntaSeParte) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include "platform/ui/dialogos_qt.h"
 #include "support/dialogos_guion.h"
@@ -171,4 +172,30 @@ TEST(Atajos, InformarYPreguntarSiNoPasanPorElServicio) {
     EXPECT_EQ(m[1].botones, Botones::SiNo);
     EXPECT_EQ(m[1].porDefecto, Respuesta::No);
     EXPECT_EQ(m[2].porDefecto, Respuesta::Si);
+}
+
+// The file and print dialogs come from Qt; its own Spanish texts replace the
+// English ones the user would otherwise read there.
+TEST(TraduccionesQt, LosDialogosEstandarHablanEspanol) {
+    struct Texto {
+        const char* contexto;
+        const char* original;
+    } textos[] = {
+        {"QFileDialog", "Look in:"},
+        {"QFileDialog", "File &name:"},
+        {"QPrintDialog", "Print to File (PDF)"},
+        {"QPrintDialog", "&Options >>"},
+        {"QPlatformTheme", "Cancel"},
+    };
+    for (const Texto& t : textos)
+        ASSERT_EQ(QCoreApplication::translate(t.contexto, t.original), QString::fromLatin1(t.original));
+    QTranslator* qt = tesmira::ui::cargarTraduccionesQt();
+    ASSERT_NE(qt, nullptr) << "faltan las traducciones de Qt al español";
+    for (const Texto& t : textos)
+        EXPECT_NE(QCoreApplication::translate(t.contexto, t.original), QString::fromLatin1(t.original))
+            << t.contexto << " " << t.original;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    // The other tests of this program keep Qt's own texts.
+    QCoreApplication::removeTranslator(qt);
+    delete qt;
 }
