@@ -59,10 +59,10 @@ FinImportacion ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QStr
 
 // The print dialog's opening as the panel prepares it.
 struct PeticionImprimir {
-    QString tag;         // kind letter + key
-    QString parametros;  // period,model,E,page,NIF validity,key
+    QString tag{};         // kind letter + key
+    QString parametros{};  // period,model,E,page,NIF validity,key
     // The Tag of "Domicilia el pago": "False", "True" or "1"; empty = left alone.
-    QString tagTipoDec;
+    QString tagTipoDec{};
     bool fueraDePantalla = false;
     // The forms panel's open return and its context (the 184 panel gives none);
     // they stay the panel's, alive while the dialog is open.

@@ -541,7 +541,7 @@ void Imprimir::despachar184(int boton) {
 
 void Imprimir::despachar425() {
     const QString tag = QStringLiteral("425, ,") + QString::number(estado.ModoImpresion);
-    if (!shell::AbrirVentana(QString::fromLatin1(ventana::PDF32Trim), {.tag = tag})) avisoNoDisponible();
+    if (!shell::AbrirVentana(QString::fromLatin1(ventana::PDF32Trim), {.tag = tag, .textoPublico = {}, .helpContextId = {}})) avisoNoDisponible();
 }
 
 void Imprimir::OpBorrador() {
@@ -590,7 +590,7 @@ bool Imprimir::eventFilter(QObject* o, QEvent* e) {
             int tecla = ke->key();
             const shell::AccionTecla a = shell::ProcesarTecla(tecla, ke->modifiers());
             if (a == shell::AccionTecla::Siguiente || a == shell::AccionTecla::Anterior) {
-                shell::moverFoco(a == shell::AccionTecla::Siguiente);
+                shell::moverFoco(c, a == shell::AccionTecla::Siguiente);
                 return true;
             }
         }

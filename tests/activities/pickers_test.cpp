@@ -175,7 +175,8 @@ TEST_F(PickersPrueba, TheShippedVatHeadingListServesAnActivityKey) {
                            "8612 Alquiler de locales industriales y otros alquileres no clasificados en otras partes"}));
     p.Aceptar(1);
     EXPECT_EQ(llamada.texto(1), "8612");
-    EXPECT_EQ(llamada.texto(2), "Alquiler de locales industriales y otros alquileres no clasificados en otras partes");
+    // The description field holds 40 characters: the picker writes what fits.
+    EXPECT_EQ(llamada.texto(2), "Alquiler de locales industriales y otros");
 
     // A section's key: the professions, not the business headings of the same number.
     const QList<act::ElementoPicker> profesiones = act::CargarEpigrafes("A05");

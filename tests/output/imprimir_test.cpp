@@ -98,7 +98,7 @@ TEST_F(DialogoImprimir, DirectDebitIsOfferedByItsTagAndTickedForOne) {
         EXPECT_EQ(d->OpTipoDec->isEnabled(), c.habilitada);
         EXPECT_EQ(d->OpTipoDec->isChecked(), c.marcada);
         EXPECT_EQ(d->estado.TipoDec, c.marcada);
-        if (c.habilitada) EXPECT_FALSE(d->ChPantalla->isEnabled());
+        if (c.habilitada) { EXPECT_FALSE(d->ChPantalla->isEnabled()); }
     }
 }
 

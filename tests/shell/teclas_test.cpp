@@ -299,7 +299,7 @@ TEST(Teclas, IntroMueveElFocoEnLaVentanaDeLaCaja) {
         QApplication::processEvents();
         ASSERT_EQ(v.ventana.focusWidget(), v.cmp[c.desde]) << c.nombre;
         QWidget* focoOtra = otra.focusWidget();
-        if (c.otraActiva) ASSERT_EQ(focoOtra, campoOtra) << c.nombre;
+        if (c.otraActiva) { ASSERT_EQ(focoOtra, campoOtra) << c.nombre; }
         QTest::keyClick(v.cmp[c.desde], Qt::Key(c.tecla));
         QApplication::processEvents();
         EXPECT_EQ(v.ventana.focusWidget(), v.cmp[c.hasta]) << c.nombre;

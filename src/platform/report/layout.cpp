@@ -258,7 +258,7 @@ QVariant Layouter::rawValue(const Control& c, int row, const Scope& scope) {
 
 Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues) {
     struct Pieza {
-        const Control* c;
+        const Control* c = nullptr;
         QString text;
         bool codes = false;
         int grow = 0;
@@ -272,7 +272,8 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         const Control& c = *up;
         if (!c.visible())
             continue;
-        Pieza p{&c, {}};
+        Pieza p{};
+        p.c = &c;
         p.font = c.font();
         switch (c.kind()) {
         case ControlKind::Label:
