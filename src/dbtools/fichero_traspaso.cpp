@@ -465,7 +465,8 @@ std::vector<db::Value> TablaAscMdb(const QString& valores, const QString& codigo
 void LectorTraspaso::anomalia(const QString& mensaje) const { throw AnomaliaTraspaso{codigo_, mensaje}; }
 
 bool LectorTraspaso::linea(QString& texto) {
-    const QByteArray b = entrada_.readLine(kMaxLineaTraspaso + 3);
+    // At most one byte more than a whole line of the largest size.
+    const QByteArray b = entrada_.readLine(kMaxLineaTraspaso + 4);
     if (b.isEmpty()) {
         if (entrada_.atEnd()) return false;
         throw shell::ErrorApl(db::err::kDiskFull,
@@ -473,19 +474,18 @@ bool LectorTraspaso::linea(QString& texto) {
     }
     ++numLinea_;
     leidos_ += b.size();
-    const QString inicio = QStringLiteral("El fichero del código ") + codigo_;
-    if (!b.endsWith("\r\n")) {
-        if (b.size() > kMaxLineaTraspaso)
-            anomalia(QStringLiteral("La línea ") + numeroLinea(numLinea_) + QStringLiteral(" del fichero del código ") +
-                     codigo_ + QStringLiteral(" es demasiado larga."));
-        anomalia(inicio + QStringLiteral(" está incompleto: su línea ") + numeroLinea(numLinea_) +
-                 QStringLiteral(" está cortada."));
-    }
+    auto enLinea = [this] {
+        return QStringLiteral("La línea ") + numeroLinea(numLinea_) + QStringLiteral(" del fichero del código ") + codigo_;
+    };
+    if (b.size() > kMaxLineaTraspaso + 2) anomalia(enLinea() + QStringLiteral(" es demasiado larga."));
+    if (b.endsWith('\n') && !b.endsWith("\r\n")) anomalia(enLinea() + QStringLiteral(" no termina en CR LF."));
+    if (!b.endsWith("\r\n"))
+        anomalia(QStringLiteral("El fichero del código ") + codigo_ + QStringLiteral(" está incompleto: su línea ") +
+                 numeroLinea(numLinea_) + QStringLiteral(" está cortada."));
     texto = texto::desdeWindows1252(b.left(b.size() - 2));
     for (const QChar c : texto)
         if (control(c) || indefinido(c))
-            anomalia(QStringLiteral("La línea ") + numeroLinea(numLinea_) + QStringLiteral(" del fichero del código ") +
-                     codigo_ + QStringLiteral(" tiene ") + caracterNoAdmitido() + QStringLiteral("."));
+            anomalia(enLinea() + QStringLiteral(" tiene ") + caracterNoAdmitido() + QStringLiteral("."));
     return true;
 }
 

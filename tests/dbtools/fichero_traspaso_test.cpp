@@ -391,6 +391,27 @@ TEST_F(TraspasoTest, UnTextoQueElFicheroNoLlevaNoSeExporta) {
     }
 }
 
+TEST_F(TraspasoTest, UnaLecturaLargaDaSuAvance) {
+    insertar(*shell::DbGen, "Contribuyentes", {{"Codigo", "A01"}, {"Apellido1", "Largo"}, {"Apl1", 1}});
+    constexpr int kSocios = 30000;
+    shell::DbApl->workspace().beginTrans();
+    for (int i = 1; i <= kSocios; ++i)
+        shell::DbApl->execute("INSERT INTO apl.Socios (Codigo, Nif, Apellido1) VALUES ('A01', ?, ?)",
+                              {QString::number(i), QString(50, QChar('a' + i % 26))});
+    shell::DbApl->workspace().commitTrans();
+    ASSERT_TRUE(TraspasoMdbAsc("A01", destino, 0, 0));
+    QFile f(destino + "A01.QOR");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_GT(f.size(), 3 << 20);
+    pruebas::DatosPrueba otra;
+    std::vector<qint64> avances;
+    TraspasoAscMdbCodigo(f, "A01", otra.gen(), otra.apl(), [&](qint64 leidos) { avances.push_back(leidos); });
+    ASSERT_GE(avances.size(), 3u);
+    for (size_t i = 1; i < avances.size(); ++i) EXPECT_GT(avances[i], avances[i - 1]);
+    EXPECT_LE(avances.back(), f.size());
+    EXPECT_EQ(pruebas::filasDe(otra.apl(), "Socios", "A01").size(), size_t(kSocios));
+}
+
 TEST_F(TraspasoTest, AvisoSobreUnFicheroExistente) {
     for (const char* c : {"A01", "A02", "A03"})
         insertar(*shell::DbGen, "Contribuyentes", {{"Codigo", c}, {"Apellido1", c}, {"Apl1", 1}});

@@ -326,6 +326,8 @@ TEST_F(ImportarTraspaso, FicherosHostilesNoCambianNingunCodigo) {
          "final indica 2."},
         {"cortado a media línea", original.chopped(2), "El fichero del código A01 está incompleto: su línea " +
                                                            QString::number(l0.size()) + " está cortada."},
+        {"saltos de línea sin CR", QByteArray(original).replace("\r\n", "\n"),
+         "La línea 1 del fichero del código A01 no termina en CR LF."},
         {"líneas tras el registro final", unir(l0 + QStringList{EncriptarASC("09-A01|x")}),
          "El fichero del código A01 tiene líneas después de su registro final (línea " +
              QString::number(l0.size() + 1) + ")."},
