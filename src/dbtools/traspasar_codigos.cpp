@@ -398,7 +398,7 @@ bool TraspasarCodigos::TraspasoAscMdb(const QString& codigos) {
         // The note of the header, shown before anything is checked further.
         {
             QByteArray l;
-            for (int i = 0; i < 4 && !f.atEnd(); ++i) l = f.readLine(kMaxLineaTraspaso);
+            for (int k = 0; k < 4 && !f.atEnd(); ++k) l = f.readLine(kMaxLineaTraspaso);
             if (l.startsWith("Incidencia=")) {
                 QString nota = texto::desdeWindows1252(l.mid(11)).trimmed();
                 if (!nota.isEmpty()) {

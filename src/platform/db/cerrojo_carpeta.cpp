@@ -62,15 +62,11 @@ FolderLock::FolderLock(const QString& carpeta, Mode modo) : modo_(modo) {
         t.fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (t.fd < 0) t.fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC);
         if (t.fd < 0) {
-            const int e = errno;
+            // A missing folder, or one where no file can be made: nobody can
+            // write its databases either, and opening them reports why.
             tenidos().erase(clave_);
-            // A folder where no file can be made cannot be written by anyone
-            // either: its databases are only read, nothing to keep apart.
-            if (modo == Mode::Shared && (e == EACCES || e == EROFS || e == EPERM)) {
-                clave_.clear();
-                return;
-            }
-            enUso(fichero);
+            clave_.clear();
+            return;
         }
     }
     const bool nuevo = t.compartidos == 0 && t.exclusivos == 0;
