@@ -3,6 +3,10 @@
 // TESMIRA_SMOKE=1). Beside each, a raw baseline: the same rows read or
 // written with prepared SQLite statements and the same lines written or read
 // with no conversion rules (column texts joined by "|", no substitution).
+// BM_ImportarFicheroGrande imports one large file (TESMIRA_MB_TRASPASO
+// megabytes of movements, 1024 for a file of the largest size accepted; 256
+// unless told, 4 in the smoke run) and reports the peak memory the import
+// added: it stays with one line, whatever the size of the file.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,10 +15,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QBuffer>
+
 #include "soporte.h"
 #include "dbtools/fichero_traspaso.h"
 #include "platform/db/basedatos.h"
 #include "platform/db/cotejo.h"
+#include "platform/text/codec.h"
 
 using namespace tesmira;
 using namespace tesmira::db;
@@ -127,11 +134,13 @@ void BM_Importar(benchmark::State& state) {
     Database& gen = ws.openDatabase(d.ruta("GEN24.MDB"), "gen");
     Database& apl = ws.openDatabase(d.ruta("QOR24.MDB"), "apl");
     for (auto _ : state) {
-        const dbtools::FicheroTraspasoCodigo f = dbtools::LeerFicheroTraspaso(d.fichero, kCodigo, gen, apl);
-        dbtools::TraspasoAscMdbCodigo(f, kCodigo, gen, apl);
+        QBuffer b(&d.fichero);
+        b.open(QIODevice::ReadOnly);
+        dbtools::TraspasoAscMdbCodigo(b, kCodigo, gen, apl);
     }
 }
 BENCHMARK(BM_Importar)->Unit(benchmark::kMillisecond);
+
 
 // The raw file of the same rows read back: split at CR LF and "|", each value
 // bound as text into a prepared insert, after one delete per table.
@@ -187,6 +196,75 @@ void BM_ImportarDirecto(benchmark::State& state) {
     sqlite3_close(db);
 }
 BENCHMARK(BM_ImportarDirecto)->Unit(benchmark::kMillisecond);
+
+// Resident memory in KiB: the peak since the last reset, or now.
+long memoriaKiB(const char* clave) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith(clave)) return l.mid(qstrlen(clave)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+void reiniciarPico() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// The code's file with its movements repeated, each with a counter of its own,
+// until it holds `megas` megabytes; written to disk line by line.
+qint64 ficheroGrande(const Datos& d, const QString& ruta, qint64 megas) {
+    const QList<QByteArray> lineas = d.fichero.split('\n');
+    auto claro = [](const QByteArray& l) { return dbtools::DesencriptarASC(texto::desdeWindows1252(l.trimmed())); };
+    const QStringList items = claro(lineas[6 + 8]).mid(3).split('|');
+    QStringList valores;
+    for (int i = 6 + 15; i < lineas.size() && valores.isEmpty(); ++i)
+        if (claro(lineas[i]).startsWith(QLatin1String("08-"))) valores = claro(lineas[i]).mid(3).split('|');
+    const int contador = items.indexOf(QStringLiteral("N\u00B7Contador"));
+    if (contador < 0) throw std::runtime_error("no Contador in the descriptor of Movimientos");
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    for (int i = 0; i < 6 + 15; ++i) f.write(lineas[i] + "\n");
+    qint64 filas = 0;
+    QStringList v = valores;
+    while (f.size() < megas << 20) {
+        v[contador] = QString::number(++filas);
+        f.write(texto::aWindows1252(dbtools::EncriptarASC(QStringLiteral("08-") + v.join(QLatin1Char('|')))) + "\r\n");
+    }
+    f.write("Fin=0;0;0;0;0;0;0;0;" + QByteArray::number(filas) + ";0;0;0;0;0;0\r\n");
+    return f.size();
+}
+
+void BM_ImportarFicheroGrande(benchmark::State& state) {
+    Datos& d = datos();
+    const qint64 megas = humo() ? 4 : qMax(1, qEnvironmentVariableIsSet("TESMIRA_MB_TRASPASO")
+                                                  ? qEnvironmentVariableIntValue("TESMIRA_MB_TRASPASO")
+                                                  : 256);
+    const QString ruta = d.ruta("grande.QOR");
+    const qint64 bytes = ficheroGrande(d, ruta, megas);
+    Workspace ws;
+    Database& gen = ws.openDatabase(d.ruta("GEN24.MDB"), "gen");
+    Database& apl = ws.openDatabase(d.ruta("QOR24.MDB"), "apl");
+    long pico = 0, antes = 0;
+    for (auto _ : state) {
+        reiniciarPico();
+        antes = memoriaKiB("VmRSS:");
+        QFile f(ruta);
+        f.open(QIODevice::ReadOnly);
+        dbtools::TraspasoAscMdbCodigo(f, kCodigo, gen, apl);
+        pico = qMax(pico, memoriaKiB("VmHWM:"));
+    }
+    // Run alone (--benchmark_filter=Grande) for the process's own peak: freed
+    // memory of earlier benchmarks is reused without showing.
+    state.counters["fichero_MB"] = double(bytes) / (1 << 20);
+    state.counters["pico_proceso_MB"] = double(pico) / 1024;
+    state.counters["pico_anadido_MB"] = double(pico - antes) / 1024;
+    QFile::remove(ruta);
+    // The other benchmarks find the code as it was.
+    QBuffer b(&d.fichero);
+    b.open(QIODevice::ReadOnly);
+    dbtools::TraspasoAscMdbCodigo(b, kCodigo, gen, apl);
+}
+BENCHMARK(BM_ImportarFicheroGrande)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

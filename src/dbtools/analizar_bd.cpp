@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/db/cerrojo_carpeta.h"
 #include "platform/db/cotejo.h"
 #include "platform/text/formato.h"
 #include "platform/ui/cursor_espera.h"
@@ -397,6 +398,9 @@ void AnalizarBD::OpAnalizar(bool mostrarMensaje) {
     bool limpio = true;
     try {
         ui::CursorEspera espera;
+        // Nobody else may have the folder open while its files are mended and
+        // replaced.
+        const db::FolderLock solo(QFileInfo(rutaGen).absolutePath(), db::FolderLock::Mode::Exclusive);
         if (!AbrirBD()) {
             ui::cursorNormal();
             ocupado_ = false;

@@ -18,8 +18,9 @@ namespace tesmira::dbtools {
 namespace {
 
 // Header lines before the descriptors: "[Control]", Identificador, Nombre,
-// Incidencia and the number of tables.
-constexpr int kLineasCabecera = 5;
+// Incidencia, Formato and the number of tables.
+constexpr int kLineasCabecera = 6;
+constexpr int kLineaIncidencia = 4;
 const QString kIncidencia = QStringLiteral("Incidencia=");
 
 QPlainTextEdit* textoFijo(QWidget* padre, const QString& nombre, const QString& texto) {
@@ -52,6 +53,12 @@ QString TextoIncidencia(const QString& respuesta) {
     t.replace(QStringLiteral("\r\n"), QStringLiteral("¬"));
     t.replace(u'\r', u'¬');
     t.replace(u'\n', u'¬');
+    // The importer refuses a line holding any other control character or an
+    // undefined byte.
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || c.unicode() == 0x81 || c.unicode() == 0x8D || c.unicode() == 0x8F ||
+            c.unicode() == 0x90 || c.unicode() == 0x9D)
+            c = u' ';
     return t;
 }
 
@@ -59,7 +66,7 @@ QByteArray PonerIncidencia(const QByteArray& fichero, const QString& incidencia)
     // Only the header's line: a row holding the same text stays as it is.
     const QByteArray marca = "\r\n" + kIncidencia.toLatin1();
     qsizetype finCabecera = 0;
-    for (int n = 0; n < kLineasCabecera && finCabecera >= 0; ++n) {
+    for (int n = 0; n < kLineaIncidencia && finCabecera >= 0; ++n) {
         finCabecera = fichero.indexOf("\r\n", finCabecera);
         if (finCabecera >= 0) finCabecera += 2;
     }

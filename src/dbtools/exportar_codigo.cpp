@@ -1,8 +1,11 @@
 #include "dbtools/exportar_codigo.h"
 
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "dbtools/envio_soporte.h"
@@ -134,7 +137,12 @@ int ExportarCodigo(mnt::VentanaMnt& entradaDatos) {
     try {
         ui::CursorEspera espera;
         const QString codigo = entradaDatos.texto(0).trimmed();
-        const QString carpeta = CarpetaTraspasos();
+        // A folder of its own in the private temporary folder: a file the user
+        // exported to the transfer folder stays as it was.
+        const QString temporal = shell::DirectorioTemporal();
+        std::unique_ptr<QTemporaryDir> trabajo;
+        if (!temporal.isEmpty()) trabajo = std::make_unique<QTemporaryDir>(temporal + QStringLiteral("soporte-XXXXXX"));
+        const QString carpeta = trabajo && trabajo->isValid() ? shell::ConBarraFinal(trabajo->path()) : QString();
         if (carpeta.isEmpty()) {
             resultado = -7777;
             mensajeFallo(resultado);
@@ -242,9 +250,11 @@ bool ExportarCodigoUpLoad_NET(const QString& ficheroLocal, const QString& nombre
 }
 
 bool ExportarCodigoUpLoad_FTP(const QString& nombreSubida, const QByteArray& contenido) {
-    const QString carpeta = CarpetaTraspasos();
-    if (carpeta.isEmpty()) return false;
-    return subirConCopiaLocal(carpeta + nombreSubida, nombreSubida, contenido);
+    const QString temporal = shell::DirectorioTemporal();
+    if (temporal.isEmpty()) return false;
+    QTemporaryDir trabajo(temporal + QStringLiteral("soporte-XXXXXX"));
+    if (!trabajo.isValid()) return false;
+    return subirConCopiaLocal(shell::ConBarraFinal(trabajo.path()) + nombreSubida, nombreSubida, contenido);
 }
 
 bool ExportarCodigoUpLoad_GET(const QString& nombreSubida, const QByteArray& contenido) {

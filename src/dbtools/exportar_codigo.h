@@ -28,9 +28,11 @@ net::OpcionesRed& opcionesRedSoporte();
 using EscritorTraspaso = std::function<bool(const QString& codigo, const QString& carpeta)>;
 EscritorTraspaso& escritorTraspasoSoporte();
 
-// Runs the export on the taxpayer shown (already saved). The result code: -7777
-// folder, -8888 empty file, -9999 not found on the server, 0 upload failed or
-// stored empty, above 0 the stored size; 0 too when the export stopped silently.
+// Runs the export on the taxpayer shown (already saved); the file to send is
+// written in a folder of its own in the private temporary folder, which goes
+// with it. The result code: -7777 that folder could not be made, -8888 empty
+// file, -9999 not found on the server, 0 upload failed or stored empty, above
+// 0 the stored size; 0 too when the export stopped silently.
 int ExportarCodigo(mnt::VentanaMnt& entradaDatos);
 
 // Sends `contenido` by the way named ("NET", "GET", "FTP"); any other way: false.
@@ -42,7 +44,8 @@ bool ExportarCodigoUpLoad_NET(const QString& ficheroLocal, const QString& nombre
 // An HTTPS POST of codigocli and contenido, form-encoded, to the support web
 // address + "/exportar/exportar.php"; true when the answer holds "OK".
 bool ExportarCodigoUpLoad_GET(const QString& nombreSubida, const QByteArray& contenido);
-// As NET, with its local copy as the upload name in the transfer folder.
+// As NET, with its local copy under the upload name in a folder of its own in
+// the private temporary folder.
 bool ExportarCodigoUpLoad_FTP(const QString& nombreSubida, const QByteArray& contenido);
 
 // Puts the export behind "Exportar" of the taxpayer window.

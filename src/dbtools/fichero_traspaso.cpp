@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QBuffer>
+
 #include "maintenance/consultas.h"
 #include "platform/text/codec.h"
 #include "shell/ajustes.h"
@@ -15,12 +17,33 @@ namespace tesmira::dbtools {
 namespace {
 
 const QString kSaltoEscapado = QStringLiteral("]:[");
-const QString kBarraEscapada = QStringLiteral("]\u00A6[");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMarcaN = QStringLiteral("N\u00B7");
 const QString kMarcaF = QStringLiteral("F\u00B7");
 const QString kMarcaA = QStringLiteral("A\u00B7");
 const QString kMarcaM = QStringLiteral("M\u00B7");
+
+const QString kFormato = QStringLiteral("Formato=");
+const QString kFin = QStringLiteral("Fin=");
+
+// The five bytes Windows-1252 leaves undefined, as the codec decodes them.
+bool indefinido(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
+}
+bool control(QChar c) { return c.unicode() < 0x20; }
+
+bool esSustituto(QChar c) {
+    for (const auto& p : ParesSustitucion())
+        if (p.second[0] == c) return true;
+    return false;
+}
+
+QString numeroLinea(qint64 n) { return QString::number(n); }
+
+QString caracterNoAdmitido() {
+    return QStringLiteral("un carácter que no se admite (de control, o que no existe en Windows-1252)");
+}
 
 QString prefijo(int numero) { return QStringLiteral("%1-").arg(numero, 2, 10, QLatin1Char('0')); }
 
@@ -240,14 +263,73 @@ QString DescriptorTabla(const db::TableDef& tabla) {
     return items.join(QLatin1Char('|'));
 }
 
+QString EscaparTexto(const QString& texto) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QString s;
+    s.reserve(texto.size() + 8);
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto[i];
+        if (c == QLatin1Char('\r') && i + 1 < n && texto[i + 1] == QLatin1Char('\n')) {
+            s += kSaltoEscapado;
+            ++i;
+        } else if (c == QLatin1Char(']') || c == QLatin1Char('|') || control(c) || indefinido(c) || esSustituto(c)) {
+            const auto b = static_cast<unsigned char>(texto::aWindows1252(QString(c))[0]);
+            s += QLatin1Char(']');
+            s += QLatin1Char(kHex[b >> 4]);
+            s += QLatin1Char(kHex[b & 15]);
+            s += QLatin1Char('[');
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
+std::optional<QString> DesescaparTexto(const QString& texto) {
+    if (!texto.contains(QLatin1Char(']'))) return texto;
+    auto hex = [](QChar c) -> int {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('F')) return c.unicode() - 'A' + 10;
+        return -1;
+    };
+    QString s;
+    s.reserve(texto.size());
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto[i];
+        if (c != QLatin1Char(']')) {
+            s += c;
+            continue;
+        }
+        if (i + 2 < n && texto[i + 1] == QLatin1Char(':') && texto[i + 2] == QLatin1Char('[')) {
+            s += kCrLf;
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= n || texto[i + 3] != QLatin1Char('[')) return std::nullopt;
+        const int alto = hex(texto[i + 1]), bajo = hex(texto[i + 2]);
+        if (alto < 0 || bajo < 0) return std::nullopt;
+        s += texto::desdeWindows1252(QByteArray(1, static_cast<char>(alto * 16 + bajo)));
+        i += 3;
+    }
+    return s;
+}
+
+bool TextoTraspasable(const QString& texto, bool memo) {
+    if (!texto::representableEnWindows1252(texto)) return false;
+    for (const QChar c : texto) {
+        if (indefinido(c)) return false;
+        if (control(c) && !(memo && (c == QLatin1Char('\r') || c == QLatin1Char('\n')))) return false;
+    }
+    return true;
+}
+
 QString ValorDelCampo(const db::Value& valor, db::FieldType tipo) {
     if (esNumero(tipo)) return textoNumero(valor);
     if (tipo == db::FieldType::DateTime) return textoFecha(valor);
     if (valor.isNull()) return QStringLiteral(" ");
-    QString s = valor.toString();
-    s.replace(QLatin1Char('|'), kBarraEscapada);
-    s.replace(kCrLf, kSaltoEscapado);
-    return s;
+    return EscaparTexto(valor.toString());
 }
 
 std::optional<db::Value> LeerValorCampo(const QString& texto, const QString& marca, const db::FieldDef& destino) {
@@ -255,8 +337,9 @@ std::optional<db::Value> LeerValorCampo(const QString& texto, const QString& mar
     QString t = texto;
     if (esTexto) {
         if (t.isEmpty()) t = QStringLiteral(" ");
-        t.replace(kSaltoEscapado, kCrLf);
-        t.replace(kBarraEscapada, QStringLiteral("|"));
+        auto d = DesescaparTexto(t);
+        if (!d) return std::nullopt;
+        t = std::move(*d);
     }
     if (esNumero(destino.type)) {
         if (t.isEmpty() && marca == kMarcaN) t = QStringLiteral("0");
@@ -274,12 +357,20 @@ std::optional<db::Value> LeerValorCampo(const QString& texto, const QString& mar
     }
 }
 
-void TablaMdbAsc(db::Database& bd, QIODevice& fichero, const QString& codigo, int numero, const QString& tabla) {
+QString TextoNoTraspasable::mensaje() const {
+    return QStringLiteral("El campo ") + campo + QStringLiteral(" de la tabla ") + tabla +
+           QStringLiteral(" del código ") + codigo +
+           QStringLiteral(" tiene caracteres que el fichero de traspaso no puede llevar (de control, o que no "
+                          "existen en Windows-1252).\r\rEl código ") +
+           codigo + QStringLiteral(" no se exportará.");
+}
+
+int TablaMdbAsc(db::Database& bd, QIODevice& fichero, const QString& codigo, int numero, const QString& tabla) {
     // Stored returns never travel (their key is not the bare code).
-    if (numero == kTablaLiquidaciones || !bd.hasTable(tabla)) return;
+    if (numero == kTablaLiquidaciones || !bd.hasTable(tabla)) return 0;
     const db::TableDef def = bd.tableDef(tabla);
     const auto campos = camposEnFichero(def);
-    if (campos.empty()) return;
+    if (campos.empty()) return 0;
     QStringList columnas;
     for (const db::FieldDef* f : campos) columnas << db::Database::quote(f->name);
     db::Recordset rs = bd.openRecordset(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
@@ -288,14 +379,22 @@ void TablaMdbAsc(db::Database& bd, QIODevice& fichero, const QString& codigo, in
                                         {codigo}, db::RecordsetType::Snapshot);
     const QString cabeza = prefijo(numero);
     QString linea;
+    int filas = 0;
     for (; !rs.eof(); rs.moveNext()) {
         linea = cabeza;
         for (int i = 0; i < static_cast<int>(campos.size()); ++i) {
             if (i) linea += QLatin1Char('|');
-            linea += ValorDelCampo(rs.value(i), campos[i]->type);
+            const db::Value v = rs.value(i);
+            const db::FieldType tipo = campos[i]->type;
+            if ((tipo == db::FieldType::Text || tipo == db::FieldType::Memo) && !v.isNull() &&
+                !TextoTraspasable(v.toString(), tipo == db::FieldType::Memo))
+                throw TextoNoTraspasable{tabla, codigo, campos[i]->name};
+            linea += ValorDelCampo(v, tipo);
         }
         escribirLinea(fichero, EncriptarASC(linea));
+        ++filas;
     }
+    return filas;
 }
 
 void EscribirFicheroTraspaso(db::Database& gen, db::Database& apl, const QString& codigo, QIODevice& salida) {
@@ -307,12 +406,15 @@ void EscribirFicheroTraspaso(db::Database& gen, db::Database& apl, const QString
                                              {codigo}, db::RecordsetType::Snapshot);
         if (!rs.eof()) nombre = mnt::NombreCompleto(rs);
     }
-    // The header is read line by line: no breaks inside it.
-    nombre.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The header is read line by line and checked like the rest: no control
+    // characters in it.
+    for (QChar& c : nombre)
+        if (control(c) || indefinido(c)) c = QLatin1Char(' ');
     escribirLinea(salida, QStringLiteral("[Control]"));
     escribirLinea(salida, QStringLiteral("Identificador=") + IdentificadorTraspaso());
     escribirLinea(salida, QStringLiteral("Nombre=") + nombre);
     escribirLinea(salida, QStringLiteral("Incidencia="));
+    escribirLinea(salida, kFormato + QString::number(kFormatoTraspaso));
     escribirLinea(salida, QString::number(kTablasTraspaso));
     const QStringList tablas = TablasTraspaso();
     for (int k = 0; k < kTablasTraspaso; ++k) {
@@ -320,60 +422,106 @@ void EscribirFicheroTraspaso(db::Database& gen, db::Database& apl, const QString
         const QString d = bd.hasTable(tablas[k]) ? DescriptorTabla(bd.tableDef(tablas[k])) : tablas[k].toUpper();
         escribirLinea(salida, EncriptarASC(prefijo(k) + d));
     }
+    QStringList filas;
     for (int k = 0; k < kTablasTraspaso; ++k)
-        TablaMdbAsc(BaseDeTabla(gen, apl, tablas[k]), salida, codigo, k, tablas[k]);
+        filas << QString::number(TablaMdbAsc(BaseDeTabla(gen, apl, tablas[k]), salida, codigo, k, tablas[k]));
+    escribirLinea(salida, kFin + filas.join(QLatin1Char(';')));
 }
 
-void TablaAscMdb(const QString& valores, const QString& codigo, FicheroTraspasoCodigo::Tabla& tabla) {
+std::vector<db::Value> TablaAscMdb(const QString& valores, const QString& codigo,
+                                   const FicheroTraspasoCodigo::Tabla& tabla, qint64 linea) {
     QStringList piezas;
     shell::TrocearTexto(valores, QLatin1Char('|'), piezas);
-    if (piezas.size() != tabla.items.size() || tabla.campos.isEmpty()) throw AnomaliaTraspaso{tabla.nombre};
+    if (piezas.size() != tabla.items.size() || tabla.campos.isEmpty()) throw AnomaliaTraspaso{tabla.nombre, {}};
     std::vector<db::Value> fila(tabla.campos.size());
     for (int i = 0; i < piezas.size(); ++i) {
         const int c = tabla.campoDeItem[i];
         if (c < 0 || c == tabla.campoCodigo) continue;
-        auto v = LeerValorCampo(piezas[i], tabla.items[i].left(2), tabla.defs[c]);
-        if (!v) throw AnomaliaTraspaso{tabla.nombre};
+        const db::FieldDef& def = tabla.defs[c];
+        auto v = LeerValorCampo(piezas[i], tabla.items[i].left(2), def);
+        if (!v) throw AnomaliaTraspaso{tabla.nombre, {}};
+        if (v->kind() == db::Value::Kind::Text &&
+            !TextoTraspasable(v->toString(), def.type == db::FieldType::Memo))
+            throw AnomaliaTraspaso{tabla.nombre, QStringLiteral("La línea ") + numeroLinea(linea) +
+                                                     QStringLiteral(" del fichero del código ") + codigo +
+                                                     QStringLiteral(" tiene en el campo ") + def.name +
+                                                     QStringLiteral(" de ") + tabla.nombre + QStringLiteral(" ") +
+                                                     caracterNoAdmitido() + QStringLiteral(".")};
+        if (def.isCounter() && !v->isNull() && v->toInt() >= kMaxContadorTraspaso)
+            throw AnomaliaTraspaso{
+                tabla.nombre, QStringLiteral("La línea ") + numeroLinea(linea) +
+                                  QStringLiteral(" del fichero del código ") + codigo +
+                                  QStringLiteral(" lleva en el campo ") + def.name + QStringLiteral(" de ") +
+                                  tabla.nombre + QStringLiteral(" el valor ") + v->toString() +
+                                  QStringLiteral(", fuera del rango de los contadores (hasta ") +
+                                  QString::number(kMaxContadorTraspaso - 1) + QStringLiteral(").")};
         fila[c] = std::move(*v);
     }
     // A row always belongs to the code being imported.
     fila[tabla.campoCodigo] = db::Value(codigo);
-    tabla.filas.push_back(std::move(fila));
+    return fila;
 }
 
-FicheroTraspasoCodigo LeerFicheroTraspaso(const QByteArray& bytes, const QString& codigo, db::Database& gen,
-                                          db::Database& apl) {
-    const QString fichero = codigo;
-    if (bytes.size() > kMaxFicheroTraspaso || !bytes.endsWith("\r\n")) throw AnomaliaTraspaso{fichero};
-    std::vector<QByteArrayView> lineas;
-    for (qsizetype desde = 0; desde < bytes.size();) {
-        const qsizetype fin = bytes.indexOf("\r\n", desde);
-        if (fin - desde > kMaxLineaTraspaso) throw AnomaliaTraspaso{fichero};
-        lineas.emplace_back(bytes.constData() + desde, fin - desde);
-        desde = fin + 2;
+void LectorTraspaso::anomalia(const QString& mensaje) const { throw AnomaliaTraspaso{codigo_, mensaje}; }
+
+bool LectorTraspaso::linea(QString& texto) {
+    // At most one byte more than a whole line of the largest size.
+    const QByteArray b = entrada_.readLine(kMaxLineaTraspaso + 4);
+    if (b.isEmpty()) {
+        if (entrada_.atEnd()) return false;
+        throw shell::ErrorApl(db::err::kDiskFull,
+                              QStringLiteral("No se ha podido leer el fichero: ") + entrada_.errorString());
     }
-    auto linea = [&](size_t i) { return texto::desdeWindows1252(lineas[i].toByteArray()); };
-    FicheroTraspasoCodigo f;
-    if (lineas.size() < 5 || linea(0) != QLatin1String("[Control]")) throw AnomaliaTraspaso{fichero};
-    const QString id = linea(1), nombre = linea(2), incidencia = linea(3);
-    if (id != QStringLiteral("Identificador=") + IdentificadorTraspaso() || !nombre.startsWith(QLatin1String("Nombre=")) ||
-        !incidencia.startsWith(QLatin1String("Incidencia=")))
-        throw AnomaliaTraspaso{fichero};
-    f.identificador = id.mid(14);
-    f.nombre = nombre.mid(7);
-    f.incidencia = incidencia.mid(11).trimmed();
+    ++numLinea_;
+    leidos_ += b.size();
+    auto enLinea = [this] {
+        return QStringLiteral("La línea ") + numeroLinea(numLinea_) + QStringLiteral(" del fichero del código ") + codigo_;
+    };
+    if (b.size() > kMaxLineaTraspaso + 2) anomalia(enLinea() + QStringLiteral(" es demasiado larga."));
+    if (b.endsWith('\n') && !b.endsWith("\r\n")) anomalia(enLinea() + QStringLiteral(" no termina en CR LF."));
+    if (!b.endsWith("\r\n"))
+        anomalia(QStringLiteral("El fichero del código ") + codigo_ + QStringLiteral(" está incompleto: su línea ") +
+                 numeroLinea(numLinea_) + QStringLiteral(" está cortada."));
+    texto = texto::desdeWindows1252(b.left(b.size() - 2));
+    for (const QChar c : texto)
+        if (control(c) || indefinido(c))
+            anomalia(enLinea() + QStringLiteral(" tiene ") + caracterNoAdmitido() + QStringLiteral("."));
+    return true;
+}
+
+LectorTraspaso::LectorTraspaso(QIODevice& entrada, const QString& codigo, db::Database& gen, db::Database& apl)
+    : entrada_(entrada), codigo_(codigo), filas_(kTablasTraspaso, 0) {
+    const QString fichero = codigo;
+    QString cabecera[6];
+    for (int i = 0; i < 6; ++i)
+        if (!linea(cabecera[i])) throw AnomaliaTraspaso{fichero, {}};
+    const QString &primera = cabecera[0], &id = cabecera[1], &nombre = cabecera[2], &incidencia = cabecera[3];
+    if (primera != QLatin1String("[Control]") || id != QStringLiteral("Identificador=") + IdentificadorTraspaso() ||
+        !nombre.startsWith(QLatin1String("Nombre=")) || !incidencia.startsWith(QLatin1String("Incidencia=")))
+        throw AnomaliaTraspaso{fichero, {}};
+    if (!cabecera[4].startsWith(kFormato))
+        anomalia(QStringLiteral("El fichero del código ") + codigo +
+                 QStringLiteral(" es de una versión anterior del programa y no se puede importar.\r\r"
+                                "Expórtelo de nuevo con esta versión del programa."));
+    if (cabecera[4] != kFormato + QString::number(kFormatoTraspaso))
+        anomalia(QStringLiteral("El fichero del código ") + codigo +
+                 QStringLiteral(" es de otra versión del programa y no se puede importar."));
+    f_.identificador = id.mid(14);
+    f_.nombre = nombre.mid(7);
+    f_.incidencia = incidencia.mid(11).trimmed();
     bool ok = false;
-    f.numTablas = (QStringLiteral("0") + linea(4)).toInt(&ok);
-    if (!ok || f.numTablas != kTablasTraspaso || lineas.size() < 5 + static_cast<size_t>(kTablasTraspaso))
-        throw AnomaliaTraspaso{fichero};
+    f_.numTablas = (QStringLiteral("0") + cabecera[5]).toInt(&ok);
+    if (!ok || f_.numTablas != kTablasTraspaso) throw AnomaliaTraspaso{fichero, {}};
 
     const QStringList tablas = TablasTraspaso();
-    f.tablas.resize(kTablasTraspaso);
+    f_.tablas.resize(kTablasTraspaso);
     for (int k = 0; k < kTablasTraspaso; ++k) {
-        const QString d = DesencriptarASC(linea(5 + k));
-        if (!d.startsWith(prefijo(k))) throw AnomaliaTraspaso{tablas[k]};
-        f.descriptores << d.mid(3);
-        FicheroTraspasoCodigo::Tabla& t = f.tablas[k];
+        QString l;
+        if (!linea(l)) throw AnomaliaTraspaso{fichero, {}};
+        const QString d = DesencriptarASC(l);
+        if (!d.startsWith(prefijo(k))) throw AnomaliaTraspaso{tablas[k], {}};
+        f_.descriptores << d.mid(3);
+        FicheroTraspasoCodigo::Tabla& t = f_.tablas[k];
         t.nombre = tablas[k];
         db::Database& bd = BaseDeTabla(gen, apl, tablas[k]);
         if (k == kTablaLiquidaciones || !bd.hasTable(tablas[k])) continue;
@@ -406,23 +554,91 @@ FicheroTraspasoCodigo LeerFicheroTraspaso(const QByteArray& bytes, const QString
             t.defs.clear();
         }
     }
-
-    for (size_t i = 5 + kTablasTraspaso; i < lineas.size(); ++i) {
-        if (lineas[i].isEmpty()) continue;
-        const QString l = DesencriptarASC(linea(i));
-        bool esNum = false;
-        const int t = l.left(2).toInt(&esNum);
-        if (l.size() < 3 || !l[0].isDigit() || !l[1].isDigit() || l[2] != QLatin1Char('-') || !esNum || t < 0 ||
-            t >= kTablasTraspaso)
-            throw AnomaliaTraspaso{fichero};
-        if (t == kTablaLiquidaciones) throw AnomaliaTraspaso{tablas[t]};
-        TablaAscMdb(l.mid(3), codigo, f.tablas[t]);
-    }
-    return f;
 }
 
-void TraspasoAscMdbCodigo(const FicheroTraspasoCodigo& f, const QString& codigo, db::Database& gen,
-                          db::Database& apl, const std::function<void(int)>& trasFila) {
+void LectorTraspaso::comprobarFin(const QString& registro) {
+    const QString inicio = QStringLiteral("El fichero del código ") + codigo_;
+    const QStringList cuentas = registro.mid(kFin.size()).split(QLatin1Char(';'));
+    if (cuentas.size() != kTablasTraspaso)
+        anomalia(inicio + QStringLiteral(" tiene un registro final que no se entiende (línea ") +
+                 numeroLinea(numLinea_) + QStringLiteral(")."));
+    for (int k = 0; k < kTablasTraspaso; ++k) {
+        bool ok = !cuentas[k].isEmpty();
+        for (const QChar c : cuentas[k]) ok = ok && c.unicode() >= '0' && c.unicode() <= '9';
+        const qint64 n = ok ? cuentas[k].toLongLong(&ok) : -1;
+        if (!ok)
+            anomalia(inicio + QStringLiteral(" tiene un registro final que no se entiende (línea ") +
+                     numeroLinea(numLinea_) + QStringLiteral(")."));
+        if (n != filas_[k])
+            anomalia(inicio + QStringLiteral(" está incompleto o alterado: la tabla ") + f_.tablas[k].nombre +
+                     QStringLiteral(" tiene ") + QString::number(filas_[k]) +
+                     QStringLiteral(" registros y su registro final indica ") + QString::number(n) +
+                     QStringLiteral("."));
+    }
+    QString resto;
+    while (linea(resto))
+        if (!resto.isEmpty())
+            anomalia(inicio + QStringLiteral(" tiene líneas después de su registro final (línea ") +
+                     numeroLinea(numLinea_) + QStringLiteral(")."));
+    terminado_ = true;
+}
+
+bool LectorTraspaso::siguiente(int& t, std::vector<db::Value>& fila) {
+    if (terminado_) return false;
+    QString l;
+    for (;;) {
+        if (!linea(l))
+            anomalia(QStringLiteral("El fichero del código ") + codigo_ +
+                     QStringLiteral(" está incompleto: le falta el registro final."));
+        if (l.isEmpty()) continue;
+        if (l.startsWith(kFin)) {
+            comprobarFin(l);
+            return false;
+        }
+        const QString d = DesencriptarASC(l);
+        bool esNum = false;
+        t = d.left(2).toInt(&esNum);
+        if (d.size() < 3 || !d[0].isDigit() || !d[1].isDigit() || d[2] != QLatin1Char('-') || !esNum || t < 0 ||
+            t >= kTablasTraspaso)
+            throw AnomaliaTraspaso{codigo_, {}};
+        if (t == kTablaLiquidaciones) throw AnomaliaTraspaso{f_.tablas[t].nombre, {}};
+        fila = TablaAscMdb(d.mid(3), codigo_, f_.tablas[t], numLinea_);
+        ++filas_[t];
+        return true;
+    }
+}
+
+FicheroTraspasoCodigo LeerFicheroTraspaso(const QByteArray& bytes, const QString& codigo, db::Database& gen,
+                                          db::Database& apl) {
+    QBuffer b;
+    b.setData(bytes);
+    b.open(QIODevice::ReadOnly);
+    LectorTraspaso lector(b, codigo, gen, apl);
+    int t = 0;
+    std::vector<db::Value> fila;
+    while (lector.siguiente(t, fila)) {
+    }
+    return lector.fichero();
+}
+
+void TraspasoAscMdbCodigo(QIODevice& entrada, const QString& codigo, db::Database& gen, db::Database& apl,
+                          const std::function<void(qint64)>& progreso, const std::function<void(int)>& trasFila) {
+    LectorTraspaso lector(entrada, codigo, gen, apl);
+    const FicheroTraspasoCodigo& f = lector.fichero();
+    std::vector<QString> sql(kTablasTraspaso);
+    for (int k = 0; k < kTablasTraspaso; ++k) {
+        const FicheroTraspasoCodigo::Tabla& t = f.tablas[k];
+        if (t.campos.isEmpty()) continue;
+        db::Database& bd = BaseDeTabla(gen, apl, t.nombre);
+        QStringList columnas, marcas;
+        for (const QString& c : t.campos) {
+            columnas << db::Database::quote(c);
+            marcas << QStringLiteral("?");
+        }
+        sql[k] = QStringLiteral("INSERT INTO ") + bd.table(t.nombre) + QStringLiteral(" (") +
+                 columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                 marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
+    }
     db::Workspace& ws = gen.workspace();
     ws.beginTrans();
     try {
@@ -433,21 +649,18 @@ void TraspasoAscMdbCodigo(const FicheroTraspasoCodigo& f, const QString& codigo,
             if (!bd.hasTable(nombre)) continue;
             bd.execute(QStringLiteral("DELETE FROM ") + bd.table(nombre) + QStringLiteral(" WHERE Codigo = ?"), {codigo});
         }
+        // Rows are written as they are read: a later anomaly rolls them back.
         int hechas = 0;
-        for (const FicheroTraspasoCodigo::Tabla& t : f.tablas) {
-            if (t.filas.empty()) continue;
-            db::Database& bd = BaseDeTabla(gen, apl, t.nombre);
-            QStringList columnas, marcas;
-            for (const QString& c : t.campos) {
-                columnas << db::Database::quote(c);
-                marcas << QStringLiteral("?");
-            }
-            const QString sql = QStringLiteral("INSERT INTO ") + bd.table(t.nombre) + QStringLiteral(" (") +
-                                columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
-            for (const auto& fila : t.filas) {
-                bd.execute(sql, fila);
-                if (trasFila) trasFila(++hechas);
+        int t = 0;
+        std::vector<db::Value> fila;
+        constexpr qint64 kCadaProgreso = qint64(1) << 20;
+        qint64 aviso = kCadaProgreso;
+        while (lector.siguiente(t, fila)) {
+            BaseDeTabla(gen, apl, f.tablas[t].nombre).execute(sql[t], fila);
+            if (trasFila) trasFila(++hechas);
+            if (progreso && lector.leidos() >= aviso) {
+                progreso(lector.leidos());
+                aviso = lector.leidos() + kCadaProgreso;
             }
         }
         ws.commitTrans();

@@ -338,16 +338,22 @@ bool TraspasarCodigos::TraspasoAscMdb(const QString& codigos) {
     QStringList lista;
     shell::TrocearTexto(codigos, QLatin1Char('|'), lista);
     bool cancelado = false;
-    for (const QString& pieza : lista) {
-        const QString codigo = pieza.trimmed();
+    QStringList noImportados;
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        const QString codigo = lista[i].trimmed();
         if (codigo.isEmpty()) continue;
         if (!CodigoValido(codigo)) {
             ui::cursorNormal();
             ui::informar(QStringLiteral("El código ") + codigo + QStringLiteral(" no es válido y no se traspasará."));
+            noImportados << codigo;
             continue;
         }
         const double libre = espacioLibre(destino);
-        if (libre <= kLibreImportar && !PedirNuevoDisco(PuntoMontaje(destino), libre)) break;
+        if (libre <= kLibreImportar && !PedirNuevoDisco(PuntoMontaje(destino), libre)) {
+            for (qsizetype j = i; j < lista.size(); ++j)
+                if (!lista[j].trimmed().isEmpty()) noImportados << lista[j].trimmed();
+            break;
+        }
         progreso(QStringLiteral("Traspasando ... ") + codigo);
         if (ChAviso->isChecked() && existeContribuyente(codigo)) {
             ui::cursorNormal();
@@ -368,16 +374,19 @@ bool TraspasarCodigos::TraspasoAscMdb(const QString& codigos) {
                          QStringLiteral("\r\rAnote este código y al final del proceso verifique si existe en la "
                                         "siguiente partición: ") +
                          origen);
+            noImportados << codigo;
             continue;
         }
-        auto rechazar = [&](const QString& nombre) {
+        auto rechazar = [&](const AnomaliaTraspaso& a) {
             ui::cursorNormal();
-            ui::informar(QStringLiteral("Se han detectado anomalias y el registro de ") + nombre +
-                         QStringLiteral(" no se traspasará."));
+            ui::informar(!a.mensaje.isEmpty() ? a.mensaje
+                                               : QStringLiteral("Se han detectado anomalias y el registro de ") +
+                                                     a.nombre + QStringLiteral(" no se traspasará."));
             ui::informar(QStringLiteral("El código ") + codigo + QStringLiteral(" no se ha importado; sus datos no han cambiado."));
+            noImportados << codigo;
         };
         if (QFileInfo(ruta).size() > kMaxFicheroTraspaso) {
-            rechazar(codigo);
+            rechazar({codigo, {}});
             continue;
         }
         QFile f(ruta);
@@ -386,33 +395,35 @@ bool TraspasarCodigos::TraspasoAscMdb(const QString& codigos) {
                                {shell::kErrPermisoDenegado, f.errorString()}, ruta);
             return false;
         }
-        const QByteArray bytes = f.readAll();
-        f.close();
         // The note of the header, shown before anything is checked further.
         {
-            const qsizetype fin = bytes.indexOf("\r\nIncidencia=");
-            if (fin >= 0) {
-                const qsizetype desde = fin + 13;
-                const qsizetype hasta = bytes.indexOf("\r\n", desde);
-                QString nota = texto::desdeWindows1252(bytes.mid(desde, hasta < 0 ? -1 : hasta - desde)).trimmed();
+            QByteArray l;
+            for (int k = 0; k < 4 && !f.atEnd(); ++k) l = f.readLine(kMaxLineaTraspaso);
+            if (l.startsWith("Incidencia=")) {
+                QString nota = texto::desdeWindows1252(l.mid(11)).trimmed();
                 if (!nota.isEmpty()) {
                     nota.replace(QStringLiteral("\u00AC"), QStringLiteral("\r\n"));
                     ui::cursorNormal();
                     InformeIncidencias(codigo, ruta, nota);
                 }
             }
+            f.seek(0);
         }
+        const qint64 tamano = qMax<qint64>(1, f.size());
         try {
-            const FicheroTraspasoCodigo fichero = LeerFicheroTraspaso(bytes, codigo, *shell::DbGen, *shell::DbApl);
-            TraspasoAscMdbCodigo(fichero, codigo, *shell::DbGen, *shell::DbApl);
+            TraspasoAscMdbCodigo(f, codigo, *shell::DbGen, *shell::DbApl, [&](qint64 leidos) {
+                progreso(QStringLiteral("Traspasando ... ") + codigo + QStringLiteral("  (") +
+                         QString::number(leidos * 100 / tamano) + QStringLiteral(" %)"));
+            });
         } catch (const AnomaliaTraspaso& a) {
-            rechazar(a.nombre);
+            rechazar(a);
             continue;
         } catch (...) {
             ui::cursorNormal();
             shell::TratarError(objectName(), QStringLiteral("TraspasoAscMdb()"), shell::errorDe(std::current_exception()),
                                ruta);
             ui::informar(QStringLiteral("El código ") + codigo + QStringLiteral(" no se ha importado; sus datos no han cambiado."));
+            noImportados << codigo;
             continue;
         }
     }
@@ -424,7 +435,7 @@ bool TraspasarCodigos::TraspasoAscMdb(const QString& codigos) {
         } catch (...) {
         }
     }
-    if (!cancelado) ui::informar(QStringLiteral("El proceso ha finalizado correctamente."), QStringLiteral("Importación"));
+    if (!cancelado) ui::informar(MensajeFinal(noImportados, QStringLiteral("importado")), QStringLiteral("Importación"));
     return true;
 }
 

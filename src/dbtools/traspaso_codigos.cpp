@@ -51,6 +51,12 @@ bool PedirNuevoDisco(const QString& raiz, double libre) {
     return false;
 }
 
+QString MensajeFinal(const QStringList& noHechos, const QString& hecho) {
+    if (noHechos.isEmpty()) return QStringLiteral("El proceso ha finalizado correctamente.");
+    return QStringLiteral("El proceso ha finalizado.\r\rNo se han ") + hecho + QStringLiteral(" los códigos: ") +
+           noHechos.join(QStringLiteral(", "));
+}
+
 bool TraspasoMdbAsc(const QString& codigos, const QString& carpetaDada, int avisar, int mensaje,
                     const std::function<void(const QString&)>& progreso) {
     const QString ventana = QString::fromLatin1(kVentanaTraspasarCodigos);
@@ -61,6 +67,7 @@ bool TraspasoMdbAsc(const QString& codigos, const QString& carpetaDada, int avis
     QStringList lista;
     shell::TrocearTexto(codigos, QLatin1Char('|'), lista);
     bool cancelado = false;
+    QStringList noExportados;
     try {
         if (!shell::DbGen || !shell::DbApl)
             throw shell::ErrorApl(db::err::kFileNotFound, QStringLiteral("No están abiertas las bases de datos."));
@@ -101,7 +108,14 @@ bool TraspasoMdbAsc(const QString& codigos, const QString& carpetaDada, int avis
                 throw shell::ErrorApl(shell::kErrPermisoDenegado,
                                       QStringLiteral("No se ha podido crear el fichero ") + ruta + QStringLiteral(": ") +
                                           salida.errorString());
-            EscribirFicheroTraspaso(*shell::DbGen, *shell::DbApl, codigo, salida);
+            try {
+                EscribirFicheroTraspaso(*shell::DbGen, *shell::DbApl, codigo, salida);
+            } catch (const TextoNoTraspasable& t) {
+                salida.cancelWriting();
+                ui::informar(t.mensaje(), QStringLiteral("Exportación"));
+                noExportados << codigo;
+                continue;
+            }
             if (!salida.commit())
                 throw shell::ErrorApl(db::err::kDiskFull, QStringLiteral("No se ha podido grabar el fichero ") + ruta +
                                                               QStringLiteral(": ") + salida.errorString());
@@ -114,7 +128,7 @@ bool TraspasoMdbAsc(const QString& codigos, const QString& carpetaDada, int avis
     }
     mostrar({});
     if (!cancelado && mensaje != 0)
-        ui::informar(QStringLiteral("El proceso ha finalizado correctamente."), QStringLiteral("Exportación"));
+        ui::informar(MensajeFinal(noExportados, QStringLiteral("exportado")), QStringLiteral("Exportación"));
     return true;
 }
 

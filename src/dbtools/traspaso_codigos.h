@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 namespace tesmira::dbtools {
 
@@ -27,11 +28,18 @@ QString MensajeSinEspacio(const QString& carpeta, double libre);
 // answers false.
 bool PedirNuevoDisco(const QString& raiz, double libre);
 
+// The closing message of a run: "El proceso ha finalizado correctamente." or,
+// when codes were left out, the message naming them ("No se han <hecho> los
+// códigos: ...").
+QString MensajeFinal(const QStringList& noHechos, const QString& hecho);
+
 // Writes one transfer file per code of `codigos` (joined by "|") as
 // carpeta + code + ".QOR", each through a temporary file renamed into place
 // (0600); the databases are only read. avisar = 1 asks before replacing an
 // existing file; mensaje = 1 shows the closing message. With both at 0 nothing
-// is asked or shown and an existing file is replaced.
+// is asked and an existing file is replaced. A code holding a text the file
+// cannot carry is not written (its message names the table and field); the
+// closing message names it.
 // Returns true when the run reached its end (also after the user cancelled or
 // skipped codes); false after an error it reported (no file is then left
 // half written).

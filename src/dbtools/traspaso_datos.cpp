@@ -411,6 +411,8 @@ ResultadoTraspaso EjecucionTraspaso::ejecutar(MotorTraspaso& motor, db::Workspac
             ++hechos;
             if (abierta && ++enGrupo >= codigosPorGrupo) {
                 confirmar();
+                // Other users' saves waiting for the lock go now, not after the run.
+                ws.yieldToWriters();
                 if (trasGrupo) trasGrupo(hechos);
             }
         }

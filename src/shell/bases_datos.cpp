@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include "platform/db/cerrojo_carpeta.h"
 #include "platform/db/mantenimiento.h"
 #include "platform/system/carpetas.h"
 #include "platform/ui/cursor_espera.h"
@@ -25,6 +26,9 @@ const QString kRutinasGenerales = QStringLiteral("Rutinas Generales");
 
 // Declared before the recordsets, so that at exit the recordsets go first.
 std::unique_ptr<db::Workspace> espacio;
+// Held while the data folder's databases are open, so that no other instance
+// compacts or repairs them meanwhile.
+std::unique_ptr<db::FolderLock> cerrojoDatos;
 std::unique_ptr<db::Workspace> espacioTemp;
 ConexionesInforme conexiones;
 
@@ -98,7 +102,12 @@ int AbrirBDs() {
     conexiones.ConTmp = RutaBdTemp();
 
     espacio = std::make_unique<db::Workspace>();
-    int r = paso(RutaBdGen(), [] { DbGen = &conCatalogo(espacio->openDatabase(RutaBdGen(), QStringLiteral("gen"))); });
+    int r = paso(RutaBdGen(), [] {
+        cerrojoDatos = std::make_unique<db::FolderLock>(QFileInfo(RutaBdGen()).absolutePath(),
+                                                        db::FolderLock::Mode::Shared);
+    });
+    if (r != kHecho) return r;
+    r = paso(RutaBdGen(), [] { DbGen = &conCatalogo(espacio->openDatabase(RutaBdGen(), QStringLiteral("gen"))); });
     if (r != kHecho) return r;
     r = paso(RutaBdApl(), [] { DbApl = &conCatalogo(espacio->openDatabase(RutaBdApl(), QStringLiteral("apl"))); });
     if (r != kHecho) return r;
@@ -150,6 +159,7 @@ void CerrarBDs() {
         if (espacio) espacio->close();
     });
     espacio.reset();
+    cerrojoDatos.reset();
     LiberarInformesFicha();
     ignorando([] {
         if (liberarListados()) liberarListados()();

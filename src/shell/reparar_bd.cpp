@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/db/cerrojo_carpeta.h"
 #include "platform/db/mantenimiento.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
@@ -108,6 +109,8 @@ void RepararBD::buscarFichero() {
 }
 
 void RepararFicheroBD(const QString& ruta, const std::function<void()>& alCompactar) {
+    // Another instance with the folder open would go on with the replaced file.
+    const db::FolderLock solo(QFileInfo(ruta).absolutePath(), db::FolderLock::Mode::Exclusive);
     db::repairDatabase(ruta);
     if (alCompactar) alCompactar();
     db::compactDatabase(ruta);

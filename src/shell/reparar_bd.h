@@ -14,7 +14,8 @@ namespace tesmira::shell {
 
 // Checks, recovers when needed and compacts the file in place. Work files live
 // beside it; the original stays as a backup until the new file is verified.
-// Throws the database layer's error (or ErrorApl) on failure.
+// Throws the database layer's error (or ErrorApl) on failure; 3045 (in use)
+// when another instance has the file's folder open.
 // `alCompactar` is called when the compaction starts (progress text).
 void RepararFicheroBD(const QString& ruta, const std::function<void()>& alCompactar = {});
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/basedatos.h"
+#include "platform/db/cerrojo_carpeta.h"
 #include "platform/text/codec.h"
+#include "shell/ajustes.h"
+#include "shell/bases_datos.h"
 #include "shell/errores.h"
+#include "shell/reparar_bd.h"
 #include "shell/hogar_temporal.h"
 #include "support/datos_prueba.h"
 #include "support/dialogos_guion.h"
@@ -371,4 +376,95 @@ TEST_F(AnalizarTest, VentanaConAvisoEInicio) {
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(v.result(), QDialog::Accepted);
     EXPECT_EQ(v.resultados(), esperadas({}, {}));
+}
+
+namespace {
+
+// Another instance of the program with the data folder open, until it is closed.
+class OtraInstancia {
+public:
+    explicit OtraInstancia(const QString& carpeta) {
+        p_.start(QStringLiteral(TESMIRA_OTRO_USUARIO), {"--abierto", carpeta});
+        listo_ = p_.waitForStarted() && p_.waitForReadyRead(10000) && p_.readLine().trimmed() == "abierto";
+    }
+    ~OtraInstancia() { cerrar(); }
+    bool lista() const { return listo_; }
+    void cerrar() {
+        if (p_.state() == QProcess::NotRunning) return;
+        p_.closeWriteChannel();
+        p_.waitForFinished(10000);
+    }
+
+private:
+    QProcess p_;
+    bool listo_ = false;
+};
+
+int exclusivo(const QString& carpeta) {
+    QProcess p;
+    p.start(QStringLiteral(TESMIRA_OTRO_USUARIO), {"--exclusivo", carpeta});
+    p.waitForFinished(10000);
+    return p.exitCode();
+}
+
+}  // namespace
+
+TEST_F(AnalizarTest, ConOtraInstanciaAbiertaNadaSeReemplaza) {
+    const ino_t genAntes = inodo(datos.rutaGen()), aplAntes = inodo(datos.rutaApl());
+    OtraInstancia otra(datos.carpeta());
+    ASSERT_TRUE(otra.lista());
+    AnalizarBD v;
+    preparar(v);
+    int errores = 0;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& e) {
+        ++errores;
+        e.reject();
+    });
+    // The error reporter's message for a file another user holds.
+    guion.esperarMensaje("Fichero bloqueado(a) en estos momentos.", pruebas::Respuesta::Cancelar);
+    v.OpAnalizar(true);
+    EXPECT_EQ(guion.pendientes(), 0);
+    EXPECT_EQ(errores, 0);
+    EXPECT_TRUE(v.CmOp[1]->isEnabled());
+    EXPECT_TRUE(v.resultados().isEmpty());
+    EXPECT_EQ(inodo(datos.rutaGen()), genAntes);
+    EXPECT_EQ(inodo(datos.rutaApl()), aplAntes);
+    // The repair window's way in is refused the same way.
+    try {
+        shell::RepararFicheroBD(datos.rutaApl());
+        ADD_FAILURE() << "repaired under another instance";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), err::kFileInUse);
+    }
+    EXPECT_EQ(inodo(datos.rutaApl()), aplAntes);
+
+    // Once the other instance has closed, the analysis runs and compacts.
+    otra.cerrar();
+    guion.esperarMensaje("Final del análisis.");
+    v.OpAnalizar(true);
+    shell::ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(guion.pendientes(), 0);
+    EXPECT_EQ(errores, 0);
+    EXPECT_NE(inodo(datos.rutaGen()), genAntes);
+    EXPECT_NE(inodo(datos.rutaApl()), aplAntes);
+}
+
+TEST(CerrojoDatos, ElProgramaLoTieneMientrasTieneAbiertasLasBases) {
+    HogarTemporal hogar;
+    shell::PathAplicacion = hogar.programa();
+    shell::PathDatos = hogar.raiz() + "Datos/";
+    ASSERT_TRUE(shell::CrearPathDatos(shell::PathDatos));
+    ASSERT_EQ(exclusivo(shell::PathDatos), 0);
+    ASSERT_EQ(shell::AbrirBDs(), -1);
+    EXPECT_EQ(exclusivo(shell::PathDatos), 3);
+    shell::CerrarBDs();
+    EXPECT_EQ(exclusivo(shell::PathDatos), 0);
+    // And the program does not open a folder another is compacting: the lock
+    // taken exclusively here stands for it.
+    {
+        const FolderLock compactando(shell::PathDatos, FolderLock::Mode::Exclusive);
+        OtraInstancia otra(shell::PathDatos);
+        EXPECT_FALSE(otra.lista());
+    }
+    shell::CerrarBDTemp();
 }

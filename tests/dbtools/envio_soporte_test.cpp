@@ -47,6 +47,8 @@ TEST(EnvioSoporte, NombreDeSubida) {
 TEST(EnvioSoporte, TextoDeLaIncidencia) {
     EXPECT_EQ(dbtools::TextoIncidencia("PERSONA:  Ana\r\nEMAIL:    a@b.es\r\n\r\nNo cuadra\nel IVA\rya"),
               "Versión 1.02¬¬PERSONA:  Ana¬EMAIL:    a@b.es¬¬No cuadra¬el IVA¬ya");
+    // Other control characters would make the file refused on import.
+    EXPECT_EQ(dbtools::TextoIncidencia(QString("a\tb\x1B") + QChar(0x81)), "Versión 1.02¬¬a b  ");
 }
 
 TEST(EnvioSoporte, LaIncidenciaVaSoloEnLaCabecera) {
@@ -65,9 +67,9 @@ TEST(EnvioSoporte, LaIncidenciaVaSoloEnLaCabecera) {
 // turns it back into "|".
 QByteArray ficheroPrueba() {
     return texto::aWindows1252("[Control]\r\nIdentificador=..QOR2024..\r\nNombre=GARCÍA LUIS\r\n"
-                               "Incidencia=Versión 1.02¬¬PERSONA:  Ana¬¬Falla¬el IVA\r\n3\r\n"
+                               "Incidencia=Versión 1.02¬¬PERSONA:  Ana¬¬Falla¬el IVA\r\nFormato=2\r\n3\r\n"
                                "00-A·Codigo#A·Nif\r\n01-A·Codigo\r\n02-A·Codigo#N·Importe\r\n"
-                               "00-00042#12345678Z\r\n02-00042#1,5\r\n02-00042#2\r\n");
+                               "00-00042#12345678Z\r\n02-00042#1,5\r\n02-00042#2\r\nFin=1;0;2\r\n");
 }
 
 QString descifrar(const QString& l) { return QString(l).replace(u'#', u'|'); }
@@ -83,10 +85,10 @@ TEST(EnvioSoporte, Resumen) {
     EXPECT_EQ(r.tablas[1].filas, 0);
     EXPECT_EQ(r.tablas[2].nombre, "Bienes Inversion");
     EXPECT_EQ(r.tablas[2].filas, 2);
-    ASSERT_EQ(r.lineas.size(), 11);
+    ASSERT_EQ(r.lineas.size(), 13);
     EXPECT_EQ(r.lineas[3], "Incidencia=Versión 1.02¬¬PERSONA:  Ana¬¬Falla¬el IVA");
-    EXPECT_EQ(r.lineas[5], "00-A·Codigo|A·Nif");
-    EXPECT_EQ(r.lineas[10], "02-00042|2");
+    EXPECT_EQ(r.lineas[6], "00-A·Codigo|A·Nif");
+    EXPECT_EQ(r.lineas[11], "02-00042|2");
 }
 
 TEST(EnvioSoporte, VentanaDeRevision) {
@@ -99,7 +101,7 @@ TEST(EnvioSoporte, VentanaDeRevision) {
     EXPECT_EQ(w.TxIncidencia->toPlainText(), "Versión 1.02\n\nPERSONA:  Ana\n\nFalla\nel IVA");
     EXPECT_TRUE(w.TxIncidencia->isReadOnly());
     EXPECT_TRUE(w.TxContenido->isReadOnly());
-    EXPECT_EQ(w.TxContenido->toPlainText().split(u'\n').size(), 11);
+    EXPECT_EQ(w.TxContenido->toPlainText().split(u'\n').size(), 13);
     EXPECT_TRUE(w.TxContenido->toPlainText().contains("02-00042|1,5"));
     EXPECT_EQ(w.TbTablas->rowCount(), 15);
     EXPECT_EQ(w.TbTablas->item(2, 1)->text(), "2");
@@ -109,7 +111,7 @@ TEST(EnvioSoporte, VentanaDeRevision) {
     // Typing into the contents changes nothing.
     w.show();
     QTest::keyClicks(w.TxContenido, "cambio");
-    EXPECT_EQ(w.TxContenido->toPlainText().split(u'\n').size(), 11);
+    EXPECT_EQ(w.TxContenido->toPlainText().split(u'\n').size(), 13);
     EXPECT_FALSE(w.TxContenido->toPlainText().contains("cambio"));
 
     const QString png = QDir::temp().filePath("datos_envio_soporte.png");

@@ -183,6 +183,10 @@ protected:
         ini("Soporte", "ClaveFtp", kClaveFtp);
     }
     QString local() const { return carpeta + kCodigo + ".QOR"; }
+    // Nothing of a support export is left in the private temporary folder.
+    static bool sinCarpetasDeEnvio() {
+        return QDir(shell::DirectorioTemporal()).entryList({"soporte-*"}, QDir::AllEntries | QDir::Hidden).isEmpty();
+    }
 
     HogarTemporal hogar;
     DialogosGuion guion;
@@ -205,6 +209,10 @@ TEST_F(ExportarCodigoTest, SeEnviaLoQueSeMuestraYNadaMas) {
     ASSERT_TRUE(QDir().mkpath(shell::CarpetaCertificados()));
     ASSERT_TRUE(escribirFichero(shell::CarpetaCertificados() + "/asesor.p12", p12));
     ASSERT_EQ(certs::abrirPkcs12(p12, kClaveP12).estado, certs::EstadoApertura::Abierto);
+
+    // A file the user exported earlier to the transfer folder.
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    ASSERT_TRUE(escribirFichero(local(), "fichero del usuario"));
 
     Usuario u;
     u.mirarPanel = true;
@@ -250,9 +258,11 @@ TEST_F(ExportarCodigoTest, SeEnviaLoQueSeMuestraYNadaMas) {
     for (const auto& m : guion.mostrados()) EXPECT_FALSE(m.texto.contains(kClaveFtp));
     EXPECT_EQ(ftp.almacenados(), QStringList{kRemota});
 
-    // The local file went with the upload.
-    EXPECT_FALSE(QFile::exists(local()));
-    EXPECT_TRUE(QDir(carpeta).entryList(QDir::Files).isEmpty());
+    // The file sent was the program's own, in the private temporary folder,
+    // and went with the upload; the user's file is as it was.
+    EXPECT_EQ(leer(local()), "fichero del usuario");
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files), QStringList{kCodigo + ".QOR"});
+    EXPECT_TRUE(sinCarpetasDeEnvio());
 }
 
 TEST_F(ExportarCodigoTest, ResultadoEsElTamanoGuardado) {
@@ -317,16 +327,16 @@ TEST_F(ExportarCodigoTest, SinConexionCarpetaYFicheroVacio) {
     EXPECT_TRUE(ftp.ordenes().isEmpty());
 
     ini("Soporte", "ServidorWeb", web.url(QString()));
-    // The transfer folder cannot be made: a file stands in its way.
-    ASSERT_TRUE(escribirFichero(hogar.raiz() + "fichero", "x"));
-    ini("General", "PathTraspasos", hogar.raiz() + "fichero/QOR/");
-    guion.esperarMensaje("Se ha producido un error al intentar crear el directorio");
+    // The private temporary folder is no longer private: no file to send is made.
+    const QString temporal = shell::DirectorioTemporal();
+    ASSERT_TRUE(QFile::setPermissions(temporal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadGroup | QFile::ExeGroup));
     guion.esperarMensaje(kIncidencia);
     EXPECT_EQ(dbtools::ExportarCodigo(*ventana), -7777);
+    ASSERT_TRUE(QFile::setPermissions(temporal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_EQ(guion.mostrados().back().titulo, "Información (-7777)");
 
     // A transfer file written empty.
-    ini("General", "PathTraspasos", carpeta);
     dbtools::escritorTraspasoSoporte() = [](const QString& codigo, const QString& destino) {
         return escribirFichero(destino + codigo + ".QOR", QByteArray());
     };
@@ -348,9 +358,8 @@ TEST_F(ExportarCodigoTest, FinalesSilenciosos) {
         EXPECT_EQ(guion.mostrados().size(), antes);  // no message
         EXPECT_EQ(u.revisionVista, !enNotas);
         EXPECT_TRUE(ftp.ordenes().isEmpty());  // nothing sent, not even a login
-        ASSERT_TRUE(QFile::exists(local()));    // the transfer file stays
-        EXPECT_EQ(QFileInfo(local()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-        EXPECT_EQ(texto::dividirLineas(texto::desdeWindows1252(leer(local())))[3], "Incidencia=");
+        EXPECT_FALSE(QFile::exists(local()));  // the transfer folder is left alone
+        EXPECT_TRUE(sinCarpetasDeEnvio());
     }
 }
 
@@ -384,11 +393,13 @@ TEST_F(ExportarCodigoTest, Vias) {
     EXPECT_FALSE(dbtools::ExportarCodigoUpLoad(kNombre, contenido, "GET", local()));
     EXPECT_EQ(guion.mostrados().back().titulo, "Información (InternetOpenUrl)");
 
-    // The FTP way keeps its copy under the upload name in the transfer folder, then deletes it.
+    // The FTP way keeps its copy under the upload name in the private temporary
+    // folder, then deletes it; the transfer folder is not touched.
     ASSERT_TRUE(QDir().mkpath(carpeta));
     EXPECT_TRUE(dbtools::ExportarCodigoUpLoad(kNombre, contenido, "FTP", local()));
     EXPECT_EQ(ftp.recibido(kRemota), contenido);
     EXPECT_FALSE(QFile::exists(carpeta + kNombre));
+    EXPECT_TRUE(sinCarpetasDeEnvio());
     // NET: the local file given.
     EXPECT_TRUE(dbtools::ExportarCodigoUpLoad("OTRO.QOR", contenido, "NET", local()));
     EXPECT_EQ(ftp.recibido("/docroot/exportar/OTRO.QOR"), contenido);

@@ -1,5 +1,6 @@
 #include "dbtools/fichero_traspaso.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -111,7 +112,8 @@ TEST(ValorDelCampo, FormaFijaSinImportarElLocale) {
         {db::Value(QDate(2024, 2, 29)), T::DateTime, "29/02/2024"},
         {db::Value(QDateTime(QDate(2024, 3, 5), QTime(13, 45, 7))), T::DateTime, "05/03/2024 13:45:07"},
         {db::Value(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), T::DateTime, "05/03/2024"},
-        {db::Value("a|b\r\nc"), T::Memo, "a]\u00A6[b]:[c"},
+        {db::Value("a|b\r\nc"), T::Memo, "a]7C[b]:[c"},
+        {db::Value("x]:[y ¯™"), T::Text, "x]5D[:[y ]AF[]99["},
         {db::Value("ñ€"), T::Text, "ñ€"},
     };
     for (const Caso& c : casos) EXPECT_EQ(ValorDelCampo(c.v, c.tipo), QString::fromUtf8(c.texto)) << c.texto;
@@ -141,7 +143,10 @@ TEST(LeerValorCampo, LoQueElCampoAdmiteYLoQueNo) {
         {"2024-03-05", F, db::FieldDef("x", T::DateTime), std::nullopt},
         {"", A, db::FieldDef("x", T::Text, 5), db::Value(" ")},
         {"abcdef", A, db::FieldDef("x", T::Text, 5), std::nullopt},
-        {"a]\u00A6[b", A, db::FieldDef("x", T::Text, 5), db::Value("a|b")},
+        {"a]7C[b", A, db::FieldDef("x", T::Text, 5), db::Value("a|b")},
+        {"a]7c[b", A, db::FieldDef("x", T::Text, 5), std::nullopt},
+        {"a]7C", A, db::FieldDef("x", T::Text, 5), std::nullopt},
+        {"a]b", A, db::FieldDef("x", T::Text, 5), std::nullopt},
         {"x]:[y", M, db::FieldDef("x", T::Memo), db::Value("x\r\ny")},
     };
     for (const Caso& c : casos) {
@@ -150,6 +155,46 @@ TEST(LeerValorCampo, LoQueElCampoAdmiteYLoQueNo) {
         ASSERT_EQ(v.has_value(), c.esperado.has_value());
         if (v) { EXPECT_TRUE(*v == *c.esperado); }
     }
+}
+
+// A text through the file's line form: escaped, in a value line, substituted,
+// as bytes, and back.
+QString porLaLinea(const QString& texto, QByteArray* bytes = nullptr) {
+    const QByteArray b = texto::aWindows1252(EncriptarASC("08-" + EscaparTexto(texto) + "|x"));
+    if (bytes) *bytes = b;
+    const QString linea = DesencriptarASC(texto::desdeWindows1252(b));
+    const auto valor = DesescaparTexto(linea.mid(3).section('|', 0, 0));
+    return valor ? *valor : QStringLiteral("<mal escapado>");
+}
+
+TEST(EscaparTexto, IdaYVueltaDeLosDoscientosCincuentaYSeisBytes) {
+    QByteArray todos;
+    for (int b = 0; b < 256; ++b) todos += char(b);
+    const QString juntos = texto::desdeWindows1252(todos);
+    for (int b = 0; b < 256; ++b) {
+        const QString c = texto::desdeWindows1252(QByteArray(1, char(b)));
+        // Beside the sources of the substitution and the escapes' own signs.
+        for (const QString& t : {c, "a" + c + "e", c + c + "]:[", "de" + c + "la|" + c, "]" + c + "[", c + "\r\n" + c}) {
+            QByteArray bytes;
+            ASSERT_EQ(porLaLinea(t, &bytes), t) << "byte " << b;
+            // The line stays one line with no control byte in it.
+            for (char x : bytes) ASSERT_GE(static_cast<unsigned char>(x), 0x20) << "byte " << b;
+        }
+    }
+    EXPECT_EQ(porLaLinea(juntos), juntos);
+    EXPECT_EQ(porLaLinea(juntos + juntos), juntos + juntos);
+}
+
+TEST(TextoTraspasable, LoQueElFicheroNoLleva) {
+    for (int b = 0; b < 256; ++b) {
+        const QString c = texto::desdeWindows1252(QByteArray(1, char(b)));
+        const bool indefinido = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        const bool salto = b == '\r' || b == '\n';
+        EXPECT_EQ(TextoTraspasable("x" + c, false), b >= 0x20 && !indefinido) << b;
+        EXPECT_EQ(TextoTraspasable("x" + c, true), (b >= 0x20 || salto) && !indefinido) << b;
+    }
+    EXPECT_FALSE(TextoTraspasable(QString::fromUtf8("Łódź"), false));
+    EXPECT_TRUE(TextoTraspasable(QString::fromUtf8("ACME™ ¾ ‰ ¹ … ¯ ]:[ €"), false));
 }
 
 TEST(CodigoValido, SoloLoQuePuedeNombrarUnFichero) {
@@ -185,17 +230,18 @@ TEST_F(TraspasoTest, BytesDelFicheroDeUnContribuyentePequeno) {
     ASSERT_TRUE(TraspasoMdbAsc("X1", destino, 0, 0));
     const QByteArray b = leer(destino + "X1.QOR");
     EXPECT_TRUE(b.startsWith("[Control]\r\nIdentificador=..QOR2024..\r\nNombre=Pe\xF1" "a N\xFA\xF1" "ez Ana\r\n"
-                             "Incidencia=\r\n15\r\n"));
+                             "Incidencia=\r\nFormato=2\r\n15\r\n"));
     // Table 11 "Datos 214": its descriptor and its one row, substituted.
     EXPECT_TRUE(b.contains("\r\n\xA8\xA8-A\xB7" "C\xA4" "d\xB9g\xA4\xAFN\xB7" "C\xA4\xBEt\x9B" "d\xA4r\r\n"));
-    EXPECT_TRUE(b.endsWith("\r\n\xA8\xA8-X\xA8\xAF" "3\r\n"));
+    // The row of table 11, then the end record: the row count of each table.
+    EXPECT_TRUE(b.endsWith("\r\n\xA8\xA8-X\xA8\xAF" "3\r\nFin=1;0;0;0;0;0;0;0;0;0;0;1;0;0;0\r\n"));
     const QStringList lineas = texto::dividirLineas(texto::desdeWindows1252(b));
-    ASSERT_EQ(lineas.size(), 5 + 15 + 2);  // the taxpayer row and the one of table 11
+    ASSERT_EQ(lineas.size(), 6 + 15 + 2 + 1);  // the taxpayer row and the one of table 11
     // Every line ends in CR LF; no bare LF anywhere.
-    EXPECT_EQ(b.count("\r\n"), 22);
-    EXPECT_EQ(b.count('\n'), 22);
-    for (int k = 0; k < 15; ++k) EXPECT_TRUE(DesencriptarASC(lineas[5 + k]).startsWith(QString::asprintf("%02d-", k)));
-    EXPECT_EQ(DesencriptarASC(lineas[5 + 10]).mid(3),
+    EXPECT_EQ(b.count("\r\n"), 24);
+    EXPECT_EQ(b.count('\n'), 24);
+    for (int k = 0; k < 15; ++k) EXPECT_TRUE(DesencriptarASC(lineas[6 + k]).startsWith(QString::asprintf("%02d-", k)));
+    EXPECT_EQ(DesencriptarASC(lineas[6 + 10]).mid(3),
               "A\u00B7Codigo|A\u00B7Modelo|A\u00B7Tipo|N\u00B7Hoja|N\u00B7IndexCampo|A\u00B7TipoCampo|N\u00B7ValorNume|"
               "M\u00B7ValorAlfa");
     EXPECT_EQ(QFileInfo(destino + "X1.QOR").permissions(),
@@ -220,7 +266,9 @@ TEST_F(TraspasoTest, IdaYVueltaDeTodasLasTablasAOtraCarpeta) {
     insertar(otra.apl(), "Movimientos", {{"Codigo", "A01"}, {"Contador", 500}});
     const FicheroTraspasoCodigo f = LeerFicheroTraspaso(bytes, "A01", otra.gen(), otra.apl());
     EXPECT_EQ(f.nombre, "Peña|Ibáñez € Núñez Ana");
-    TraspasoAscMdbCodigo(f, "A01", otra.gen(), otra.apl());
+    QBuffer entrada(const_cast<QByteArray*>(&bytes));
+    entrada.open(QIODevice::ReadOnly);
+    TraspasoAscMdbCodigo(entrada, "A01", otra.gen(), otra.apl());
 
     const QStringList tablas = TablasTraspaso();
     for (int k = 0; k < 15; ++k) {
@@ -255,6 +303,113 @@ TEST_F(TraspasoTest, IdaYVueltaDeTodasLasTablasAOtraCarpeta) {
         {}, db::RecordsetType::Snapshot);
     ASSERT_FALSE(m.eof());
     EXPECT_EQ(m.value(1).toString(), "Cliente ñ");
+}
+
+// Every character of Windows-1252 a name and a memo may hold.
+QString todosLosCaracteres(bool memo) {
+    QByteArray b;
+    for (int i = 0x20; i < 256; ++i)
+        if (i != 0x81 && i != 0x8D && i != 0x8F && i != 0x90 && i != 0x9D) b += char(i);
+    QString t = texto::desdeWindows1252(b);
+    if (memo) t = "línea ]:[ uno\r\n" + t + "\r\n\r\nfin\nsolo LF\rsolo CR";
+    return t;
+}
+
+TEST_F(TraspasoTest, TodoTextoDeWindows1252VuelveIgual) {
+    insertar(*shell::DbGen, "Contribuyentes",
+             {{"Codigo", "A01"}, {"Apellido1", QString::fromUtf8("ACME™ ¾ ‰ ¹ …")}, {"Apl1", 1},
+              {"Notas", todosLosCaracteres(true)}});
+    // Names are short: the whole set goes in pieces through a text column.
+    const QString todos = todosLosCaracteres(false);
+    const int ancho = 40;
+    for (int i = 0, n = 1; i < todos.size(); i += ancho, ++n)
+        insertar(*shell::DbApl, "Socios", {{"Codigo", "A01"}, {"Nif", QString::number(n)}, {"Apellido1", todos.mid(i, ancho)}});
+    ASSERT_TRUE(TraspasoMdbAsc("A01", destino, 0, 0));
+    const QByteArray bytes = leer(destino + "A01.QOR");
+    pruebas::DatosPrueba otra;
+    QBuffer entrada(const_cast<QByteArray*>(&bytes));
+    entrada.open(QIODevice::ReadOnly);
+    TraspasoAscMdbCodigo(entrada, "A01", otra.gen(), otra.apl());
+    for (const QString tabla : {"Contribuyentes", "Socios"}) {
+        SCOPED_TRACE(tabla.toStdString());
+        db::Database& a = BaseDeTabla(*shell::DbGen, *shell::DbApl, tabla);
+        db::Database& b = BaseDeTabla(otra.gen(), otra.apl(), tabla);
+        const auto antes = pruebas::filasDe(a, tabla, "A01");
+        const auto despues = pruebas::filasDe(b, tabla, "A01");
+        ASSERT_EQ(antes.size(), despues.size());
+        for (size_t i = 0; i < antes.size(); ++i)
+            for (size_t j = 0; j < antes[i].size(); ++j)
+                EXPECT_TRUE(mismoValor(antes[i][j], despues[i][j])) << antes[i][j].toString().toStdString();
+    }
+    db::Recordset rs = otra.gen().openRecordset("SELECT Apellido1, Notas FROM gen.Contribuyentes WHERE Codigo = 'A01'",
+                                                {}, db::RecordsetType::Snapshot);
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.value(0).toString(), QString::fromUtf8("ACME™ ¾ ‰ ¹ …"));
+    EXPECT_EQ(rs.value(1).toString(), todosLosCaracteres(true));
+}
+
+TEST_F(TraspasoTest, UnTextoQueElFicheroNoLlevaNoSeExporta) {
+    QDir().mkpath(destino);
+    {
+        QFile f(destino + "B01.QOR");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    insertar(*shell::DbGen, "Contribuyentes", {{"Codigo", "A01"}, {"Apellido1", "Bien"}, {"Apl1", 1}});
+    struct Caso {
+        const char* nombre;
+        QString tabla, campo;
+        QString valor;
+    };
+    const Caso casos[] = {
+        {"tabulador en un nombre", "Contribuyentes", "Apellido1", "Pe\tña"},
+        {"escape en un memo", "Contribuyentes", "Notas", "rojo \x1B[31m"},
+        {"salto en un texto", "Contribuyentes", "Apellido1", "dos\r\nlíneas"},
+        {"fuera de Windows-1252", "Socios", "Apellido1", QString::fromUtf8("Łukasz")},
+        {"byte sin definir", "Socios", "Apellido1", QString("x") + QChar(0x8D)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        shell::DbGen->execute("DELETE FROM gen.Contribuyentes WHERE Codigo = 'B01'");
+        shell::DbApl->execute("DELETE FROM apl.Socios WHERE Codigo = 'B01'");
+        insertar(*shell::DbGen, "Contribuyentes", {{"Codigo", "B01"}, {"Apellido1", "B"}, {"Apl1", 1}});
+        if (c.tabla == "Socios") insertar(*shell::DbApl, "Socios", {{"Codigo", "B01"}, {"Nif", "1"}});
+        BaseDeTabla(*shell::DbGen, *shell::DbApl, c.tabla)
+            .execute("UPDATE " + BaseDeTabla(*shell::DbGen, *shell::DbApl, c.tabla).table(c.tabla) + " SET " +
+                         db::Database::quote(c.campo) + " = ? WHERE Codigo = 'B01'",
+                     {c.valor});
+        QFile::remove(destino + "A01.QOR");
+        guion.esperarMensaje("El campo " + c.campo + " de la tabla " + c.tabla +
+                             " del código B01 tiene caracteres que el fichero de traspaso no puede llevar");
+        guion.esperarMensaje("El proceso ha finalizado.\r\rNo se han exportado los códigos: B01");
+        ASSERT_TRUE(TraspasoMdbAsc("B01|A01", destino, 0, 1));
+        EXPECT_EQ(guion.pendientes(), 0);
+        // The file there before stays; the next code is written.
+        EXPECT_EQ(leer(destino + "B01.QOR"), "anterior");
+        EXPECT_TRUE(leer(destino + "A01.QOR").startsWith("[Control]"));
+        EXPECT_EQ(QDir(destino).entryList(QDir::Files).size(), 2);
+    }
+}
+
+TEST_F(TraspasoTest, UnaLecturaLargaDaSuAvance) {
+    insertar(*shell::DbGen, "Contribuyentes", {{"Codigo", "A01"}, {"Apellido1", "Largo"}, {"Apl1", 1}});
+    constexpr int kSocios = 30000;
+    shell::DbApl->workspace().beginTrans();
+    for (int i = 1; i <= kSocios; ++i)
+        shell::DbApl->execute("INSERT INTO apl.Socios (Codigo, Nif, Apellido1) VALUES ('A01', ?, ?)",
+                              {QString::number(i), QString(50, QChar('a' + i % 26))});
+    shell::DbApl->workspace().commitTrans();
+    ASSERT_TRUE(TraspasoMdbAsc("A01", destino, 0, 0));
+    QFile f(destino + "A01.QOR");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_GT(f.size(), 3 << 20);
+    pruebas::DatosPrueba otra;
+    std::vector<qint64> avances;
+    TraspasoAscMdbCodigo(f, "A01", otra.gen(), otra.apl(), [&](qint64 leidos) { avances.push_back(leidos); });
+    ASSERT_GE(avances.size(), 3u);
+    for (size_t i = 1; i < avances.size(); ++i) EXPECT_GT(avances[i], avances[i - 1]);
+    EXPECT_LE(avances.back(), f.size());
+    EXPECT_EQ(pruebas::filasDe(otra.apl(), "Socios", "A01").size(), size_t(kSocios));
 }
 
 TEST_F(TraspasoTest, AvisoSobreUnFicheroExistente) {

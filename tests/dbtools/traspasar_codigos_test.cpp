@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,7 @@ using tesmira::pruebas::insertar;
 namespace {
 
 const QString kFin = QStringLiteral("El proceso ha finalizado correctamente.");
+const QString kFinSinA01 = QStringLiteral("El proceso ha finalizado.\r\rNo se han importado los códigos: A01");
 
 QByteArray leer(const QString& ruta) {
     QFile f(ruta);
@@ -226,10 +228,10 @@ protected:
     static QByteArray unir(const QStringList& l) { return texto::aWindows1252(l.join("\r\n") + "\r\n"); }
     // The first value line of table `t` with field `campo` set to `valor`.
     static void poner(QStringList& l, int t, const QString& campo, const QString& valor) {
-        const QStringList items = DesencriptarASC(l[5 + t]).mid(3).split('|');
+        const QStringList items = DesencriptarASC(l[6 + t]).mid(3).split('|');
         const int k = items.indexOf(QRegularExpression("^..\\Q" + campo + "\\E$"));
         ASSERT_GE(k, 0) << campo.toStdString();
-        for (int i = 20; i < l.size(); ++i) {
+        for (int i = 21; i < l.size(); ++i) {
             QString d = DesencriptarASC(l[i]);
             if (!d.startsWith(QString::asprintf("%02d-", t))) continue;
             QStringList v = d.mid(3).split('|');
@@ -257,16 +259,16 @@ TEST_F(ImportarTraspaso, CadaAnomaliaRechazaElCodigoEnteroYSigue) {
     };
     const std::vector<Caso> casos = {
         {"otro año", [](QStringList l) { l[1] = "Identificador=..QOR2023.."; return unir(l); }, "A01"},
-        {"14 tablas", [](QStringList l) { l[4] = "14"; return unir(l); }, "A01"},
-        {"tabla 15", [](QStringList l) { l << EncriptarASC("15-A01|x"); return unir(l); }, "A01"},
-        {"tabla 10", [](QStringList l) { l << EncriptarASC("10-EA01|390|E|1|1|N|5| "); return unir(l); }, "Liquidaciones"},
-        {"un valor de más", [](QStringList l) { l << EncriptarASC("11-A01|1|x"); return unir(l); }, "Datos 214"},
+        {"14 tablas", [](QStringList l) { l[5] = "14"; return unir(l); }, "A01"},
+        {"tabla 15", [](QStringList l) { l.insert(l.size() - 1, EncriptarASC("15-A01|x")); return unir(l); }, "A01"},
+        {"tabla 10", [](QStringList l) { l.insert(l.size() - 1, EncriptarASC("10-EA01|390|E|1|1|N|5| ")); return unir(l); },
+         "Liquidaciones"},
+        {"un valor de más", [](QStringList l) { l.insert(l.size() - 1, EncriptarASC("11-A01|1|x")); return unir(l); },
+         "Datos 214"},
+        {"escape roto", [](QStringList l) { poner(l, 0, "Nombre", "Ana]G1["); return unir(l); }, "Contribuyentes"},
         {"número", [](QStringList l) { poner(l, 11, "Contador", "doce"); return unir(l); }, "Datos 214"},
         {"fecha", [](QStringList l) { poner(l, 1, "FechaAlta", "31/02/2024"); return unir(l); }, "Actividades Directas"},
         {"texto largo", [](QStringList l) { poner(l, 0, "Nombre", "Dieciséis letras!"); return unir(l); }, "Contribuyentes"},
-        {"copia cortada", [this](QStringList) { return original.chopped(2); }, "A01"},
-        {"línea de más de 1 MiB",
-         [](QStringList l) { poner(l, 0, "Notas", QString(1 << 20, 'x')); return unir(l); }, "A01"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -276,13 +278,124 @@ TEST_F(ImportarTraspaso, CadaAnomaliaRechazaElCodigoEnteroYSigue) {
         guion.esperarMensaje(QString("Se han detectado anomalias y el registro de ") + QString::fromUtf8(c.registro) +
                              " no se traspasará.");
         guion.esperarMensaje("El código A01 no se ha importado; sus datos no han cambiado.");
-        guion.esperarMensaje(kFin);
+        guion.esperarMensaje(kFinSinA01);
         importar("A01|B01");
         EXPECT_EQ(guion.pendientes(), 0);
         EXPECT_TRUE(iguales(todo("A01"), antes));
         EXPECT_EQ(apellido("B01"), "Bueno");
     }
     EXPECT_EQ(errores, 0);
+}
+
+// The 1-based line of the file holding the first row of table `t`.
+int lineaDeTabla(const QStringList& l, int t) {
+    for (int i = 21; i < l.size(); ++i)
+        if (DesencriptarASC(l[i]).startsWith(QString::asprintf("%02d-", t))) return i + 1;
+    return -1;
+}
+
+TEST_F(ImportarTraspaso, FicherosHostilesNoCambianNingunCodigo) {
+    const QStringList l0 = lineas();
+    ASSERT_EQ(l0[4], "Formato=2");
+    ASSERT_TRUE(l0.last().startsWith("Fin=1;"));
+    const int movimiento = lineaDeTabla(l0, 8);
+    ASSERT_GT(movimiento, 0);
+    struct Caso {
+        QString nombre;
+        QByteArray fichero;
+        QString mensaje;
+    };
+    // The file with one value of the first row of table `t` changed.
+    auto cambiado = [&](int t, const QString& campo, const QString& valor) {
+        QStringList l = l0;
+        poner(l, t, campo, valor);
+        return unir(l);
+    };
+    std::vector<Caso> casos = {
+        {"cortado en un final de línea", unir(l0.mid(0, l0.size() - 3)),
+         "El fichero del código A01 está incompleto: le falta el registro final."},
+        {"solo la cabecera y los descriptores", unir(l0.mid(0, 21)),
+         "El fichero del código A01 está incompleto: le falta el registro final."},
+        {"solo la cabecera", unir(l0.mid(0, 6)), "Se han detectado anomalias y el registro de A01 no se traspasará."},
+        {"filas de menos con su registro final", [&] {
+             QStringList l = l0;
+             l.removeAt(movimiento - 1);
+             return unir(l);
+         }(),
+         "El fichero del código A01 está incompleto o alterado: la tabla Movimientos tiene 1 registros y su registro "
+         "final indica 2."},
+        {"cortado a media línea", original.chopped(2), "El fichero del código A01 está incompleto: su línea " +
+                                                           QString::number(l0.size()) + " está cortada."},
+        {"saltos de línea sin CR", QByteArray(original).replace("\r\n", "\n"),
+         "La línea 1 del fichero del código A01 no termina en CR LF."},
+        {"líneas tras el registro final", unir(l0 + QStringList{EncriptarASC("09-A01|x")}),
+         "El fichero del código A01 tiene líneas después de su registro final (línea " +
+             QString::number(l0.size() + 1) + ")."},
+        {"de la forma anterior", [&] {
+             QStringList l = l0;
+             l.removeAt(4);
+             l.removeLast();
+             return unir(l);
+         }(),
+         "El fichero del código A01 es de una versión anterior del programa y no se puede importar."},
+        {"contador en 2^31-1", cambiado(8, "Contador", "2147483647"),
+         "La línea " + QString::number(movimiento) +
+             " del fichero del código A01 lleva en el campo Contador de Movimientos el valor 2147483647, fuera del "
+             "rango de los contadores (hasta 2147483646)."},
+        {"línea de más de 1 MiB", cambiado(0, "Notas", QString(1 << 20, 'x')),
+         "La línea 22 del fichero del código A01 es demasiado larga."},
+        {"control escapado en un texto", cambiado(0, "Nombre", "Ana]1B[[1m"),
+         "La línea 22 del fichero del código A01 tiene en el campo Nombre de Contribuyentes un carácter que no se "
+         "admite"},
+    };
+    // Every control byte but the line break itself, and the five undefined
+    // bytes, as they stand in a name.
+    std::vector<unsigned char> malos;
+    for (int b = 0; b < 0x20; ++b)
+        if (b != '\n') malos.push_back(static_cast<unsigned char>(b));
+    for (unsigned char b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) malos.push_back(b);
+    for (unsigned char b : malos) {
+        QByteArray f = original;
+        qsizetype linea22 = 0;
+        for (int i = 0; i < 21; ++i) linea22 = f.indexOf("\r\n", linea22) + 2;
+        f.insert(linea22 + 5, char(b));
+        casos.push_back({QString::asprintf("byte %02X en un nombre", b), f,
+                         "La línea 22 del fichero del código A01 tiene un carácter que no se admite (de control, o que "
+                         "no existe en Windows-1252)."});
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre.toStdString());
+        grabar(carpeta + "A01.QOR", c.fichero);
+        const auto a01 = todo("A01"), b01 = todo("B01");
+        guion.esperarMensaje(c.mensaje);
+        guion.esperarMensaje("El código A01 no se ha importado; sus datos no han cambiado.");
+        guion.esperarMensaje(kFinSinA01);
+        importar("A01");
+        EXPECT_EQ(guion.pendientes(), 0);
+        EXPECT_TRUE(iguales(todo("A01"), a01));
+        EXPECT_TRUE(iguales(todo("B01"), b01));
+    }
+    EXPECT_EQ(errores, 0);
+    // The file as written still imports.
+    grabar(carpeta + "A01.QOR", original);
+    guion.esperarMensaje(kFin);
+    importar("A01");
+    EXPECT_EQ(apellido("A01"), "Peña|Ibáñez €");
+}
+
+TEST_F(ImportarTraspaso, ElFinalNombraLosCodigosNoImportados) {
+    QStringList l = lineas();
+    l.removeLast();
+    grabar(carpeta + "A01.QOR", unir(l));
+    guion.esperarMensaje("le falta el registro final");
+    guion.esperarMensaje("El código A01 no se ha importado");
+    guion.esperarMensaje("No existe el código C01");
+    guion.esperarMensaje("El proceso ha finalizado.\r\rNo se han importado los códigos: A01, C01");
+    importar("A01|B01|C01");
+    EXPECT_EQ(guion.pendientes(), 0);
+    EXPECT_EQ(guion.mostrados().back().titulo, "Importación");
+    EXPECT_EQ(apellido("B01"), "Bueno");
+    EXPECT_EQ(apellido("A01"), "Cambiado");
 }
 
 TEST_F(ImportarTraspaso, FicheroDeMasDeUnGigaNoSeLee) {
@@ -294,7 +407,7 @@ TEST_F(ImportarTraspaso, FicheroDeMasDeUnGigaNoSeLee) {
     const auto antes = todo("A01");
     guion.esperarMensaje("el registro de A01 no se traspasará.");
     guion.esperarMensaje("El código A01 no se ha importado");
-    guion.esperarMensaje(kFin);
+    guion.esperarMensaje(kFinSinA01);
     importar("A01");
     EXPECT_TRUE(iguales(todo("A01"), antes));
     QFile::remove(carpeta + "A01.QOR");
@@ -326,7 +439,7 @@ TEST_F(ImportarTraspaso, AvisoFicheroQueFaltaEInformeDeIncidencias) {
     guion.esperarMensaje("Ya existe el código B01", Respuesta::No);
     guion.esperarMensaje("No existe el código C01\r\rAnote este código y al final del proceso verifique si existe en la "
                          "siguiente partición: " + carpeta);
-    guion.esperarMensaje(kFin);
+    guion.esperarMensaje("El proceso ha finalizado.\r\rNo se han importado los códigos: C01");
     v->TraspasoAscMdb("A01|B01|C01");
     EXPECT_EQ(guion.pendientes(), 0);
     EXPECT_EQ(guion.mostrados()[0].titulo, "Traspasar Códigos");
@@ -357,7 +470,7 @@ TEST_F(ImportarTraspaso, SinEspacioEnDestinoElImporteTermina) {
     v->Cmp[0]->setText(carpeta);
     v->espacioLibre = [](const QString&) { return 600000.0; };
     guion.esperarMensaje("El espacio libre en el disco es sólo de 600.000 bytes.");
-    guion.esperarMensaje(kFin);
+    guion.esperarMensaje("El proceso ha finalizado.\r\rNo se han importado los códigos: A01, B01");
     v->TraspasoAscMdb("A01|B01");
     EXPECT_EQ(guion.pendientes(), 0);
     EXPECT_EQ(apellido("A01"), "Cambiado");
@@ -431,8 +544,9 @@ TEST_F(ImportarTraspaso, MatarElProcesoAMitadDeUnCodigoNoMezcla) {
         db::Workspace ws;
         db::Database& gen = ws.openDatabase(shell::PathDatos + "GEN24.MDB", "gen");
         db::Database& apl = ws.openDatabase(shell::PathDatos + "QOR24.MDB", "apl");
-        const FicheroTraspasoCodigo f = LeerFicheroTraspaso(original, "A01", gen, apl);
-        TraspasoAscMdbCodigo(f, "A01", gen, apl, [](int filas) {
+        QBuffer b(&original);
+        b.open(QIODevice::ReadOnly);
+        TraspasoAscMdbCodigo(b, "A01", gen, apl, {}, [](int filas) {
             if (filas == 8) ::kill(::getpid(), SIGKILL);
         });
         ::_exit(3);

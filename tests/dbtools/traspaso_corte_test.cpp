@@ -1,7 +1,9 @@
 // A run killed with SIGKILL: a child process (this same test program) carries
 // 50 codes and kills itself at a chosen point; afterwards every code is either
 // complete and stamped or untouched, and last year's files are as they were.
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -44,6 +46,24 @@ struct Bases {
     }
 };
 
+// Last year's files with `n` codes K00, K01 ... in the folder; the codes.
+QStringList ejercicioAnterior(const QString& carpeta, int n) {
+    QStringList codigos;
+    for (int i = 0; i < n; ++i) codigos << QString("K%1").arg(i, 2, 10, QChar('0'));
+    pruebas::crearEjercicioAnterior(carpeta, QStringLiteral(TESMIRA_PROGRAMA_DIR) + "/2024/", codigos);
+    return codigos;
+}
+
+// This year's files, new from the templates.
+void ejercicioNuevo(const QString& carpeta) {
+    const QString plantillas = QStringLiteral(TESMIRA_PROGRAMA_DIR) + "/2024/";
+    for (const char* f : {"GEN24.MDB", "QOR24.MDB"}) {
+        QFile::remove(carpeta + f);
+        QFile::copy(plantillas + "_" + f, carpeta + f);
+        QFile::setPermissions(carpeta + f, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 }  // namespace
 
 // The child's side: runs only when the parent asks for it.
@@ -70,10 +90,7 @@ TEST(TraspasoCorte, CadaCodigoEnteroOIntacto) {
     if (qEnvironmentVariableIsSet(kVariableHijo)) GTEST_SKIP();
     QTemporaryDir dir;
     const QString carpeta = dir.path() + "/";
-    const QString plantillas = QStringLiteral(TESMIRA_PROGRAMA_DIR) + "/2024/";
-    QStringList codigos;
-    for (int i = 0; i < 50; ++i) codigos << QString("K%1").arg(i, 2, 10, QChar('0'));
-    pruebas::crearEjercicioAnterior(carpeta, plantillas, codigos);
+    const QStringList codigos = ejercicioAnterior(carpeta, 50);
     const QByteArray gen23 = huella(carpeta + "GEN23.MDB"), qor23 = huella(carpeta + "QOR23.MDB");
 
     struct Caso { const char* punto; int n; int sellados; };
@@ -81,11 +98,7 @@ TEST(TraspasoCorte, CadaCodigoEnteroOIntacto) {
     // table 400 falls inside the 29th code; group 40 ends after the 40th.
     for (const Caso caso : {Caso{"tabla", 400, 20}, Caso{"grupo", 40, 40}, Caso{"tabla", 3, 0}}) {
         SCOPED_TRACE(std::string(caso.punto) + " " + std::to_string(caso.n));
-        for (const char* f : {"GEN24.MDB", "QOR24.MDB"}) {
-            QFile::remove(carpeta + f);
-            QFile::copy(plantillas + "_" + f, carpeta + f);
-            QFile::setPermissions(carpeta + f, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        ejercicioNuevo(carpeta);
         QProcess hijo;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kVariableHijo, carpeta + "|" + caso.punto + "|" + QString::number(caso.n));
@@ -113,4 +126,38 @@ TEST(TraspasoCorte, CadaCodigoEnteroOIntacto) {
     }
     EXPECT_EQ(huella(carpeta + "GEN23.MDB"), gen23);
     EXPECT_EQ(huella(carpeta + "QOR23.MDB"), qor23);
+}
+
+// Another instance saves one row again and again while a roll-over runs: each
+// save waits at most about one group of codes, never the whole run.
+TEST(TraspasoTurno, OtroUsuarioGuardaDuranteElTraspaso) {
+    if (qEnvironmentVariableIsSet(kVariableHijo)) GTEST_SKIP();
+    QTemporaryDir dir;
+    const QString carpeta = dir.path() + "/";
+    ejercicioAnterior(carpeta, 80);
+    ejercicioNuevo(carpeta);
+    Bases b(carpeta);
+    b.gen->execute("INSERT INTO gen.Contribuyentes (Codigo, Apellido1) VALUES ('OTRO', 'antes')");
+
+    QProcess otro;
+    otro.start(QStringLiteral(TESMIRA_OTRO_USUARIO), {"--repetir", "25", "120", carpeta + "GEN24.MDB", "Contribuyentes",
+                                                     "Apellido1", "despues", "OTRO"});
+    ASSERT_TRUE(otro.waitForStarted());
+    dbtools::MotorTraspaso motor({&b.ws, b.gen, b.apl, b.genAnt, b.aplAnt}, dbtools::ModoTraspaso::Todos);
+    // Each code holds the write lock a while, as a large taxpayer would.
+    motor.puntoControl = [](const QString&) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+    dbtools::EjecucionTraspaso e;
+    e.codigosPorGrupo = 5;
+    const auto inicio = std::chrono::steady_clock::now();
+    const dbtools::ResultadoTraspaso r = e.ejecutar(motor, b.ws, motor.Codigos("", "ZZZZZZZZZ"));
+    const auto duracion = std::chrono::steady_clock::now() - inicio;
+    ASSERT_TRUE(otro.waitForFinished(60000));
+    // The run held the lock longer than a save waits for it.
+    EXPECT_GT(duracion, std::chrono::milliseconds(2500));
+    EXPECT_EQ(r.traspasados.size(), 80);
+    EXPECT_EQ(otro.readAllStandardOutput().trimmed(), "fallos 0") << otro.readAllStandardError().toStdString();
+    EXPECT_EQ(otro.exitCode(), 0);
+    db::Recordset rs = b.gen->openRecordset("SELECT Apellido1 FROM gen.Contribuyentes WHERE Codigo = 'OTRO'", {},
+                                            db::RecordsetType::Snapshot);
+    EXPECT_EQ(rs.value(0).toString(), "despues");
 }

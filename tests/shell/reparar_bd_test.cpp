@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/basedatos.h"
+#include "platform/db/cerrojo_carpeta.h"
 #include "platform/db/mantenimiento.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
@@ -82,7 +84,12 @@ protected:
         QDir().mkpath(hogar.raiz() + "Datos");
         crearBase(ruta);
     }
-    QStringList ficherosDatos() const { return QDir(hogar.raiz() + "Datos").entryList(QDir::Files); }
+    // The data files, without the folder's lock file (it stays once made).
+    QStringList ficherosDatos() const {
+        QStringList f = QDir(hogar.raiz() + "Datos").entryList(QDir::Files);
+        f.removeAll(QFileInfo(FolderLock::lockFile(hogar.raiz() + "Datos")).fileName());
+        return f;
+    }
 
     HogarTemporal hogar;
     DialogosGuion guion;

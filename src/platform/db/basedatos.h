@@ -290,8 +290,14 @@ public:
                             RecordsetType tipo = RecordsetType::Snapshot);
 
     // Milliseconds a statement waits for another connection's lock before the
-    // lock error (default 2000).
+    // lock error (default 2000). While it waits it retries every few
+    // milliseconds, so that it gets in during the pause a long operation
+    // leaves after each of its commits (yieldToWriters).
     void setBusyTimeout(int ms);
+    // Called by an operation that commits in groups, after each commit and
+    // outside any transaction: a short pause in which writers of other
+    // connections waiting for the lock take their turn.
+    void yieldToWriters();
     // Recordsets keep their SQLite statement open while they are moved; the
     // layer releases them when control returns to the Qt event loop, before
     // every write and on this call, so no lock is held while the user thinks.

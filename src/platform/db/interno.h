@@ -157,6 +157,7 @@ struct WsState : std::enable_shared_from_this<WsState> {
     std::vector<RecordsetImpl*> live;
     bool parkQueued = false;
     int busyMs = 2000;
+    std::int64_t busySince = 0;  // steady-clock ms when the current wait began
     int linkCounter = 0;
     Workspace* owner = nullptr;
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,6 +26,19 @@ constexpr int kCachePaginas = -16384;  // KiB
 std::vector<WsState*>& registro() {
     static std::vector<WsState*> r;
     return r;
+}
+
+// A wait for another connection's lock: short, even steps up to busyMs, so a
+// writer waiting behind a long operation gets in during its pauses.
+int esperarOcupada(void* p, int veces) {
+    auto* s = static_cast<WsState*>(p);
+    const std::int64_t ahora =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (veces == 0) s->busySince = ahora;
+    if (ahora - s->busySince >= s->busyMs) return 0;
+    sqlite3_sleep(veces < 2 ? 1 : 5);
+    return 1;
 }
 
 QByteArray uriDe(const QString& ruta, bool soloLectura) {
@@ -110,7 +125,7 @@ DbState* WsState::attach(const QString& ruta, const QString& alias, const OpenOp
         sqlite3_db_config(db, SQLITE_DBCONFIG_MAINDBNAME, mainNames.back().constData());
         sqlite3_extended_result_codes(db, 1);
         registerCollation(db);
-        sqlite3_busy_timeout(db, busyMs);
+        sqlite3_busy_handler(db, &esperarOcupada, this);
     } else {
         if (txDepth > 0) throwError(err::kInvalidArgument, ruta, QStringLiteral("(no se puede abrir dentro de una transacción)"));
         parkAll();
@@ -601,9 +616,12 @@ Recordset Workspace::openRecordset(const QString& sql, const Params& parametros,
     return Recordset(openQueryRs(s_, sql, parametros, tipo));
 }
 
-void Workspace::setBusyTimeout(int ms) {
-    s_->busyMs = ms;
-    if (s_->db) sqlite3_busy_timeout(s_->db, ms);
+void Workspace::setBusyTimeout(int ms) { s_->busyMs = ms; }
+
+void Workspace::yieldToWriters() {
+    // Longer than a waiting writer's step (esperarOcupada), short beside a group.
+    constexpr int kTurnoMs = 15;
+    if (s_->txDepth == 0) std::this_thread::sleep_for(std::chrono::milliseconds(kTurnoMs));
 }
 
 void Workspace::releaseCursors() { s_->parkAll(); }
