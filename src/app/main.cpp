@@ -11,6 +11,7 @@
 #include "forms/ventanas_vistas.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
+#include "output/entrega_aeat.h"
 #include "output/imprimir.h"
 #include "shell/principal.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     tesmira::forms::ConectarImpresosPan();
     tesmira::forms::ConectarImpresosPan184();
     tesmira::output::ConectarDialogoImprimir();
+    tesmira::output::ConectarEntregaPrograma();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();
