@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "output/presentacion_directa.h"
 #include "output/validacion_aeat.h"
 #include "platform/ui/cursor_espera.h"
 #include "platform/ui/dialogos.h"
@@ -43,7 +44,7 @@ void ConectarAEAT(const EntregaAEAT& entrega, EstadoImprimir& estado, const net:
     } puntero;
     if (estado.TagPresentacionDirecta == QLatin1String("1")) {
         estado.TagPresentacionDirecta.clear();
-        ui::informar(MensajeNoDisponible());
+        ValidacionAEAT_Presentacion_Directa(entrega, estado, opciones);
         return;
     }
     const DestinoAEAT d = DestinoDe(entrega.modelo, entrega.modo);
