@@ -221,6 +221,15 @@ TEST_F(PresentacionPrueba, CancellingOrGivingUpThePasswordSendsNothing) {
     EXPECT_TRUE(escritorio.abiertos[0].toString().endsWith("/wlpl/BUGC-JDIT/VentanaCensalIva?forigen=pre303"));
 }
 
+TEST_F(PresentacionPrueba, AWriterThatGaveNoResultLetterIsNotPresented) {
+    entrega.TipoDeclaracion = " ";
+    guion.esperarMensaje("no indica el resultado de la declaración");
+    entregar(nullptr);
+    EXPECT_TRUE(validacion.peticiones().empty());
+    EXPECT_TRUE(sede.peticiones().empty());
+    EXPECT_TRUE(estado.TagPresentacionDirecta.isEmpty());
+}
+
 TEST_F(PresentacionPrueba, AFailedValidationPresentsNothing) {
     validacion.responder(200, "<html>Errores</html>");
     entregar(nullptr);
