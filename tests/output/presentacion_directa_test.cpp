@@ -153,8 +153,11 @@ TEST_F(PresentacionPrueba, ABankEntryIsPresentedWithTheCertificateAndItsAnswerSt
         if (const QString destino = qEnvironmentVariable("TESMIRA_CAPTURAS"); !destino.isEmpty())
             d.grab().save(destino + "/presentacion_dir.png");
         // Every control the user sees lies inside the window.
-        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible()) EXPECT_TRUE(d.rect().contains(w->geometry())) << w->metaObject()->className();
+        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible()) {
+                EXPECT_TRUE(d.rect().contains(w->geometry())) << w->metaObject()->className();
+            }
+        }
         EXPECT_EQ(d.focusWidget(), d.Cmp(5));
         d.Presentar();  // the NRC is still blank: the dialog stays
         EXPECT_TRUE(d.isVisible());
