@@ -277,6 +277,66 @@ TEST_F(PresentacionPrueba, AStaleAnswerIsDeletedSoAFailingServiceStoresNothing) 
     EXPECT_EQ(filas(), 0);
 }
 
+// Answers every request with a reply cut short: its length says more than comes.
+class ServidorCortado {
+public:
+    ServidorCortado(const AutoridadPrueba& ca, QByteArray parte) : parte_(std::move(parte)) {
+        ctx_ = contextoServidor(ca);
+        escucha_ = escucharEnLocal(puerto_);
+        hilo_ = std::thread([this] {
+            while (!parar_) {
+                const int fd = aceptarEn(escucha_, 100);
+                if (fd < 0) continue;
+                SSL* ssl = SSL_new(ctx_);
+                SSL_set_fd(ssl, fd);
+                if (SSL_accept(ssl) > 0) {
+                    QByteArray leido;
+                    char b[4096];
+                    int n = 0;
+                    while (!leido.contains("}") && (n = SSL_read(ssl, b, sizeof b)) > 0) leido.append(b, n);
+                    if (leido.contains("}")) {
+                        const QByteArray r = "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n" + parte_;
+                        SSL_write(ssl, r.constData(), int(r.size()));
+                    }
+                }
+                SSL_free(ssl);
+                ::close(fd);
+            }
+        });
+    }
+    ~ServidorCortado() {
+        parar_ = true;
+        hilo_.join();
+        ::close(escucha_);
+        SSL_CTX_free(ctx_);
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(puerto_); }
+
+private:
+    QByteArray parte_;
+    SSL_CTX* ctx_ = nullptr;
+    int escucha_ = -1;
+    int puerto_ = 0;
+    std::atomic<bool> parar_{false};
+    std::thread hilo_;
+};
+
+TEST_F(PresentacionPrueba, ATruncatedAnswerIsKeptRawAndNothingIsStored) {
+    ServidorCortado cortado(ca, "Fecha=27-12-2024\r\nJustificante=30");
+    shell::GrabarIni(shell::FicheroIni, "General", shell::ini::kHostSedeElectronica, cortado.host());
+    guion.esperarEntrada("contraseña", QString("secreto"));
+    guion.esperarMensaje("no se ha presentado");
+    entregar([](PresentacionDir& d) {
+        d.ponerTexto(5, "NRC");
+        d.CmOp[1]->click();
+    });
+    EXPECT_EQ(filas(), 0);
+    EXPECT_FALSE(QFile::exists(respuestaTxt()));
+    QFile errores(respuestaTxt() + ".Errores.Txt");
+    ASSERT_TRUE(errores.open(QIODevice::ReadOnly));
+    EXPECT_EQ(errores.readAll(), "Fecha=27-12-2024\r\nJustificante=30");
+}
+
 TEST_F(PresentacionPrueba, AServiceThatNeverAnswersEndsWithTheMessageAndNothingFiled) {
     int puerto = 0;
     const int mudo = escucharEnLocal(puerto);
