@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QUrl>
 
@@ -129,7 +130,7 @@ std::optional<QByteArray> LineasRespuesta(const QByteArray& respuesta) {
         for (auto it = o.begin(); it != o.end(); ++it) {
             const QJsonValue v = it.value();
             const QString valor = v.isString() ? v.toString()
-                                  : v.isDouble() ? QString::number(v.toDouble(), 'g', 17)
+                                  : v.isDouble() ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
                                   : v.isBool()   ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
                                                  : QString();
             if (v.isObject() || v.isArray()) return std::nullopt;

@@ -56,8 +56,8 @@ TEST(FormaPago, EachResultLetterHasItsTextAndOnlyBankEntryAsksTheNrc) {
 
 TEST(LineasRespuesta, NameValueLinesAsTheyCameJsonOneLinePerMemberElseNothing) {
     EXPECT_EQ(output::LineasRespuesta(kRespuesta), kRespuesta);
-    EXPECT_EQ(output::LineasRespuesta("{\"Justificante\":\"303001\",\"Hora\":\"08:00\",\"ImporteAIngresar\":12.5}"),
-              QByteArray("Hora=08:00\r\nImporteAIngresar=12.5\r\nJustificante=303001"));
+    EXPECT_EQ(output::LineasRespuesta("{\"Justificante\":\"303001\",\"Hora\":\"08:00\",\"ImporteAIngresar\":1234.1}"),
+              QByteArray("Hora=08:00\r\nImporteAIngresar=1234.1\r\nJustificante=303001"));
     for (const char* malo : {"", "<html>Error</html>", "{\"Justificante\":", "Fecha=1\r\nbasura", "[1,2]",
                              "{\"a\":{\"b\":1}}"})
         EXPECT_FALSE(output::LineasRespuesta(malo).has_value()) << malo;
