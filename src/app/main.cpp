@@ -12,6 +12,7 @@
 #include "import/importar.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
+#include "output/entrega_aeat.h"
 #include "output/imprimir.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/pantalla.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     tesmira::import::ConectarImportadores();
     tesmira::forms::ConectarImpresosPan184();
     tesmira::output::ConectarDialogoImprimir();
+    tesmira::output::ConectarEntregaPrograma();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();

@@ -27,6 +27,7 @@
 #include "shell/ajustes.h"
 #include "shell/correo.h"
 #include "shell/errores.h"
+#include "shell/hosts_aeat.h"
 #include "shell/opciones.h"
 #include "shell/teclas.h"
 #include "shell/temas.h"
@@ -649,11 +650,8 @@ void EntradaDatos::ImBrw_Click(int campo) {
 }
 
 void EntradaDatos::ImAeat_Click() {
-    QString sede = shell::LeerIni(shell::FicheroIni, QString::fromLatin1(shell::ini::kGeneral),
-                                  QStringLiteral("HostSedeElectronica"));
-    if (sede.isEmpty()) return;
-    if (!sede.contains(QStringLiteral("://"))) sede = QStringLiteral("https://") + sede;
-    shell::AbrirPaginaWeb(sede);
+    const std::optional<QString> sede = shell::HostAEAT(shell::ini::kHostSedeElectronica);
+    if (sede) shell::AbrirPaginaWeb(QStringLiteral("https://") + *sede);
 }
 
 void EntradaDatos::Cmp_GotFocus(int i) { EntrarCampo(*this, i); }

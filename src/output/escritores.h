@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "output/estado_imprimir.h"
+#include "platform/text/moneda.h"
 
 namespace tesmira::output {
 
@@ -62,6 +63,10 @@ struct EntregaAEAT {
     int modo = 0;
     QString periodo;
     QString valorA, valorB;
+    // The return's result for a direct presentation, set by its writer: the
+    // result letter (empty: the writer gives none) and the amount.
+    QString TipoDeclaracion;
+    Moneda ImporteDeclaracion;
 
     bool operator==(const EntregaAEAT&) const = default;
 };

@@ -1,6 +1,9 @@
 #include "shell/certificados.h"
 
+#include <map>
+
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/certs/pkcs12.h"
@@ -26,15 +29,44 @@ bool CertificadoListable(const QString& nombre) {
     return !nombre.toUpper().contains(QLatin1String("DO_NOT_TRUST"));
 }
 
-QString ListaCertificados() {
-    ui::CursorEspera espera;
-    const auto pedirClave = [](const QString& fichero, bool repetir) {
+certs::PedirClave PedirClaveCertificado() {
+    return [](const QString& fichero, bool repetir) {
         QString texto = QStringLiteral("Introduzca la contraseña del certificado:\n\n") + QFileInfo(fichero).fileName();
         if (repetir) texto.prepend(QStringLiteral("La contraseña no es correcta.\n\n"));
         return ui::dialogos().entradaClave(QStringLiteral("Certificado digital"), texto);
     };
+}
+
+std::optional<net::CertificadoCliente> CertificadoClienteDe(const QString& nombre) {
+    // The password that opened each file, kept only until the one wanted is found.
+    std::map<QString, QByteArray> claves;
+    const certs::PedirClave preguntar = PedirClaveCertificado();
+    const auto pedirClave = [&](const QString& fichero, bool repetir) {
+        std::optional<QString> c = preguntar(fichero, repetir);
+        if (c) claves[fichero] = c->toUtf8();
+        return c;
+    };
+    std::optional<net::CertificadoCliente> elegido;
+    for (const auto& c : certs::certificadosPersonales(CarpetaCertificados(), QDateTime::currentDateTimeUtc(), pedirClave)) {
+        if (c.nombre != nombre) continue;
+        QFile f(c.fichero);
+        if (f.size() > certs::kTamanoMaximoPkcs12 || !f.open(QIODevice::ReadOnly)) break;
+        net::CertificadoCliente cliente;
+        cliente.pkcs12 = f.readAll();
+        const auto it = claves.find(c.fichero);
+        if (it != claves.end()) cliente.clave = it->second;
+        elegido = std::move(cliente);
+        break;
+    }
+    for (auto& [fichero, clave] : claves) clave.fill('\0');
+    return elegido;
+}
+
+QString ListaCertificados() {
+    ui::CursorEspera espera;
     QString r;
-    for (const auto& c : certs::certificadosPersonales(CarpetaCertificados(), QDateTime::currentDateTimeUtc(), pedirClave))
+    for (const auto& c : certs::certificadosPersonales(CarpetaCertificados(), QDateTime::currentDateTimeUtc(),
+                                                       PedirClaveCertificado()))
         if (CertificadoListable(c.nombre)) r += c.nombre + QStringLiteral("\r\n");
     return r;
 }

@@ -21,6 +21,7 @@
 #include "shell/hogar_temporal.h"
 #include "shell/opciones.h"
 #include "support/dialogos_guion.h"
+#include "support/escritorio_guion.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -492,6 +493,25 @@ TEST_F(EntradaDatosPrueba, ListarOpensTheRecordCardOfTheTaxpayer) {
     EXPECT_EQ(tag, "A01");
     EXPECT_EQ(nombre, "GARCIA LOPEZ, ANA");
     EXPECT_EQ(cod, "Código  A01  ");
+    v->Descargar();
+}
+
+TEST_F(EntradaDatosPrueba, TheAgencyButtonOpensTheConfiguredEOfficeOrItsDefault) {
+    contribuyente("A01");
+    auto v = abrir();
+    EscritorioGuion escritorio;
+    v->ImAeat_Click();  // the setting is empty
+    shell::GrabarIni(shell::FicheroIni, "General", "HostSedeElectronica", "https://prewww.agenciatributaria.gob.es");
+    v->ImAeat_Click();
+    ASSERT_EQ(escritorio.abiertos.size(), 2);
+    EXPECT_EQ(escritorio.abiertos[0], QUrl("https://sede.agenciatributaria.gob.es"));
+    EXPECT_EQ(escritorio.abiertos[1], QUrl("https://prewww.agenciatributaria.gob.es"));
+
+    // A value that is no plain host opens nothing.
+    shell::GrabarIni(shell::FicheroIni, "General", "HostSedeElectronica", "http://sede.ejemplo.es");
+    guion.esperarMensaje("HostSedeElectronica");
+    v->ImAeat_Click();
+    EXPECT_EQ(escritorio.abiertos.size(), 2);
     v->Descargar();
 }
 
