@@ -1,5 +1,6 @@
 #include "output/fuentes_campo.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "output/diseno_pdf.h"
@@ -371,6 +372,149 @@ QString telc(Colocacion& c) {
     return telefono(r, c);
 }
 
+
+// ---- The business activity of model 131
+
+// The activity's block written at fixed positions of the record (counted from 1).
+class Bloque131 {
+public:
+    Bloque131(Colocacion& c, const db::Recordset& rs) : c_(c), rs_(rs) {}
+
+    QString texto(const char* columna) const { return rs_[QString::fromUtf8(columna)].toString(); }
+    double numero(const char* columna) const { return rs_[QString::fromUtf8(columna)].toDouble(); }
+
+    void poner(int inicio, int longitud, const QString& valor) {
+        const qsizetype desde = inicio - 1;
+        if (desde >= c_.registro.size()) return;
+        const qsizetype n = std::min<qsizetype>({valor.size(), longitud, c_.registro.size() - desde});
+        c_.registro.replace(desde, n, valor.left(n));
+    }
+    // A zero-filled whole number.
+    void entero(int inicio, int longitud, double v) { formateado(inicio, longitud, numeroComoTexto(v), QStringLiteral("#")); }
+    // An amount with two implied decimals, rounded to cents first.
+    void importe(int inicio, int longitud, double v) {
+        formateado(inicio, longitud, texto::formatear(texto::valorNumero(texto::formatear(v, QStringLiteral("0.00"))), c_.formato),
+                   c_.formato);
+    }
+    void entero(int inicio, int longitud, const char* columna) { entero(inicio, longitud, numero(columna)); }
+    void importe(int inicio, int longitud, const char* columna) { importe(inicio, longitud, numero(columna)); }
+
+private:
+    void formateado(int inicio, int longitud, const QString& valor, const QString& formato) {
+        const CampoFormateado f = FormatearCampoTelematico(valor, QStringLiteral("N"), longitud, 0, formato, c_.modelo);
+        if (!f.valido())
+            throw FalloColocacion(kErrDesbordamiento, MensajeImporteNoCabe(c_.modelo, c_.hojaOrigen, c_.d.Casilla));
+        poner(inicio, longitud, f.texto);
+    }
+    Colocacion& c_;
+    const db::Recordset& rs_;
+};
+
+void escribirActividad131(Colocacion& c, const db::Recordset& rs, double participacion, int trimestre) {
+    Bloque131 b(c, rs);
+    const QString epigrafe = b.texto("Epigrafe");
+    const QString ep = epigrafe.trimmed();
+    b.poner(13, 4, epigrafe.left(4));
+    if (ep == QLatin1String("69191") || ep == QLatin1String("65941")) b.poner(17, 1, QStringLiteral("2"));
+    if (ep == QLatin1String("6919") || ep == QLatin1String("6594")) b.poner(17, 1, QStringLiteral("1"));
+    if (participacion == 100)
+        b.poner(18, 4, QStringLiteral("0000"));
+    else
+        b.importe(18, 4, participacion);
+    b.entero(22, 3, "DiasTemporada");
+    const double inicio = b.numero("AnoInicioActividad");
+    if (inicio == 2024 || inicio == 2023)
+        b.entero(25, 4, inicio);
+    else
+        b.poner(25, 4, QStringLiteral("0000"));
+    const QString si = QStringLiteral("Sí");
+    b.poner(29, 1, b.texto("CeutaMelilla") == si ? QStringLiteral("1") : QStringLiteral("0"));
+    b.poner(30, 1, b.texto("Local") == si ? QStringLiteral("1") : QStringLiteral("2"));
+    const double vehiculos = b.numero("NumeroVehiculos");
+    const double exceso = b.numero("Exceso");
+    b.poner(31, 2, exceso == 1.3 || vehiculos == 4 ? QStringLiteral("02")
+                   : vehiculos == 1                ? QStringLiteral("01")
+                                                   : QStringLiteral("00"));
+    const bool transporte = ep == QLatin1String("722") || ep == QLatin1String("757");
+    if (transporte && vehiculos == 2) b.poner(33, 1, QStringLiteral("X"));
+    if (transporte && vehiculos == 3) b.poner(34, 1, QStringLiteral("X"));
+    b.poner(35, 1, vehiculos != 1                    ? QStringLiteral("0")
+                   : b.texto("CapacidadCarga") == si ? QStringLiteral("1")
+                                                     : QStringLiteral("2"));
+    b.poner(36, 1, b.texto("HabitantesMunicipio"));
+    b.poner(37, 1, b.texto("NumeroBateas"));
+    b.poner(38, 3, QStringLiteral("   "));
+    b.poner(41, 1, QStringLiteral("0"));
+    b.poner(42, 1, QStringLiteral("0"));
+    b.importe(43, 4, "ForzarPorcentaje");
+    b.entero(47, 7, "HorasNormalesMod1");
+    b.entero(54, 7, "Horas60Mod1");
+    b.entero(61, 7, "Horas40Mod1");
+    b.entero(68, 4, "HorasConvenioMod1");
+    b.entero(72, 7, "HorasRestoMod2");
+    b.entero(79, 7, "Horas60RestoMod2");
+    b.entero(86, 7, "Horas40RestoMod2");
+    b.entero(93, 4, "HorasConvenioRestoMod2");
+    b.entero(97, 4, "HorasNoAsaMod2");
+    b.entero(101, 4, "HorasNoAsa60Mod2");
+    b.entero(105, 7, "HorasNoAsa40Mod2");
+    b.entero(112, 2, "CapacidadMesas1");
+    b.entero(114, 4, "NumeroMesas1");
+    b.entero(118, 2, "CapacidadMesas2");
+    b.entero(120, 4, "NumeroMesas2");
+    b.poner(124, 2, QStringLiteral("00"));
+    b.poner(126, 4, QStringLiteral("0000"));
+    b.poner(130, 2, QStringLiteral("00"));
+    b.poner(132, 4, QStringLiteral("0000"));
+    for (int i = 1; i <= 7; ++i) {
+        b.importe(136 + 27 * (i - 1), 10, b.numero(QStringLiteral("Unidad%1").arg(i).toUtf8().constData()));
+        b.importe(146 + 27 * (i - 1), 17, b.numero(QStringLiteral("Rendimiento%1").arg(i).toUtf8().constData()));
+    }
+    b.importe(325, 10, "IncentivosEmpleo");
+    b.importe(335, 10, "IncentivosInversion");
+    b.importe(345, 4, "IndiceEspecial");
+    b.importe(349, 4, "IndicePequeñaDimension");
+    b.importe(353, 4, "IndiceTemporada");
+    b.importe(357, 4, exceso);
+    b.importe(361, 4, "IndiceInicioActividad");
+    b.poner(365, 10, QStringLiteral("0000000000"));
+    b.poner(375, 10, QStringLiteral("0000000000"));
+    const QString dias = QStringLiteral("DiasTrimestre%1").arg(trimestre);
+    b.entero(385, 2, b.numero(dias.toUtf8().constData()));
+    if (c.registro.mid(384, 2) == QLatin1String("00"))
+        b.poner(385, 2, trimestre <= 2 ? QStringLiteral("91") : QStringLiteral("92"));
+    // The reductions no table of the activity holds.
+    b.poner(387, 1, QStringLiteral("0"));
+    b.poner(388, 10, QStringLiteral("0000000000"));
+}
+
+QString actividad131(Colocacion& c) {
+    c.terminada = true;  // the block is the whole placement
+    const double contador = c.numeroCaja();
+    if (!(contador > 0)) return {};
+    const double participacion = c.numero(1, 51);
+    const double trimestre = c.numero(1, 48);
+    if (trimestre != 1 && trimestre != 2 && trimestre != 3 && trimestre != 4)
+        throw FalloColocacion(kErrTipos, QStringLiteral("El trimestre de la casilla 48 de la página 1 del modelo %1 "
+                                                        "no es de 1 a 4.")
+                                             .arg(c.modelo));
+    const QString codigo = c.contribuyente("Codigo");
+    if (!c.entorno.apl)
+        throw FalloColocacion(kErrSubindice, QStringLiteral("No está abierta la base de datos del ejercicio."));
+    db::Recordset rs = c.entorno.apl->openTable(QStringLiteral("Modulos Empresariales"), QStringLiteral("Principal"));
+    struct Cierre {
+        db::Recordset& rs;
+        ~Cierre() {
+            if (rs.isOpen()) rs.close();
+        }
+    } cierre{rs};
+    rs.seek(QStringLiteral("="), {db::Value(codigo), db::Value(static_cast<std::int64_t>(contador))});
+    if (rs.noMatch()) return {};
+    c.marca = -1;
+    escribirActividad131(c, rs, participacion, static_cast<int>(trimestre));
+    return {};
+}
+
 const std::unordered_map<QString, Fuente>& fuentes() {
     static const std::unordered_map<QString, Fuente> tabla{
         {QStringLiteral("A001"), a001}, {QStringLiteral("A002"), a002}, {QStringLiteral("A033"), a033},
@@ -398,6 +542,8 @@ const std::unordered_map<QString, Fuente>& fuentes() {
         {QStringLiteral("Muni"), muni}, {QStringLiteral("CAdm"), cAdm}, {QStringLiteral("Adm"), adm},
         {QStringLiteral("Etiq"), etiq}, {QStringLiteral("Movi"), movi}, {QStringLiteral("Mail"), mail},
         {QStringLiteral("Obse"), obse}, {QStringLiteral("Pers"), pers}, {QStringLiteral("Telc"), telc},
+
+        {QStringLiteral("131D"), actividad131},
     };
     return tabla;
 }
