@@ -55,7 +55,8 @@ protected:
     }
 
     // One field on page `hoja` placed into a blank record of 600 positions.
-    QString colocar(const ImpresoAbierto& im, const QString& modelo, int hoja, const QString& linea, int& marca) {
+    QString colocar(const ImpresoAbierto& im, const QString& modelo, int hoja, const QString& linea, int& marca,
+                    bool bien = true) {
         output::TablaDiseno tabla;
         tabla.dimensionar(output::kUltimaFilaDiseno, 7);
         tabla(2, hoja) = *output::LeerCampoDiseno(linea);
@@ -65,7 +66,7 @@ protected:
         entorno.contribuyente = contribuyente;
         output::ColocadorCampos c(tabla, entorno);
         QString registro(600, QLatin1Char(' '));
-        EXPECT_TRUE(c.ColocarCamposRegistro(hoja, 2, registro, marca, "0.000", modelo, 4));
+        EXPECT_EQ(c.ColocarCamposRegistro(hoja, 2, registro, marca, "0.000", modelo, 4), bien);
         return registro;
     }
 
@@ -100,6 +101,26 @@ TEST_F(FuentesEnImpresosReales, RefundAccountMarksOf303) {
         EXPECT_EQ(r.mid(4, 1).toStdString(), p.esperado);
         EXPECT_EQ(marca, -1);
     }
+}
+
+TEST_F(FuentesEnImpresosReales, AFixedBoxTheFormLacksStopsThePlacement) {
+    // The 303 refund marks asked of a 130, which has no page 7.
+    guardar("130", 1, 15, 80);
+    ImpresoAbierto im;
+    cargar(im, "130");
+    QStringList informes;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
+        informes << v.Mensaje();
+        v.reject();
+    });
+    int marca = 0;
+    const QString r = colocar(im, "130", 1, "1,0,0,303A,A,15,,0,0,0,,,5,1,", marca, false);
+    shell::ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(r, QString(600, QLatin1Char(' ')));
+    EXPECT_EQ(marca, 0);
+    ASSERT_EQ(informes.size(), 1);
+    EXPECT_TRUE(informes[0].contains("La casilla 19 de la página 7 del modelo 130 no existe en el impreso."))
+        << informes[0].toStdString();
 }
 
 TEST_F(FuentesEnImpresosReales, ActivityOf131ReadsQuarterAndShareOfTheRealForm) {
