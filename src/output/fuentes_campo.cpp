@@ -18,7 +18,6 @@ using Fuente = QString (*)(Colocacion&);
 
 const QString kVacio;
 
-bool es(const QString& a, const char* b) { return a == QLatin1String(b); }
 bool esUno(const QString& m, std::initializer_list<const char*> lista) {
     for (const char* x : lista)
         if (m == QLatin1String(x)) return true;

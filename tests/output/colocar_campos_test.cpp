@@ -163,7 +163,7 @@ void probar(const Caso& k) {
         EXPECT_TRUE(bien);
         EXPECT_TRUE(informes.isEmpty()) << informes.join("\n").toStdString();
     }
-    if (k.inicioDespues) EXPECT_EQ(tabla(k.indice, k.hoja).Inicio, k.inicioDespues);
+    if (k.inicioDespues) { EXPECT_EQ(tabla(k.indice, k.hoja).Inicio, k.inicioDespues); }
     shell::ponerObservadorPresentarError(nullptr);
 }
 

@@ -403,7 +403,7 @@ TEST_F(DialogoImprimir, The184FileIsCopiedOutAndHandedOverUnlessSavedAsTelematic
         e->Cmp[0]->setText("envio.184");
         e->CmOp[opcion == 4 ? 2 : 1]->click();
         ASSERT_EQ(entregas.size(), 1u);
-        EXPECT_EQ(entregas[0], (output::EntregaAEAT{salida + "envio.184", "184", opcion, "", "", ""}));
+        EXPECT_EQ(entregas[0], (output::EntregaAEAT{salida + "envio.184", "184", opcion, "", "", "", "", {}}));
         EXPECT_TRUE(QFile::exists(salida + "envio.184"));
     }
     EXPECT_EQ(llamadas.size(), 3u);
