@@ -120,5 +120,209 @@ TEST(FuentesDisenoPdf, TheToolFailsTheBuildOnABadSource) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("390_Pdf"))));
 }
 
+// ---- The checker ----------------------------------------------------------------------------------
+
+// A shipped layout as the writers load it.
+struct DisenoCargado {
+    std::vector<RegistroDisenoPdf> registros;
+    TablaDiseno tabla;
+};
+
+DisenoCargado cargar(const QString& ruta) {
+    DisenoCargado r;
+    const auto almacenado = LeerDisenoPdf(ruta);
+    EXPECT_TRUE(almacenado) << ruta.toStdString();
+    if (!almacenado) return r;
+    const auto expandido = ExpandirDisenoPdf(*almacenado);
+    EXPECT_TRUE(expandido);
+    if (!expandido) return r;
+    EXPECT_EQ(CodificarDisenoPdf(*expandido).value_or(QString()), *almacenado) << "does not encode back";
+    r.registros = RegistrosDisenoPdf(*expandido);
+    std::vector<int> longitudes;
+    for (const auto& x : r.registros) longitudes.push_back(x.longitud);
+    CargaDiseno c = CargarDisenoPdfDe(ruta, PaginasPropias(longitudes));
+    EXPECT_TRUE(c.cargado()) << c.error.toStdString();
+    r.tabla = std::move(c.tabla);
+    return r;
+}
+
+bool esTexto(const QString& tipo) { return tipo == QLatin1String("A") || tipo == QLatin1String("An"); }
+bool claseDeTexto(const QString& clase) { return clase == QLatin1String("A"); }
+
+// The design's spans the writer leaves blank or sets itself: reserved spans and the
+// complementary page mark.
+bool enBlanco(const CampoExtraccion& d) {
+    return d.descripcion.contains(QStringLiteral("RESERVADO"), Qt::CaseInsensitive) ||
+           d.descripcion.startsWith(QStringLiteral("Indicador de página complementaria"));
+}
+
+// Every record covered from 1 to its design length, without overlap, by its lines, the
+// writer's tags (1-11 and the last 12) and the design's blank spans; every special line
+// on a design field of its start, length and kind. Empty when sound.
+QStringList comprobarDiseno(const DisenoCargado& d, const TablasExtraccion& diseno) {
+    QStringList faltas;
+    for (std::size_t n = 0; n < d.registros.size(); ++n) {
+        const RegistroDisenoPdf& reg = d.registros[n];
+        const QString donde = QStringLiteral("[Hoja %1] %2: ").arg(n + 1).arg(reg.registro);
+        const auto it = diseno.find(reg.registro);
+        if (it == diseno.end()) {
+            faltas << donde + QStringLiteral("no such record in the design");
+            continue;
+        }
+        const RegistroExtraccion& campos = it->second;
+        const int longitud = campos.longitud;
+        if (reg.longitud != longitud) faltas << donde + QStringLiteral("length %1, design %2").arg(reg.longitud).arg(longitud);
+        if (reg.etiqueta.size() != 11) faltas << donde + QStringLiteral("tag %1 is not 11 characters").arg(reg.etiqueta);
+        const bool cierre = std::any_of(campos.begin(), campos.end(), [&](const auto& c) {
+            return c.second.posicion == longitud - 11 && c.second.longitud == 12;
+        });
+        const bool apertura = std::any_of(campos.begin(), campos.end(), [](const auto& c) { return c.second.fin() == 11; });
+        if (!cierre || !apertura) faltas << donde + QStringLiteral("the design has no tags at 1-11 and in the last 12");
+        std::vector<std::tuple<int, int, QString>> tramos = {{1, 11, QStringLiteral("tag")},
+                                                             {longitud - 11, longitud, QStringLiteral("closing tag")}};
+        for (const auto& [numero, c] : campos)
+            if (enBlanco(c) && c.posicion > 11 && c.fin() < longitud - 11)
+                tramos.emplace_back(c.posicion, c.fin(), QStringLiteral("blank Nº %1").arg(numero));
+        for (int i = 0; i <= d.tabla.filas(); ++i) {
+            const CampoDiseno& c = d.tabla(i, int(n) + 1);
+            if (c.Marca == 0) break;
+            if (c.Inicio == 0 || c.Omitir != 0) continue;
+            const QString linea = QStringLiteral("line %1").arg(i + 1);
+            tramos.emplace_back(c.Inicio, c.Inicio + c.Longitud - 1, linea);
+            if (c.CodigoOrigen.isEmpty()) continue;
+            const bool sobreCampo = std::any_of(campos.begin(), campos.end(), [&](const auto& x) {
+                return x.second.posicion == c.Inicio && x.second.longitud == c.Longitud &&
+                       esTexto(x.second.tipo) == claseDeTexto(c.ClaseValor);
+            });
+            if (!sobreCampo)
+                faltas << donde + linea + QStringLiteral(" (%1) at %2+%3 is no design field of its kind")
+                                              .arg(c.CodigoOrigen).arg(c.Inicio).arg(c.Longitud);
+        }
+        std::sort(tramos.begin(), tramos.end());
+        int siguiente = 1;
+        for (const auto& [desde, hasta, que] : tramos) {
+            if (desde < siguiente) faltas << donde + QStringLiteral("%1 at %2 overlaps").arg(que).arg(desde);
+            else if (desde > siguiente) faltas << donde + QStringLiteral("%1-%2 uncovered").arg(siguiente).arg(desde - 1);
+            siguiente = std::max(siguiente, hasta + 1);
+        }
+        if (siguiente != longitud + 1) faltas << donde + QStringLiteral("covered to %1 of %2").arg(siguiente - 1).arg(longitud);
+    }
+    return faltas;
+}
+
+// A shipped layout: its source's file, the file built from it and its design.
+struct Enviado {
+    QString fuente;
+    QString fichero;
+    TablasExtraccion diseno;
+};
+
+std::vector<Enviado> disenosEnviados() {
+    std::vector<Enviado> r;
+    for (const QString& f : QDir(kLayouts).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        QFile q(kLayouts + f);
+        EXPECT_TRUE(q.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(q.readAll());
+        const ModeloFuente m = modelo(fuente::modeloDeDiseno(texto, f));
+        const fuente::FuenteDiseno d = fuente::analizarDiseno(texto, f, m);
+        QString id;
+        for (const auto& x : m.disposiciones)
+            if (x.periodo == d.periodo) id = x.diseno;
+        const fuente::DisenoFuente* diseno = m.diseno(id);
+        EXPECT_NE(diseno, nullptr) << f.toStdString();
+        const QString extraccion = diseno ? rutaExtraccion(diseno->texto) : QString();
+        EXPECT_FALSE(extraccion.isEmpty()) << f.toStdString();
+        r.push_back({f, kPrograma + QStringLiteral("2024/") + d.salida, leerExtraccion(extraccion)});
+    }
+    return r;
+}
+
+TEST(ComprobacionDisenosPdf, EveryShippedLayoutTilesItsDesignsRecords) {
+    const auto enviados = disenosEnviados();
+    ASSERT_FALSE(enviados.empty());
+    for (const Enviado& e : enviados) {
+        SCOPED_TRACE(e.fuente.toStdString());
+        const DisenoCargado d = cargar(e.fichero);
+        ASSERT_FALSE(d.registros.empty());
+        const QStringList faltas = comprobarDiseno(d, e.diseno);
+        EXPECT_TRUE(faltas.isEmpty()) << faltas.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// One field moved, one field shortened, or a special line off its design field is seen.
+TEST(ComprobacionDisenosPdf, OneFieldOffFailsTheCheck) {
+    const auto enviados = disenosEnviados();
+    const auto e = std::find_if(enviados.begin(), enviados.end(), [](const Enviado& x) { return x.fuente == QLatin1String("390.txt"); });
+    ASSERT_NE(e, enviados.end());
+    const DisenoCargado bueno = cargar(e->fichero);
+    ASSERT_TRUE(comprobarDiseno(bueno, e->diseno).isEmpty());
+    // Line of box 62 of page 1: the day of a date, one part of its design field.
+    int dia = -1;
+    for (int i = 0; i <= bueno.tabla.filas() && bueno.tabla(i, 1).Marca != 0; ++i)
+        if (bueno.tabla(i, 1).Casilla == 62) dia = i;
+    ASSERT_GE(dia, 0);
+    const std::function<void(TablaDiseno&)> fallos[] = {
+        [](TablaDiseno& t) { t(0, 1).Inicio += 1; },
+        [](TablaDiseno& t) { t(3, 2).Longitud -= 1; },
+        [dia](TablaDiseno& t) { t(dia, 1).CodigoOrigen = QStringLiteral("F001"); },
+    };
+    for (const auto& f : fallos) {
+        DisenoCargado malo = bueno;
+        f(malo.tabla);
+        EXPECT_FALSE(comprobarDiseno(malo, e->diseno).isEmpty());
+    }
+    DisenoCargado corto = bueno;
+    corto.registros[2].longitud -= 1;
+    EXPECT_FALSE(comprobarDiseno(corto, e->diseno).isEmpty());
+}
+
+// Every tied cell of the 390 form is placed once, at its tie, in the record its tie
+// names; every box the 390 import writes is among them.
+TEST(ComprobacionDisenosPdf, The390LayoutPlacesEveryTiedCellOnce) {
+    const ModeloFuente m = modelo("390");
+    const DisenoCargado d = cargar(kPrograma + QStringLiteral("2024/390_Pdf"));
+    ASSERT_EQ(d.registros.size(), 10u);
+    std::set<std::pair<int, int>> puestas;
+    for (std::size_t n = 0; n < d.registros.size(); ++n)
+        for (int i = 0; i <= d.tabla.filas() && d.tabla(i, int(n) + 1).Marca != 0; ++i) {
+            const CampoDiseno& c = d.tabla(i, int(n) + 1);
+            if (!c.CodigoOrigen.isEmpty()) continue;  // the blanks of the complementary page
+            const int hoja = c.HojaOrigen.toInt();
+            const fuente::CeldaFuente* celda = celdaDe(m, "A", hoja, c.Casilla);
+            ASSERT_NE(celda, nullptr) << "page " << hoja << " box " << c.Casilla;
+            EXPECT_EQ(celda->registro, d.registros[n].registro) << "page " << hoja << " box " << c.Casilla;
+            EXPECT_EQ(c.Inicio, celda->posicion) << "page " << hoja << " box " << c.Casilla;
+            EXPECT_EQ(c.Longitud, celda->longitud) << "page " << hoja << " box " << c.Casilla;
+            EXPECT_TRUE(puestas.insert({hoja, c.Casilla}).second) << "page " << hoja << " box " << c.Casilla << " twice";
+        }
+    int ligadas = 0;
+    for (const auto* h : m.hojasDe(QStringLiteral("A")))
+        for (const auto& c : h->celdas) {
+            if (!c.ligada()) continue;
+            ++ligadas;
+            EXPECT_TRUE(puestas.count({h->numero, c.casilla})) << "page " << h->numero << " box " << c.casilla;
+        }
+    EXPECT_EQ(std::size_t(ligadas), puestas.size());
+    const auto direcciones = fuente::leerDirecciones(kFuentes + QStringLiteral("direcciones.tsv"));
+    int escritas = 0;
+    for (const auto& f : direcciones.filas) {
+        if (f.modelo != QLatin1String("390") || !f.significado.startsWith(QLatin1String("writes:"))) continue;
+        for (int hoja = f.desde; hoja <= f.hasta; ++hoja) {
+            ++escritas;
+            EXPECT_TRUE(puestas.count({hoja, f.casilla})) << "line " << f.linea;
+        }
+    }
+    EXPECT_GT(escritas, 0);
+    // The records the form pages feed: page 2 both Pág. 2 and 2 bis, page 3 Pág. 3 and 4,
+    // page 6 the complementary Pág. 5.
+    const char* esperados[] = {"Pág. 1", "Pág. 2", "Pág. 2 bis", "Pág. 3", "Pág. 4",
+                               "Pág. 5", "Pág. 5", "Pág. 6", "Pág. 7", "Pág. 8"};
+    const int hojas[] = {1, 2, 2, 3, 3, 5, 6, 7, 8, 9};
+    for (std::size_t n = 0; n < d.registros.size(); ++n) {
+        EXPECT_EQ(d.registros[n].registro, QString::fromUtf8(esperados[n]));
+        EXPECT_EQ(d.registros[n].hoja, hojas[n]);
+    }
+}
+
 }  // namespace
 }  // namespace tesmira::pruebas
