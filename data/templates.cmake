@@ -52,6 +52,26 @@ add_custom_command(OUTPUT "${_impresos_hechos}"
           "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/GEN24.schema" "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/QOR24.schema"
   COMMENT "Generando las disposiciones de los impresos" VERBATIM)
 list(APPEND _plantillas "${_impresos_hechos}")
+
+# The telematic layout files "<model>_Pdf" of the program folder's "2024/", from their
+# readable sources (data/2024/layouts/, format in its README.md) and the form sources
+# whose cells' ties give every box's record, start and length. Faults fail the build
+# with file and line.
+add_library(disenos_fuente STATIC "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_disenos.cpp"
+                                  "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_disenos.h")
+target_link_libraries(disenos_fuente PUBLIC impresos_fuente)
+add_executable(generar_disenos_pdf "${CMAKE_SOURCE_DIR}/src/forms/tools/generar_disenos_pdf.cpp")
+target_link_libraries(generar_disenos_pdf PRIVATE disenos_fuente tesmira_output)
+file(GLOB _fuentes_disenos CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/2024/layouts/*.txt")
+if(_fuentes_disenos)
+  set(_disenos_hechos "${CMAKE_CURRENT_BINARY_DIR}/disenos_pdf.hechos")
+  add_custom_command(OUTPUT "${_disenos_hechos}"
+    COMMAND generar_disenos_pdf "${CMAKE_CURRENT_SOURCE_DIR}/2024/impresos" "${TESMIRA_PROGRAMA_DIR}/2024" ${_fuentes_disenos}
+    COMMAND ${CMAKE_COMMAND} -E touch "${_disenos_hechos}"
+    DEPENDS generar_disenos_pdf ${_fuentes_disenos} ${_fuentes_impresos}
+    COMMENT "Generando los diseños de los ficheros telemáticos" VERBATIM)
+  list(APPEND _plantillas "${_disenos_hechos}")
+endif()
 add_custom_target(plantillas_bd DEPENDS ${_plantillas})
 add_dependencies(programa plantillas_bd)
 

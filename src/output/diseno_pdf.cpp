@@ -162,6 +162,27 @@ bool LeerHojaDiseno(const QString& expandido, const QString& cabecera, ParesHoja
     return true;
 }
 
+std::vector<RegistroDisenoPdf> RegistrosDisenoPdf(const QString& expandido) {
+    std::vector<RegistroDisenoPdf> r;
+    for (int n = 1;; ++n) {
+        ParesHoja pares;
+        if (!LeerHojaDiseno(expandido, QStringLiteral("Página %1]").arg(n) + kSalto, pares)) break;
+        RegistroDisenoPdf x;
+        for (int i = 0; i < pares.lineas(); ++i) {
+            const QString& nombre = pares.nombres[i];
+            const QString& valor = pares.valores[i];
+            if (nombre == QLatin1String("Registro")) x.registro = valor;
+            else if (nombre == QLatin1String("Etiqueta")) x.etiqueta = valor;
+            else if (nombre == QLatin1String("Longitud")) x.longitud = valor.toInt();
+            else if (nombre == QLatin1String("Hoja")) x.hoja = valor.toInt();
+            else if (nombre == QLatin1String("Escritura")) x.siempre = valor == QLatin1String("siempre");
+        }
+        if (x.etiqueta.isEmpty() || x.longitud <= 0) break;
+        r.push_back(x);
+    }
+    return r;
+}
+
 int TrocearLista(const QString& texto, QChar separador, QStringList& lista, int primero) {
     primero = qMax(primero, 0);
     QStringList piezas;

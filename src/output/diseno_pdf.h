@@ -160,6 +160,23 @@ CargaDiseno CargarDisenoPdf(const QString& modelo, const QString& periodo, const
 // Pages 1..n, each reading its own section, with these record lengths.
 std::vector<PaginaDiseno> PaginasPropias(const std::vector<int>& longitudesRegistro);
 
+// ---- Record identities
+
+// Page record N's identity, from the "[Página N]" section: the design's record it is,
+// its tag (written at 1 and, closed, over the last 12 positions), its length, the form
+// page it takes its boxes from by default, and whether it is written always or only
+// when one of its fields received a value.
+struct RegistroDisenoPdf {
+    QString registro;
+    QString etiqueta;
+    int longitud = 0;
+    int hoja = 0;
+    bool siempre = false;
+};
+// Records 1, 2 ... while their sections last; a section without a tag or a length ends
+// the list.
+std::vector<RegistroDisenoPdf> RegistrosDisenoPdf(const QString& expandido);
+
 // ---- The second naming
 
 inline std::optional<QString> LeerFicheroDiseno(const QString& ruta) { return LeerDisenoPdf(ruta); }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
@@ -19,8 +18,8 @@
 #include "forms/recalculo.h"
 #include "forms/reglas_panel.h"
 #include "support/datos_prueba.h"
+#include "support/extraccion_diseno.h"
 #include "impresos_reales.h"
-#include "output/extraccion_diseno.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -28,7 +27,6 @@ namespace {
 using namespace forms;
 using fuente::ModeloFuente;
 
-const QString kDisenos = QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-2024/");
 const QString kEsquemas = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/schema/");
 
 QStringList ficherosFuente() {
@@ -40,88 +38,10 @@ QStringList ficherosFuente() {
 
 // ---- The design extraction as a second source ---------------------------------------------------
 
-// The extraction of a design in PDF: per record (its heading "TIPO DE REGISTRO 1" or
-// "REGISTRO DE TIPO 2" gives "tipo 1", "tipo 2"; a second record of the same type adds the
-// last word of its heading: "tipo 2 retificaciones"), the "start-end Kind DESCRIPTION" lines
-// numbered in their order. A text field made of "SIGNO" and "IMPORTE" is a signed amount.
-TablasDiseno leerExtraccionPdf(const QString& ruta) {
-    QFile f(ruta);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
-    TablasDiseno r;
-    static const QRegularExpression cabecera(QStringLiteral("^(?:[A-Z]\\.-?\\s*)?(?:TIPO DE REGISTRO (\\d)|REGISTRO DE TIPO (\\d))\\b"));
-    static const QRegularExpression campo(
-        QStringLiteral("^(\\d+)(?:\\s*-\\s*(\\d+))?\\s+(Numérico|Alfanumérico|Alfabético|-{3,})(?:\\s+(.+))?$"));
-    QString registro;
-    CampoDiseno* ultimo = nullptr;
-    QString cuerpo;
-    static const QRegularExpression parte(QStringLiteral("^(\\d+)(?:\\s*-\\s*(\\d+))?(?:\\s+(«|[A-ZÁÉÍÓÚÑ]{2,})|\\s*$)"));
-    const auto cerrar = [&] {
-        if (ultimo && ultimo->tipo == QLatin1String("An") && cuerpo.contains(QLatin1String("SIGNO")) &&
-            cuerpo.contains(QLatin1String("IMPORTE")))
-            ultimo->tipo = QStringLiteral("N");
-        // Its parts: a line that starts with positions inside the field and a heading in
-        // capitals, or holds only those positions.
-        for (const QString& l : cuerpo.split(QLatin1Char('\n'))) {
-            if (!ultimo) break;
-            const auto p = parte.match(l);
-            const int desde = p.hasMatch() ? p.captured(1).toInt() : 0;
-            const int hasta = p.hasMatch() && !p.captured(2).isEmpty() ? p.captured(2).toInt() : desde;
-            if (p.hasMatch() && desde >= ultimo->posicion && hasta >= desde && hasta < ultimo->posicion + ultimo->longitud)
-                ultimo->partes.push_back({desde, hasta - desde + 1, p.capturedStart(3) < 0 ? QString() : l.mid(p.capturedStart(3))});
-            else if (!ultimo->partes.empty())
-                ultimo->partes.back().texto += QLatin1Char(' ') + l.trimmed();
-        }
-        ultimo = nullptr;
-        cuerpo.clear();
-    };
-    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        const QString& l = lineas[i];
-        if (const auto c = cabecera.match(l); c.hasMatch()) {
-            cerrar();
-            registro = QStringLiteral("tipo ") + (c.captured(1).isEmpty() ? c.captured(2) : c.captured(1));
-            if (r.count(registro))
-                registro += QLatin1Char(' ') + l.trimmed().remove(QLatin1Char('.')).split(QLatin1Char(' ')).last().toLower();
-            continue;
-        }
-        const auto m = campo.match(l);
-        if (!m.hasMatch() || registro.isEmpty()) {
-            cuerpo += l + QLatin1Char('\n');
-            continue;
-        }
-        cerrar();
-        const int desde = m.captured(1).toInt();
-        const int hasta = m.captured(2).isEmpty() ? desde : m.captured(2).toInt();
-        auto& tabla = r[registro];
-        CampoDiseno& d = tabla[int(tabla.size()) + 1];
-        d.posicion = desde;
-        d.longitud = hasta - desde + 1;
-        d.tipo = tipoDelDiseno(m.captured(3));
-        // A description too long for the line starts on the next one, or, in capitals, on the
-        // lines just before it.
-        d.descripcion = m.captured(4).trimmed();
-        if (d.descripcion.isEmpty() && i + 1 < lineas.size()) {
-            static const QRegularExpression minuscula(QStringLiteral("[a-zñáéíóú]"));
-            QStringList antes;
-            for (qsizetype j = i - 1; j >= 0; --j) {
-                const QString a = lineas[j].trimmed();
-                if (a.isEmpty() || minuscula.match(a).hasMatch() || campo.match(a).hasMatch() ||
-                    a.startsWith(QLatin1String("POSICI")) || a.startsWith(QLatin1Char('#')))
-                    break;
-                antes.prepend(a);
-            }
-            d.descripcion = (antes << lineas[i + 1].trimmed()).join(QLatin1Char(' '));
-        }
-        ultimo = &d;
-    }
-    cerrar();
-    return r;
-}
-
 // The kind of a cell that holds positions [p, p + l) of a field. A part of a field the
 // design subdivides is one of its parts, or a sign with its amount (a signed amount, N); an
 // amount alone of a field made of a sign and amounts is a number (Num).
-QString tipoDe(const CampoDiseno& d, int p, int l) {
+QString tipoDe(const CampoExtraccion& d, int p, int l) {
     if ((p == d.posicion && l == d.longitud) || d.partes.empty()) return d.tipo;
     const auto signo = [](const ParteDiseno& x) { return x.texto.startsWith(QLatin1String("SIGNO")); };
     std::vector<const ParteDiseno*> en;
@@ -137,26 +57,14 @@ QString tipoDe(const CampoDiseno& d, int p, int l) {
     return QStringLiteral("no es una parte del campo");
 }
 
-// The extraction of a design, by the agency's file name its line gives.
-QString extraccionDe(const fuente::DisenoFuente& d) {
-    QDirIterator it(kDisenos, {QStringLiteral("*.extracted.md")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString ruta = it.next();
-        QString nombre = QFileInfo(ruta).fileName();
-        nombre.chop(QStringLiteral(".extracted.md").size());
-        if (d.texto.contains(nombre)) return ruta;
-    }
-    return {};
-}
-
 // What a tied cell gets wrong against its record's field: no such record or field, a kind
 // the design does not give, or positions outside the field; empty when it matches.
-QString faltaContraDiseno(const fuente::CeldaFuente& c, const TablasDiseno& tablas) {
+QString faltaContraDiseno(const fuente::CeldaFuente& c, const TablasExtraccion& tablas) {
     const auto t = tablas.find(c.registro);
     if (t == tablas.end()) return QStringLiteral("no such record in the design");
     const auto campo = t->second.find(c.numero);
     if (campo == t->second.end()) return QStringLiteral("no such field in the record");
-    const CampoDiseno& d = campo->second;
+    const CampoExtraccion& d = campo->second;
     const QString tipo = tipoDe(d, c.posicion, c.longitud);
     if (c.tipoDiseno != tipo) return QStringLiteral("design kind %1, the cell says %2").arg(tipo, c.tipoDiseno);
     if (c.posicion != d.posicion || c.longitud != d.longitud) {
@@ -177,12 +85,11 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
         // A design transcribed as a table (.tsv) is checked by its model's own test.
         if (std::any_of(m.disenos.begin(), m.disenos.end(), [](const auto& d) { return d.texto.endsWith(QLatin1String(".tsv")); }))
             continue;
-        std::map<QString, TablasDiseno> disenos;  // design id -> its tables
+        std::map<QString, TablasExtraccion> disenos;  // design id -> its tables
         for (const auto& d : m.disenos) {
-            const QString extraccion = extraccionDe(d);
+            const QString extraccion = rutaExtraccion(d.texto);
             ASSERT_FALSE(extraccion.isEmpty()) << "design " << d.id.toStdString() << " is not among the fixtures";
-            disenos[d.id] = extraccion.endsWith(QLatin1String(".pdf.extracted.md")) ? leerExtraccionPdf(extraccion)
-                                                                                      : leerExtraccion(extraccion);
+            disenos[d.id] = leerExtraccion(extraccion);
         }
         int ligadas = 0;
         for (const auto& h : m.hojas) {
@@ -197,7 +104,7 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
                         EXPECT_EQ(d.diseno, id) << "page " << h.numero << " mixes designs";
                     }
                 }
-            const TablasDiseno& tablas = disenos[id];
+            const TablasExtraccion& tablas = disenos[id];
             for (const auto& c : h.celdas) {
                 if (!c.ligada()) {
                     EXPECT_TRUE(c.etiqueta.isEmpty()) << "line " << c.linea;
@@ -207,7 +114,7 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
                 SCOPED_TRACE(QStringLiteral("line %1, %2 Nº %3").arg(c.linea).arg(c.registro).arg(c.numero).toStdString());
                 const QString falta = faltaContraDiseno(c, tablas);
                 ASSERT_TRUE(falta.isEmpty()) << falta.toStdString();
-                const CampoDiseno& d = tablas.at(c.registro).at(c.numero);
+                const CampoExtraccion& d = tablas.at(c.registro).at(c.numero);
                 // "[03 ]" in one design is the form's [03].
                 QString descripcion = d.descripcion;
                 descripcion.replace(QRegularExpression(QStringLiteral("\\s+\\]")), QStringLiteral("]"));
@@ -243,9 +150,9 @@ TEST(DisposicionesImpresos, AWrongPositionIn308Or309FailsAgainstTheDesign) {
         SCOPED_TRACE(std::string(k.modelo) + " " + std::to_string(k.casilla));
         const ModeloFuente m = modelo(k.modelo);
         ASSERT_EQ(m.disenos.size(), 1u);
-        const QString extraccion = extraccionDe(m.disenos.front());
+        const QString extraccion = rutaExtraccion(m.disenos.front().texto);
         ASSERT_FALSE(extraccion.isEmpty());
-        const TablasDiseno tablas = leerExtraccion(extraccion);
+        const TablasExtraccion tablas = leerExtraccion(extraccion);
         const fuente::CeldaFuente* c = celdaDe(m, "1", 1, k.casilla);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(faltaContraDiseno(*c, tablas), QString()) << "as shipped";

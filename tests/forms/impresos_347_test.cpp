@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 
@@ -24,57 +26,15 @@ const QString kDiseno = QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-
 
 // ---- The transcribed design as a second source ----------------------------------------------------
 
-struct Tramo {
-    int desde = 0;
-    int longitud = 0;
-    QString nombre;
-};
-
-struct CampoTsv {
-    Tramo tramo;
-    QString tipo;  // An, A, Num, N (an alphanumeric field of SIGNO and IMPORTE); "-" for blanks
-    std::vector<Tramo> subcampos;
-};
-
-// "tipo 1 declarante", "tipo 2 declarado", "tipo 2 inmueble" -> Nº (order among the
-// record's fields) -> field.
-using DisenoTsv = std::map<QString, std::map<int, CampoTsv>>;
-
-DisenoTsv leerTsv(const QString& ruta) {
-    QFile f(ruta);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
-    DisenoTsv r;
-    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (qsizetype i = 1; i < lineas.size(); ++i) {
-        const QStringList c = lineas[i].split(QLatin1Char('\t'));
-        if (c.size() != 8) {
-            ADD_FAILURE() << "line " << i + 1 << " has " << c.size() << " columns";
-            continue;
-        }
-        auto& registro = r[QStringLiteral("tipo %1 %2").arg(c[0], c[1])];
-        const Tramo t{c[3].toInt(), c[5].toInt(), c[7].trimmed()};
-        EXPECT_EQ(c[4].toInt() - t.desde + 1, t.longitud) << lineas[i].toStdString();
-        if (c[2] == QLatin1String("campo")) {
-            registro[int(registro.size()) + 1] = CampoTsv{t, tipoDelDiseno(c[6]), {}};
-        } else {
-            EXPECT_FALSE(registro.empty());
-            CampoTsv& campo = registro.rbegin()->second;
-            campo.subcampos.push_back(t);
-            if (campo.tipo == QLatin1String("An") && t.nombre == QLatin1String("SIGNO")) campo.tipo = QStringLiteral("N");
-        }
-    }
-    return r;
-}
-
 // The country code (79-80) sits in a numeric field, but the design describes it as
 // "Campo alfabético de 2 posiciones".
-QString tipoEsperado(const QString& registro, const CampoTsv& campo, const Tramo& parte) {
-    if (registro == QLatin1String("tipo 2 declarado") && parte.desde == 79 && parte.longitud == 2) return QStringLiteral("A");
+QString tipoEsperado(const QString& registro, const CampoExtraccion& campo, int posicion, int longitud) {
+    if (registro == QLatin1String("tipo 2 declarado") && posicion == 79 && longitud == 2) return QStringLiteral("A");
     return campo.tipo;
 }
 
 TEST(Disposicion347, EveryTiedCellOfEverySlotMatchesTheDesignValidFor2024) {
-    const DisenoTsv diseno = leerTsv(kDiseno);
+    const TablasExtraccion diseno = leerExtraccion(kDiseno);
     // The transcription's own shape: 18, 31 and 14 fields tiling 1..500.
     ASSERT_EQ(diseno.size(), 3u);
     const std::map<QString, std::size_t> campos = {
@@ -83,8 +43,8 @@ TEST(Disposicion347, EveryTiedCellOfEverySlotMatchesTheDesignValidFor2024) {
         ASSERT_EQ(diseno.at(registro).size(), n) << registro.toStdString();
         int siguiente = 1;
         for (const auto& [numero, c] : diseno.at(registro)) {
-            EXPECT_EQ(c.tramo.desde, siguiente) << registro.toStdString() << " Nº " << numero;
-            siguiente = c.tramo.desde + c.tramo.longitud;
+            EXPECT_EQ(c.posicion, siguiente) << registro.toStdString() << " Nº " << numero;
+            siguiente = c.posicion + c.longitud;
         }
         EXPECT_EQ(siguiente, 501);
     }
@@ -110,21 +70,20 @@ TEST(Disposicion347, EveryTiedCellOfEverySlotMatchesTheDesignValidFor2024) {
             ASSERT_EQ(c.registro.toStdString(), registro.toStdString());
             const auto it = diseno.at(registro).find(c.numero);
             ASSERT_NE(it, diseno.at(registro).end()) << "no such field";
-            const CampoTsv& d = it->second;
-            const Tramo parte{c.posicion, c.longitud, {}};
+            const CampoExtraccion& d = it->second;
             // The whole field, one of its subfields, or a part of a field without subfields.
-            const bool entero = c.posicion == d.tramo.desde && c.longitud == d.tramo.longitud;
-            const Tramo* sub = nullptr;
-            for (const Tramo& s : d.subcampos)
-                if (s.desde == c.posicion && s.longitud == c.longitud) sub = &s;
-            const bool dentro = c.posicion >= d.tramo.desde && c.posicion + c.longitud <= d.tramo.desde + d.tramo.longitud;
-            EXPECT_TRUE(entero || sub || (dentro && d.subcampos.empty()))
-                << c.posicion << "/" << c.longitud << " is not " << d.tramo.nombre.toStdString();
-            EXPECT_EQ(c.tipoDiseno.toStdString(), tipoEsperado(registro, d, parte).toStdString());
+            const bool entero = c.posicion == d.posicion && c.longitud == d.longitud;
+            const bool sub = std::any_of(d.partes.begin(), d.partes.end(), [&](const ParteDiseno& s) {
+                return s.posicion == c.posicion && s.longitud == c.longitud;
+            });
+            const bool dentro = c.posicion >= d.posicion && c.posicion + c.longitud <= d.posicion + d.longitud;
+            EXPECT_TRUE(entero || sub || (dentro && d.partes.empty()))
+                << c.posicion << "/" << c.longitud << " is not " << d.descripcion.toStdString();
+            EXPECT_EQ(c.tipoDiseno.toStdString(), tipoEsperado(registro, d, c.posicion, c.longitud).toStdString());
             EXPECT_NE(d.tipo, QStringLiteral("-")) << "a blank field";
             // A help starts with the field's name as the design prints it.
             if (!c.ayuda.isEmpty()) {
-                EXPECT_TRUE(c.ayuda.startsWith(d.tramo.nombre)) << c.ayuda.toStdString();
+                EXPECT_TRUE(c.ayuda.startsWith(d.descripcion)) << c.ayuda.toStdString();
             }
             if (c.tipoDiseno == QLatin1String("N")) {
                 EXPECT_EQ(c.tipo, QStringLiteral("N"));

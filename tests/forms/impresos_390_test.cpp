@@ -21,51 +21,23 @@ using fuente::ModeloFuente;
 
 // ---- The design as a second source -----------------------------------------------------------------
 
-// One field of the design, looked up in the extraction by its record heading ("# Pág. 2
-// bis") and its Nº: the row "Nº | Posic. | Lon | Tipo | [Com |] Descripción | ...", a
-// description that goes on over the next lines joined with a blank.
-struct FilaDiseno {
-    bool hallada = false;
-    int posicion = 0, longitud = 0;
-    QString tipo, descripcion;
-};
+const QString kDiseno390 = QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-2024/390/"
+                                          "16-390-ejercicio-2024-actualizado-18-12-24-544-kb-xlsx.xlsx.extracted.md");
 
-class Diseno390 {
+// A tied cell against its field of the design, looked up by record heading ("Pág. 2
+// bis") and Nº.
+class Cotejo390 {
 public:
-    Diseno390() {
-        QFile f(QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-2024/390/"
-                               "16-390-ejercicio-2024-actualizado-18-12-24-544-kb-xlsx.xlsx.extracted.md"));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        lineas_ = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    }
-
-    FilaDiseno campo(const QString& registro, int numero) const {
-        FilaDiseno r;
-        const qsizetype inicio = lineas_.indexOf(QStringLiteral("# ") + registro);
-        if (inicio < 0) return r;
-        const QRegularExpression cabeza(QStringLiteral("^%1 \\| (\\d+) \\| (\\d+) \\| (\\w+) \\| ").arg(numero));
-        bool conCom = false;
-        for (qsizetype i = inicio + 1; i < lineas_.size() && !lineas_[i].startsWith(QLatin1String("# ")); ++i) {
-            if (lineas_[i].startsWith(QStringLiteral("Nº |"))) conCom = lineas_[i].contains(QStringLiteral("| Com |"));
-            const auto m = cabeza.match(lineas_[i]);
-            if (!m.hasMatch()) continue;
-            QString resto = lineas_[i].mid(m.capturedLength());
-            if (conCom) resto = resto.section(QLatin1Char('|'), 1);
-            for (qsizetype j = i + 1; !resto.contains(QLatin1Char('|')) && j < lineas_.size() &&
-                                      lineas_[j].startsWith(QLatin1Char(' ')); ++j)
-                resto += QLatin1Char(' ') + lineas_[j].trimmed();
-            r = {true, m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3), resto.section(QLatin1Char('|'), 0, 0).trimmed()};
-            return r;
-        }
-        return r;
-    }
+    Cotejo390() : tablas_(leerExtraccion(kDiseno390)) {}
 
     // What a tied cell says and the design does not; empty when they agree. `partes`: the
     // length of all the cells of its page tied to the same field, when there are several.
     QStringList faltas(const CeldaFuente& c, int partes = 0) const {
         QStringList r;
-        const FilaDiseno d = campo(c.registro, c.numero);
-        if (!d.hallada) return {QStringLiteral("no field %1 Nº %2").arg(c.registro).arg(c.numero)};
+        const auto registro = tablas_.find(c.registro);
+        if (registro == tablas_.end() || !registro->second.count(c.numero))
+            return {QStringLiteral("no field %1 Nº %2").arg(c.registro).arg(c.numero)};
+        const CampoExtraccion& d = registro->second.at(c.numero);
         if (c.tipoDiseno != d.tipo) r << QStringLiteral("kind %1, design %2").arg(c.tipoDiseno, d.tipo);
         // The cells holding the parts of a field (the day, month and year of a date) lie
         // inside it and fill it.
@@ -80,12 +52,37 @@ public:
     }
 
 private:
-    QStringList lineas_;
+    TablasExtraccion tablas_;
 };
+
+// The extraction gives every record's length and every row, reserved spans included,
+// tiling the record from 1 to its end.
+TEST(Disposicion390, TheExtractionReadsEveryRowAndLengthOfTheDesign) {
+    const TablasExtraccion t = leerExtraccion(kDiseno390);
+    const std::pair<const char*, int> longitudes[] = {{"Pág. 1", 1187}, {"Pág. 2", 1806}, {"Pág. 2 bis", 531},
+                                                      {"Pág. 3", 1840}, {"Pág. 4", 854},  {"Pág. 5", 1519},
+                                                      {"Pág. 6", 828},  {"Pág. 7", 776},  {"Pág. 8", 1092}};
+    for (const auto& [nombre, longitud] : longitudes) {
+        SCOPED_TRACE(nombre);
+        const auto r = t.find(QString::fromUtf8(nombre));
+        ASSERT_NE(r, t.end());
+        EXPECT_EQ(r->second.longitud, longitud);
+        int siguiente = 1;
+        for (const auto& [numero, c] : r->second) {
+            EXPECT_EQ(c.posicion, siguiente) << "Nº " << numero;
+            siguiente = c.posicion + c.longitud;
+        }
+        EXPECT_EQ(siguiente, longitud + 1);
+    }
+    const CampoExtraccion& reservado = t.at(QStringLiteral("Pág. 1")).at(6);
+    EXPECT_EQ(reservado.posicion, 13);
+    EXPECT_EQ(reservado.tipo, QStringLiteral("A"));
+    EXPECT_TRUE(reservado.descripcion.startsWith(QStringLiteral("RESERVADO"))) << reservado.descripcion.toStdString();
+}
 
 TEST(Disposicion390, EveryTiedCellIsItsFieldOfThe2024Design) {
     const ModeloFuente m = modelo("390");
-    const Diseno390 diseno;
+    const Cotejo390 diseno;
     ASSERT_EQ(m.disposiciones.size(), 1u);
     EXPECT_EQ(m.disposiciones.front().periodo, "A");
     int ligadas = 0;
@@ -114,7 +111,7 @@ TEST(Disposicion390, EveryTiedCellIsItsFieldOfThe2024Design) {
 // The comparison sees one position, one length, one kind or one label off.
 TEST(Disposicion390, OneFieldOffIsCaught) {
     const ModeloFuente m = modelo("390");
-    const Diseno390 diseno;
+    const Cotejo390 diseno;
     const CeldaFuente* c = celdaDe(m, "A", 7, 86);  // [86], Pág. 6 Nº 10 at 81
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(diseno.faltas(*c).isEmpty());

@@ -24,6 +24,7 @@
 #include "shell/hogar_temporal.h"
 #include "shell/opciones.h"
 #include "support/dialogos_guion.h"
+#include "support/extraccion_diseno.h"
 
 namespace tesmira::pruebas {
 
@@ -35,14 +36,6 @@ inline forms::fuente::ModeloFuente modelo(const QString& codigo) {
     forms::fuente::ModeloFuente m = forms::fuente::leerModelo(kFuentes + codigo + QStringLiteral(".txt"));
     forms::fuente::disponer(m);
     return m;
-}
-
-// The design's kind of field as the layout sources name it: "Num", "An", "A"; "-" for blanks.
-inline QString tipoDelDiseno(const QString& natural) {
-    return natural == QStringLiteral("Numérico")       ? QStringLiteral("Num")
-           : natural == QStringLiteral("Alfanumérico") ? QStringLiteral("An")
-           : natural == QStringLiteral("Alfabético")   ? QStringLiteral("A")
-                                                       : QStringLiteral("-");
 }
 
 // The cell of a box on a page of the period's layout; null when the page has none.

@@ -5,7 +5,7 @@
 
 #include "forms/impreso_prueba.h"
 #include "output/colocar_campos.h"
-#include "output/extraccion_diseno.h"
+#include "support/extraccion_diseno.h"
 #include "shell/errores.h"
 #include "support/datos_prueba.h"
 #include "support/dialogos_guion.h"
@@ -110,7 +110,7 @@ TEST_F(Actividad131, EveryFieldOfTheBlockIsTheDesignsField) {
     ASSERT_TRUE(colocar(contador, 3, 50, registro, marca));
     EXPECT_EQ(marca, -1);
 
-    const TablasDiseno tablas = leerExtraccion(kDiseno131);
+    const TablasExtraccion tablas = leerExtraccion(kDiseno131);
     ASSERT_EQ(tablas.count("DPA"), 1u);
     int vistos = 0;
     for (const auto& [n, campo] : tablas.at("DPA")) {

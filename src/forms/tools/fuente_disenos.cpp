@@ -1,0 +1,204 @@
+#include "forms/tools/fuente_disenos.h"
+
+#include <QRegularExpression>
+
+namespace tesmira::forms::fuente {
+
+namespace {
+
+[[noreturn]] void fallo(const QString& fichero, int linea, const QString& que) {
+    throw ErrorFuente(QStringLiteral("%1:%2: %3").arg(fichero).arg(linea).arg(que));
+}
+
+// Words separated by blanks; a word in double quotes may hold blanks.
+QStringList palabras(const QString& l) {
+    static const QRegularExpression palabra(QStringLiteral("\"([^\"]*)\"|(\\S+)"));
+    QStringList r;
+    for (auto it = palabra.globalMatch(l); it.hasNext();) {
+        const auto m = it.next();
+        r << (m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2));
+    }
+    return r;
+}
+
+int entero(const QString& texto, const QString& fichero, int linea, const QString& que) {
+    bool ok = false;
+    const int n = texto.toInt(&ok);
+    if (!ok || n < 0) fallo(fichero, linea, QStringLiteral("%1 no es un número: «%2»").arg(que, texto));
+    return n;
+}
+
+const CeldaFuente* celdaDe(const ModeloFuente& m, const QString& periodo, int hoja, int casilla) {
+    for (const HojaFuente* h : m.hojasDe(periodo))
+        if (h->numero == hoja)
+            for (const CeldaFuente& c : h->celdas)
+                if (c.casilla == casilla) return &c;
+    return nullptr;
+}
+
+// "P.B" or "B" (on the record's default page).
+std::pair<int, int> direccion(const QString& texto, int hojaPorDefecto, const QString& fichero, int linea) {
+    const int punto = texto.indexOf(QLatin1Char('.'));
+    if (punto < 0) return {hojaPorDefecto, entero(texto, fichero, linea, QStringLiteral("la casilla"))};
+    return {entero(texto.left(punto), fichero, linea, QStringLiteral("la página")),
+            entero(texto.mid(punto + 1), fichero, linea, QStringLiteral("la casilla"))};
+}
+
+// The options after a line's fixed words: max=, omitir=, aux=, literal=, casilla=.
+void opciones(const QStringList& w, qsizetype desde, LineaDiseno& l, int hojaPorDefecto, bool conCasilla,
+              const QString& fichero) {
+    for (qsizetype i = desde; i < w.size(); ++i) {
+        const qsizetype igual = w[i].indexOf(QLatin1Char('='));
+        const QString clave = igual < 0 ? w[i] : w[i].left(igual);
+        const QString valor = igual < 0 ? QString() : w[i].mid(igual + 1);
+        if (clave == QLatin1String("max")) l.maxima = entero(valor, fichero, l.linea, clave);
+        else if (clave == QLatin1String("omitir")) l.omitir = entero(valor, fichero, l.linea, clave);
+        else if (clave == QLatin1String("aux")) l.auxiliar = entero(valor, fichero, l.linea, clave);
+        else if (clave == QLatin1String("literal")) {
+            if (valor.contains(QLatin1Char(','))) fallo(fichero, l.linea, QStringLiteral("un literal no puede llevar comas"));
+            l.literal = valor;
+        } else if (clave == QLatin1String("casilla") && conCasilla) {
+            std::tie(l.hoja, l.casilla) = direccion(valor, hojaPorDefecto, fichero, l.linea);
+        } else {
+            fallo(fichero, l.linea, QStringLiteral("opción desconocida «%1»").arg(w[i]));
+        }
+    }
+}
+
+}  // namespace
+
+QString modeloDeDiseno(const QString& texto, const QString& fichero) {
+    const QStringList lineas = texto.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QStringList w = palabras(lineas[i].section(QLatin1Char('#'), 0, 0));
+        if (w.size() == 2 && w[0] == QLatin1String("modelo")) return w[1];
+    }
+    fallo(fichero, 1, QStringLiteral("falta la línea «modelo»"));
+}
+
+FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const ModeloFuente& impreso) {
+    FuenteDiseno d;
+    d.fichero = fichero;
+    const QStringList lineas = texto.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const int n = int(i) + 1;
+        const QString sinComentario = lineas[i].startsWith(QLatin1Char('#')) ? QString() : lineas[i];
+        const QStringList w = palabras(sinComentario);
+        if (w.isEmpty()) continue;
+        const QString& orden = w[0];
+        if (orden == QLatin1String("modelo") || orden == QLatin1String("periodo") || orden == QLatin1String("fichero")) {
+            if (w.size() != 2) fallo(fichero, n, QStringLiteral("«%1» lleva un valor").arg(orden));
+            if (!d.registros.empty()) fallo(fichero, n, QStringLiteral("«%1» va antes del primer registro").arg(orden));
+            (orden == QLatin1String("modelo") ? d.modelo : orden == QLatin1String("periodo") ? d.periodo : d.salida) = w[1];
+            continue;
+        }
+        if (d.modelo.isEmpty()) fallo(fichero, n, QStringLiteral("falta la línea «modelo»"));
+        if (d.modelo != impreso.codigo)
+            fallo(fichero, n, QStringLiteral("el modelo %1 no es el del impreso %2").arg(d.modelo, impreso.codigo));
+        if (d.periodo.isEmpty() && !impreso.disposiciones.empty()) d.periodo = impreso.disposiciones.front().periodo;
+        if (orden == QLatin1String("registro")) {
+            // registro N "heading" etiqueta=<tag> longitud=L hoja=P siempre|con-valor
+            if (w.size() != 7) fallo(fichero, n, QStringLiteral("un registro lleva número, título, etiqueta, longitud, hoja y escritura"));
+            RegistroDiseno r;
+            r.linea = n;
+            r.numero = entero(w[1], fichero, n, QStringLiteral("el registro"));
+            r.registro = w[2];
+            const auto valor = [&](const QString& palabra, const char* clave) {
+                const QString prefijo = QLatin1String(clave) + QLatin1Char('=');
+                if (!palabra.startsWith(prefijo)) fallo(fichero, n, QStringLiteral("se esperaba «%1»").arg(prefijo));
+                return palabra.mid(prefijo.size());
+            };
+            r.etiqueta = valor(w[3], "etiqueta");
+            r.longitud = entero(valor(w[4], "longitud"), fichero, n, QStringLiteral("la longitud"));
+            r.hoja = entero(valor(w[5], "hoja"), fichero, n, QStringLiteral("la hoja"));
+            if (w[6] != QLatin1String("siempre") && w[6] != QLatin1String("con-valor"))
+                fallo(fichero, n, QStringLiteral("se esperaba «siempre» o «con-valor»"));
+            r.siempre = w[6] == QLatin1String("siempre");
+            if (r.numero != int(d.registros.size()) + 1)
+                fallo(fichero, n, QStringLiteral("el registro %1 no sigue al %2").arg(r.numero).arg(d.registros.size()));
+            if (r.etiqueta.isEmpty() || r.etiqueta.contains(QLatin1Char(',')) || r.longitud == 0)
+                fallo(fichero, n, QStringLiteral("el registro necesita etiqueta sin comas y longitud"));
+            d.registros.push_back(r);
+            continue;
+        }
+        if (d.registros.empty()) fallo(fichero, n, QStringLiteral("línea fuera de un registro"));
+        RegistroDiseno& r = d.registros.back();
+        LineaDiseno l;
+        l.linea = n;
+        if (orden == QLatin1String("casilla")) {
+            // casilla [P.]B kind [options]
+            if (w.size() < 3) fallo(fichero, n, QStringLiteral("una casilla lleva su dirección y su clase"));
+            std::tie(l.hoja, l.casilla) = direccion(w[1], r.hoja, fichero, n);
+            l.clase = w[2];
+            opciones(w, 3, l, r.hoja, false, fichero);
+            const CeldaFuente* c = celdaDe(impreso, d.periodo, l.hoja, l.casilla);
+            if (!c)
+                fallo(fichero, n, QStringLiteral("el impreso %1 no tiene la casilla %2 en la página %3")
+                                      .arg(impreso.codigo).arg(l.casilla).arg(l.hoja));
+            if (!c->ligada())
+                fallo(fichero, n, QStringLiteral("la casilla %1 de la página %2 no está ligada a un campo del diseño")
+                                      .arg(l.casilla).arg(l.hoja));
+            if (c->registro != r.registro)
+                fallo(fichero, n, QStringLiteral("la casilla %1 de la página %2 es del registro «%3», no de «%4»")
+                                      .arg(l.casilla).arg(l.hoja).arg(c->registro, r.registro));
+            l.inicio = c->posicion;
+            l.longitud = c->longitud;
+        } else if (orden == QLatin1String("codigo")) {
+            // codigo CODE start length kind [options]
+            if (w.size() < 5) fallo(fichero, n, QStringLiteral("un código lleva inicio, longitud y clase"));
+            l.codigo = w[1];
+            l.inicio = entero(w[2], fichero, n, QStringLiteral("el inicio"));
+            l.longitud = entero(w[3], fichero, n, QStringLiteral("la longitud"));
+            l.clase = w[4];
+            opciones(w, 5, l, r.hoja, true, fichero);
+            if (l.casilla > 0 && !celdaDe(impreso, d.periodo, l.hoja, l.casilla))
+                fallo(fichero, n, QStringLiteral("el impreso %1 no tiene la casilla %2 en la página %3")
+                                      .arg(impreso.codigo).arg(l.casilla).arg(l.hoja));
+        } else {
+            fallo(fichero, n, QStringLiteral("línea desconocida «%1»").arg(orden));
+        }
+        if (l.inicio < 1 || l.longitud < 1 || l.inicio + l.longitud - 1 > r.longitud)
+            fallo(fichero, n, QStringLiteral("el campo %1+%2 no cabe en el registro de %3 posiciones")
+                                  .arg(l.inicio).arg(l.longitud).arg(r.longitud));
+        for (const LineaDiseno& o : r.lineas)
+            if (l.inicio < o.inicio + o.longitud && o.inicio < l.inicio + l.longitud)
+                fallo(fichero, n, QStringLiteral("el campo %1+%2 pisa el de la línea %3").arg(l.inicio).arg(l.longitud).arg(o.linea));
+        r.lineas.push_back(l);
+    }
+    if (d.modelo.isEmpty()) fallo(fichero, 1, QStringLiteral("falta la línea «modelo»"));
+    if (d.registros.empty()) fallo(fichero, 1, QStringLiteral("no hay ningún registro"));
+    if (d.salida.isEmpty()) d.salida = d.modelo + QStringLiteral("_Pdf");
+    return d;
+}
+
+QString textoDiseno(const FuenteDiseno& d) {
+    const QString salto = QStringLiteral("\r\n");
+    QString t;
+    for (const RegistroDiseno& r : d.registros) {
+        t += QStringLiteral("[Página %1]").arg(r.numero) + salto;
+        t += QStringLiteral("Registro=") + r.registro + salto;
+        t += QStringLiteral("Etiqueta=") + r.etiqueta + salto;
+        t += QStringLiteral("Longitud=%1").arg(r.longitud) + salto;
+        t += QStringLiteral("Hoja=%1").arg(r.hoja) + salto;
+        t += QStringLiteral("Escritura=") + (r.siempre ? QStringLiteral("siempre") : QStringLiteral("con valor")) + salto;
+        t += QStringLiteral("Fin") + salto;
+        t += QStringLiteral("[Hoja %1]").arg(r.numero) + salto;
+        int orden = 0;
+        for (const LineaDiseno& l : r.lineas) {
+            ++orden;
+            const QString nombre = l.codigo.isEmpty() ? QStringLiteral("Casilla %1.%2").arg(l.hoja).arg(l.casilla)
+                                                      : QStringLiteral("Codigo ") + l.codigo;
+            const QStringList a = {QString::number(orden), QStringLiteral("0"), QStringLiteral("0"), l.codigo, l.clase,
+                                   QString::number(l.casilla), QString(), QString::number(l.maxima),
+                                   QString::number(l.omitir), QString::number(l.auxiliar), QString(), l.literal,
+                                   QString::number(l.inicio), QString::number(l.longitud),
+                                   l.hoja > 0 ? QString::number(l.hoja) : QString()};
+            t += nombre + QLatin1Char('=') + a.join(QLatin1Char(',')) + salto;
+        }
+        t += QStringLiteral("Fin");
+        if (&r != &d.registros.back()) t += salto;
+    }
+    return t;
+}
+
+}  // namespace tesmira::forms::fuente

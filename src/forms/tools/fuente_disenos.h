@@ -1,0 +1,60 @@
+#pragma once
+// Readable sources of the telematic layout files (data/2024/layouts/<model>.txt; the
+// format is described in that folder's README.md), turned into the expanded text of
+// "<model>_Pdf". A box line types no position: record, start and length come from
+// the tie of the box's cell in the form source; a line with a source code gives its own.
+#include <vector>
+
+#include <QString>
+
+#include "forms/tools/fuente_impresos.h"
+
+namespace tesmira::forms::fuente {
+
+// One field line of a record.
+struct LineaDiseno {
+    int linea = 0;
+    QString codigo;       // special source code; empty for a box line
+    QString clase;        // value kind
+    int hoja = 0;         // form page of the box (0: none)
+    int casilla = 0;
+    int maxima = 0;       // attributes 8-12
+    int omitir = 0;
+    int auxiliar = 0;
+    QString literal;
+    int inicio = 0;
+    int longitud = 0;
+};
+
+// One page record of the design: its identity and its field lines.
+struct RegistroDiseno {
+    int linea = 0;
+    int numero = 0;       // the "[Hoja N]" section
+    QString registro;     // the design's record heading the ties name ("Pág. 2")
+    QString etiqueta;     // the record's tag ("<T39001000>")
+    int longitud = 0;     // record length
+    int hoja = 0;         // default form page
+    bool siempre = true;  // written always, or only when one of its fields has a value
+    std::vector<LineaDiseno> lineas;
+};
+
+struct FuenteDiseno {
+    QString fichero;    // for messages
+    QString modelo;     // the form source's model
+    QString periodo;    // the form's layout period whose cells are read
+    QString salida;     // "<model>_Pdf", or the name given
+    std::vector<RegistroDiseno> registros;
+};
+
+// Reads a source and resolves its box lines against the form source `impreso`
+// (already placed on its grid). ErrorFuente "<file>:<line>: <what>" for a malformed
+// line, a box the form lacks, an untied cell, a tie to another record, a field past
+// its record's end or two fields of a record overlapping.
+FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const ModeloFuente& impreso);
+// The model a source names on its "modelo" line, without resolving anything.
+QString modeloDeDiseno(const QString& texto, const QString& fichero);
+
+// The expanded text of the layout file (line breaks CR LF).
+QString textoDiseno(const FuenteDiseno& d);
+
+}  // namespace tesmira::forms::fuente
