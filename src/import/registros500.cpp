@@ -1,0 +1,105 @@
+#include "import/registros500.h"
+
+#include <QSaveFile>
+
+#include "platform/text/codec.h"
+#include "platform/text/formato.h"
+
+namespace tesmira::importacion {
+
+namespace {
+
+constexpr int kLongitud = 500;
+
+std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int decimales) {
+    const bool conSigno = signo == u'S';
+    const std::int64_t diezmil = valor.abs().diezmilesimas();
+    const QString entera = QString::number(diezmil / Moneda::kEscala);
+    const int cabe = conSigno ? enteros - 1 : enteros;
+    if (cabe < 0 || (entera.size() > cabe && !(cabe == 0 && entera == u"0"))) return std::nullopt;
+    // Four stored decimals, of which the first `decimales` are kept.
+    const QString fraccion = QString::number(diezmil % Moneda::kEscala).rightJustified(4, u'0')
+                             + QString(qMax(0, decimales - 4), u'0');
+    QString parteEntera = entera.rightJustified(enteros, u'0').right(enteros);
+    if (conSigno && enteros > 0) parteEntera[0] = valor.esNegativa() ? u'N' : u' ';
+    return parteEntera + fraccion.left(decimales);
+}
+
+// ISO-8859-1 without its control block: what the designs' character set holds.
+bool enJuegoDeCaracteres(char16_t c) { return c >= 0x20 && c <= 0xFF && !(c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+std::optional<QString> FormatearImporteFijo(Moneda valor, QChar signo, int enteros, int decimales) {
+    return formatear(valor, signo, enteros, decimales);
+}
+
+std::optional<QString> FormatearImporteFijo(const QString& valor, QChar signo, int enteros, int decimales) {
+    const QString t = valor.trimmed().toLower();
+    if (t.isEmpty() || !texto::esNumero(t)) return QString(enteros + decimales, u' ');
+    std::optional<Moneda> m;
+    try {
+        m = texto::valorMoneda(t);
+    } catch (const DesbordamientoMoneda&) {
+        return std::nullopt;
+    }
+    return formatear(*m, signo, enteros, decimales);
+}
+
+Registros500& ListaRegistros500() {
+    static Registros500 lista;
+    return lista;
+}
+
+void SustituirCaracter138(QString& texto) {
+    const qsizetype i = texto.indexOf(QChar(0x0160));  // Š, byte 138 of Windows-1252
+    if (i >= 0) texto[i] = QChar(0x0161);               // š, byte 154
+}
+
+void NormalizarRegistro500(QString& registro) {
+    registro = (registro + QString(kLongitud, u' ')).left(kLongitud);
+    for (QChar& c : registro) {
+        // One character for one, so the record keeps its width; a capital outside the
+        // character set (µ, ÿ) leaves the letter as it is.
+        const QChar mayuscula = c.toUpper();
+        if (mayuscula.unicode() <= 0xFF) c = mayuscula;
+    }
+    static const std::pair<char16_t, char16_t> kCambios[] = {
+        {u'Ó', u'O'}, {u'Í', u'I'}, {u'€', u' '}, {u'Á', u'A'}, {u'É', u'E'},
+        {u'Ú', u'U'}, {u'(', u' '}, {u'$', u' '}, {u')', u' '},
+    };
+    for (const auto& [de, a] : kCambios) registro.replace(QChar(de), QChar(a));
+    SustituirCaracter138(registro);
+    // The caron S has no ISO-8859-1 byte (0x8A/0x9A are control codes there); any
+    // other character outside the set, a line break included, becomes a blank.
+    for (QChar& c : registro) {
+        if (c.unicode() == 0x0160 || c.unicode() == 0x0161)
+            c = u'S';
+        else if (!enJuegoDeCaracteres(c.unicode()))
+            c = u' ';
+    }
+    ListaRegistros500().Agregar(registro);
+}
+
+QString EscribirLineasFijas(const QString& ruta, const QStringList& lineas) {
+    QByteArray bytes;
+    for (const QString& linea : lineas) {
+        // Every character is ISO-8859-1 outside 0x80-0x9F, where Windows-1252 agrees.
+        bytes += texto::aWindows1252(linea);
+        bytes += "\r\n";
+    }
+    QSaveFile fichero(ruta);
+    if (!fichero.open(QIODevice::WriteOnly) || fichero.write(bytes) != bytes.size() || !fichero.commit())
+        return QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(ruta, fichero.errorString());
+    return {};
+}
+
+QString EscribirRegistros500(const QString& ruta) { return EscribirLineasFijas(ruta, ListaRegistros500().Registros()); }
+
+QString Nif9(const QString& nif) { return CerosIzquierda(nif, 9); }
+
+QString CerosIzquierda(const QString& x, int n) { return x.rightJustified(n, u'0').right(n); }
+
+QString Izquierda(const QString& x, int n) { return x.leftJustified(n, u' ', true); }
+
+}  // namespace tesmira::importacion
