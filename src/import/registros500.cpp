@@ -28,6 +28,17 @@ std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int dec
 // ISO-8859-1 without its control block: what the designs' character set holds.
 bool enJuegoDeCaracteres(char16_t c) { return c >= 0x20 && c <= 0xFF && !(c >= 0x7F && c <= 0x9F); }
 
+// The caron S has no ISO-8859-1 byte (0x8A/0x9A are control codes there); any
+// other character outside the set, a line break included, becomes a blank.
+void plegar(QString& t) {
+    for (QChar& c : t) {
+        if (c.unicode() == 0x0160 || c.unicode() == 0x0161)
+            c = u'S';
+        else if (!enJuegoDeCaracteres(c.unicode()))
+            c = u' ';
+    }
+}
+
 }  // namespace
 
 std::optional<QString> FormatearImporteFijo(Moneda valor, QChar signo, int enteros, int decimales) {
@@ -70,21 +81,15 @@ void NormalizarRegistro500(QString& registro) {
     };
     for (const auto& [de, a] : kCambios) registro.replace(QChar(de), QChar(a));
     SustituirCaracter138(registro);
-    // The caron S has no ISO-8859-1 byte (0x8A/0x9A are control codes there); any
-    // other character outside the set, a line break included, becomes a blank.
-    for (QChar& c : registro) {
-        if (c.unicode() == 0x0160 || c.unicode() == 0x0161)
-            c = u'S';
-        else if (!enJuegoDeCaracteres(c.unicode()))
-            c = u' ';
-    }
+    plegar(registro);
     ListaRegistros500().Agregar(registro);
 }
 
 QString EscribirLineasFijas(const QString& ruta, const QStringList& lineas) {
     QByteArray bytes;
-    for (const QString& linea : lineas) {
-        // Every character is ISO-8859-1 outside 0x80-0x9F, where Windows-1252 agrees.
+    for (QString linea : lineas) {
+        // Every character is then ISO-8859-1 outside 0x80-0x9F, where Windows-1252 agrees.
+        plegar(linea);
         bytes += texto::aWindows1252(linea);
         bytes += "\r\n";
     }

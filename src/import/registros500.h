@@ -38,6 +38,7 @@ public:
     const QString& Registro(qsizetype i) const { return registros_.at(i); }
     // Later fixes of a stored record (the 184 file rewrites its type-1 count).
     QString& Registro(qsizetype i) { return registros_[i]; }
+    void Eliminar(qsizetype i) { registros_.removeAt(i); }
     const QStringList& Registros() const { return registros_; }
 
 private:
@@ -58,7 +59,7 @@ void SustituirCaracter138(QString& texto);
 // ISO-8859-1 bytes, under a temporary name renamed to `ruta` once complete; a
 // failure leaves no file. Returns "" or the Spanish reason.
 QString EscribirRegistros500(const QString& ruta);
-// Same for one line of bytes already built (the 347 companion file).
+// Same for lines built elsewhere (the 347 companion line), folded to the same set.
 QString EscribirLineasFijas(const QString& ruta, const QStringList& lineas);
 
 // Field helpers of the record tables.
