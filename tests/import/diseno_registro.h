@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,36 @@ inline std::vector<CampoDiseno> Diseno347(const QString& registro) {
         const QStringList c = l.split(u'\t');
         if (c.size() < 8 || c[1] != registro) continue;
         campos.push_back({c[3].toInt(), c[4].toInt(), c[2] == u"campo", c[7].trimmed()});
+    }
+    return campos;
+}
+
+// Fields of the 190 design extraction for record type 1 or 2: every line opening
+// with a position range; those naming a kind (or a range alone) are fields.
+inline std::vector<CampoDiseno> Diseno190(int tipo) {
+    QFile f(QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/aeat-2024/190/"
+                           "03-190-orden-eha-3127-2009-de-10-de-noviembre-actualizada-por-orden-hac-1432-2024-de-"
+                           "11-de-dici.pdf.extracted.md"));
+    std::vector<CampoDiseno> campos;
+    if (!f.open(QIODevice::ReadOnly)) return campos;
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n');
+    const QRegularExpression posicion(
+        QStringLiteral("^(\\d{1,3})(?:-(\\d{1,3}))?(?:\\s+(Numérico|Alfanumérico|Alfabético|–)(.*))?\\s*$"));
+    int seccion = 0;
+    for (const QString& linea : lineas) {
+        const QString l = linea.trimmed();
+        if (l.startsWith(QStringLiteral("A. TIPO DE REGISTRO 1"))) seccion = 1;
+        if (l.startsWith(QStringLiteral("B. TIPO DE REGISTRO 2"))) seccion = 2;
+        if (seccion != tipo) continue;
+        const auto m = posicion.match(l);
+        const auto partes = QRegularExpression(QStringLiteral("^(\\d{1,3})(?:-(\\d{1,3}))?(\\s|$)")).match(l);
+        if (!partes.hasMatch()) continue;
+        const int desde = partes.captured(1).toInt();
+        const int hasta = partes.captured(2).isEmpty() ? desde : partes.captured(2).toInt();
+        const bool blancos = l.contains(QStringLiteral("– BLANCOS"));
+        const bool campo = m.hasMatch() && (m.captured(3) != u"–" || blancos);
+        campos.push_back({desde, hasta, campo, blancos ? QStringLiteral("BLANCOS") : l});
+        if (tipo == 2 && desde == 389) break;
     }
     return campos;
 }

@@ -181,8 +181,8 @@ TEST(Genera347Directo, ParaSinGrabarLoQueNoCabe) {
     const Caso casos[] = {
         {"metálico negativo", [](Declarado347& d) { d.metalico = euros("-0.01"); }, "metálico"},
         {"importe sin sitio", [](Declarado347& d) { d.trimestre[0] = euros("10000000000000"); }, "trimestre 1"},
-        {"clave de dos letras", [](Declarado347& d) { d.clave = QStringLiteral("AB"); }, "clave de operación"},
-        {"clave desconocida", [](Declarado347& d) { d.clave = QStringLiteral("D"); }, "clave de operación"},
+        {"clave de dos letras", [](Declarado347& d) { d.clave = QStringLiteral("AB"); }, "Clave de operación"},
+        {"clave desconocida", [](Declarado347& d) { d.clave = QStringLiteral("D"); }, "Clave de operación"},
         {"NIF largo", [](Declarado347& d) { d.nif = QStringLiteral("123456789Z"); }, "NIF"},
     };
     for (const Caso& c : casos) {
