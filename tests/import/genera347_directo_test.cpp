@@ -172,6 +172,23 @@ TEST(Genera347Directo, MarcasDeLaPortada) {
     }
 }
 
+TEST(Genera347Directo, SituacionDelInmuebleEnUnaCifra) {
+    const std::pair<int, const char*> casos[] = {{0, "0"}, {3, "3"}, {12, "2"}};
+    for (const auto& [situacion, esperado] : casos) {
+        SCOPED_TRACE(situacion);
+        QTemporaryDir dir;
+        std::vector<Declarado347> declarados;
+        Inmueble347 i = local();
+        i.situacion = situacion;
+        const auto r = importacion::Genera347Directo(declarante(), {}, declarados, {i}, dir.path());
+        ASSERT_TRUE(r.correcto()) << r.mensaje.toStdString();
+        const QStringList lineas = leerLineas(r.fichero);
+        ASSERT_EQ(lineas.size(), 2);
+        EXPECT_EQ(lineas[1].mid(114, 1), QString::fromLatin1(esperado));
+        EXPECT_EQ(lineas[1].mid(115, 25), l("1234567AB1234C0001XY", 25));
+    }
+}
+
 TEST(Genera347Directo, ParaSinGrabarLoQueNoCabe) {
     struct Caso {
         const char* nombre;
