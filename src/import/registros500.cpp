@@ -1,5 +1,7 @@
 #include "import/registros500.h"
 
+#include <array>
+
 #include <QSaveFile>
 
 #include "platform/text/codec.h"
@@ -28,14 +30,15 @@ std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int dec
 // ISO-8859-1 without its control block: what the designs' character set holds.
 bool enJuegoDeCaracteres(char16_t c) { return c >= 0x20 && c <= 0xFF && !(c >= 0x7F && c <= 0x9F); }
 
+
 // The caron S has no ISO-8859-1 byte (0x8A/0x9A are control codes there); any
 // other character outside the set, a line break included, becomes a blank.
-void plegar(QString& t) {
-    for (QChar& c : t) {
-        if (c.unicode() == 0x0160 || c.unicode() == 0x0161)
-            c = u'S';
-        else if (!enJuegoDeCaracteres(c.unicode()))
-            c = u' ';
+void plegar(QChar* c, QChar* fin) {
+    for (; c != fin; ++c) {
+        if (c->unicode() == 0x0160 || c->unicode() == 0x0161)
+            *c = u'S';
+        else if (!enJuegoDeCaracteres(c->unicode()))
+            *c = u' ';
     }
 }
 
@@ -69,30 +72,53 @@ void SustituirCaracter138(QString& texto) {
 
 void NormalizarRegistro500(QString& registro) {
     registro = (registro + QString(kLongitud, u' ')).left(kLongitud);
+    // Upper case, then the folds in their order, as one table over ISO-8859-1.
+    static const std::array<char16_t, 256> kTabla = [] {
+        std::array<char16_t, 256> t{};
+        static const std::pair<char16_t, char16_t> kCambios[] = {
+            {u'Ó', u'O'}, {u'Í', u'I'}, {u'Á', u'A'}, {u'É', u'E'}, {u'Ú', u'U'},
+            {u'(', u' '}, {u'$', u' '}, {u')', u' '},
+        };
+        for (char16_t c = 0; c < 256; ++c) {
+            // One character for one, so the record keeps its width; a capital outside
+            // the character set (µ, ÿ) leaves the letter as it is.
+            const QChar mayuscula = QChar(c).toUpper();
+            char16_t m = mayuscula.unicode() <= 0xFF ? mayuscula.unicode() : c;
+            for (const auto& [de, a] : kCambios)
+                if (m == de) m = a;
+            t[c] = enJuegoDeCaracteres(m) ? m : u' ';
+        }
+        return t;
+    }();
     for (QChar& c : registro) {
-        // One character for one, so the record keeps its width; a capital outside the
-        // character set (µ, ÿ) leaves the letter as it is.
-        const QChar mayuscula = c.toUpper();
-        if (mayuscula.unicode() <= 0xFF) c = mayuscula;
+        const char16_t u = c.unicode();
+        if (u <= 0xFF) {
+            c = kTabla[u];
+        } else if (u == 0x0160 || u == 0x0161) {
+            // The caron S, capital or small: "S" (its Windows-1252 bytes are ISO-8859-1
+            // control codes). The euro sign and everything else outside the set: a blank.
+            c = u'S';
+        } else {
+            const char16_t m = QChar(u).toUpper().unicode();
+            c = m <= 0xFF ? kTabla[m] : u' ';
+        }
     }
-    static const std::pair<char16_t, char16_t> kCambios[] = {
-        {u'Ó', u'O'}, {u'Í', u'I'}, {u'€', u' '}, {u'Á', u'A'}, {u'É', u'E'},
-        {u'Ú', u'U'}, {u'(', u' '}, {u'$', u' '}, {u')', u' '},
-    };
-    for (const auto& [de, a] : kCambios) registro.replace(QChar(de), QChar(a));
-    SustituirCaracter138(registro);
-    plegar(registro);
     ListaRegistros500().Agregar(registro);
 }
 
 QString EscribirLineasFijas(const QString& ruta, const QStringList& lineas) {
-    QByteArray bytes;
-    for (QString linea : lineas) {
+    qsizetype total = 0;
+    for (const QString& linea : lineas) total += linea.size() + 2;
+    QString todo;
+    todo.reserve(total);
+    for (const QString& linea : lineas) {
+        const qsizetype inicio = todo.size();
+        todo.append(linea);
         // Every character is then ISO-8859-1 outside 0x80-0x9F, where Windows-1252 agrees.
-        plegar(linea);
-        bytes += texto::aWindows1252(linea);
-        bytes += "\r\n";
+        plegar(todo.data() + inicio, todo.data() + todo.size());
+        todo.append(QLatin1String("\r\n"));
     }
+    const QByteArray bytes = texto::aWindows1252(todo);
     QSaveFile fichero(ruta);
     if (!fichero.open(QIODevice::WriteOnly) || fichero.write(bytes) != bytes.size() || !fichero.commit())
         return QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(ruta, fichero.errorString());

@@ -52,7 +52,9 @@ Registros500& ListaRegistros500();
 // character set (ISO-8859-1 without 0x80-0x9F; see the .cpp), and appends it to
 // ListaRegistros500().
 void NormalizarRegistro500(QString& registro);
-// The first capital S with caron becomes a small one.
+// The first capital S with caron becomes a small one. The records do not use it:
+// both caron S letters have only Windows-1252 bytes that are control codes in
+// ISO-8859-1, so NormalizarRegistro500 writes them as "S".
 void SustituirCaracter138(QString& texto);
 
 // Writes every record of ListaRegistros500() as one line ended by CR LF, in

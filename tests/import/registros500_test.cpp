@@ -143,3 +143,18 @@ TEST(EscribirRegistros500, CarpetaInexistenteNoDejaFichero) {
 
 }  // namespace
 }  // namespace tesmira::pruebas
+
+namespace tesmira::pruebas {
+namespace {
+
+TEST(EscribirLineasFijas, UnSaltoDentroDeUnaLineaNoLaParte) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("347.ADI"));
+    ASSERT_EQ(importacion::EscribirLineasFijas(ruta, {QStringLiteral("PÉREZ\r\nŠ€\x85")}), QString());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("P\xC9REZ  S  \r\n"));
+}
+
+}  // namespace
+}  // namespace tesmira::pruebas
