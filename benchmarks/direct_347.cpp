@@ -25,13 +25,13 @@ using bench::humo;
 
 const QString kCodigo = QStringLiteral("A01");
 
-importacion::Declarante500 declarante() {
+import::Declarante500 declarante() {
     return {QStringLiteral("B12345678"), QStringLiteral("Peña"),      QString(),
             QString(),                   QStringLiteral("912345678"), QStringLiteral("Pérez Ruiz, Marta")};
 }
 
-std::vector<importacion::Declarado347> declarados() {
-    std::vector<importacion::Declarado347> v(humo() ? 300 : 12000);
+std::vector<import::Declarado347> declarados() {
+    std::vector<import::Declarado347> v(humo() ? 300 : 12000);
     for (size_t k = 0; k < v.size(); ++k) {
         auto& d = v[k];
         d.nombre = QStringLiteral("Cliente  número %1, S.L.").arg(k);
@@ -75,7 +75,7 @@ void BM_Genera347Directo(benchmark::State& state) {
     const auto lista = declarados();
     for (auto _ : state) {
         auto copia = lista;
-        const auto r = importacion::Genera347Directo(declarante(), {}, copia, {}, d.dir.path());
+        const auto r = import::Genera347Directo(declarante(), {}, copia, {}, d.dir.path());
         if (!r.correcto()) state.SkipWithError(r.mensaje.toStdString().c_str());
     }
 }
@@ -109,7 +109,7 @@ void BM_Genera190Directo(benchmark::State& state) {
         Recordset q = apl.openRecordset("SELECT * FROM " + apl.table("Perceptores190") +
                                             " WHERE Codigo = ? ORDER BY Contador",
                                         {kCodigo}, RecordsetType::Snapshot);
-        const auto r = importacion::Genera190Directo(q, declarante(), d.dir.path());
+        const auto r = import::Genera190Directo(q, declarante(), d.dir.path());
         if (!r.correcto()) state.SkipWithError(r.mensaje.toStdString().c_str());
     }
 }

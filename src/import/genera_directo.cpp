@@ -8,7 +8,7 @@
 #include "platform/ui/dialogos.h"
 #include "shell/utilidades.h"
 
-namespace tesmira::importacion {
+namespace tesmira::import {
 
 namespace {
 
@@ -304,4 +304,4 @@ ResultadoDirecto Genera190Directo(db::Recordset& perceptores, const Declarante50
     return {las, QString()};
 }
 
-}  // namespace tesmira::importacion
+}  // namespace tesmira::import

@@ -12,7 +12,7 @@
 
 namespace tesmira::db { class Recordset; }
 
-namespace tesmira::importacion {
+namespace tesmira::import {
 
 // The taxpayer's columns the declarant record uses (`Contribuyentes`).
 struct Declarante500 {
@@ -67,4 +67,4 @@ ResultadoDirecto Genera347Directo(const Declarante500& declarante, const Portada
 ResultadoDirecto Genera190Directo(db::Recordset& perceptores, const Declarante500& declarante,
                                   const QString& carpeta);
 
-}  // namespace tesmira::importacion
+}  // namespace tesmira::import

@@ -7,7 +7,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/formato.h"
 
-namespace tesmira::importacion {
+namespace tesmira::import {
 
 namespace {
 
@@ -133,4 +133,4 @@ QString CerosIzquierda(const QString& x, int n) { return x.rightJustified(n, u'0
 
 QString Izquierda(const QString& x, int n) { return x.leftJustified(n, u' ', true); }
 
-}  // namespace tesmira::importacion
+}  // namespace tesmira::import

@@ -15,7 +15,7 @@
 
 #include "platform/text/moneda.h"
 
-namespace tesmira::importacion {
+namespace tesmira::import {
 
 // An amount as `enteros` integer and `decimales` decimal digits, no comma. A text
 // value is read with a decimal comma; an empty or non-numeric text gives
@@ -72,4 +72,4 @@ QString CerosIzquierda(const QString& x, int n);
 // x blank-filled on the right to n, its first n characters.
 QString Izquierda(const QString& x, int n);
 
-}  // namespace tesmira::importacion
+}  // namespace tesmira::import

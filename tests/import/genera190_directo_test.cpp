@@ -15,7 +15,7 @@
 namespace tesmira::pruebas {
 namespace {
 
-using importacion::Declarante500;
+using import::Declarante500;
 
 Moneda euros(const char* texto) { return *Moneda::desdeTexto(QString::fromLatin1(texto)); }
 QString b(int n) { return QString(n, u' '); }
@@ -70,7 +70,7 @@ TEST(Genera190Directo, RegistrosCampoACampo) {
     perceptores(datos);
     QTemporaryDir dir;
     db::Recordset q = consulta(datos);
-    const auto r = importacion::Genera190Directo(q, declarante(), dir.path());
+    const auto r = import::Genera190Directo(q, declarante(), dir.path());
     ASSERT_TRUE(r.correcto()) << r.mensaje.toStdString();
     EXPECT_FALSE(q.isOpen());
     EXPECT_EQ(r.fichero, QDir(dir.path()).filePath(QStringLiteral("190.LAS")));
@@ -138,7 +138,7 @@ TEST(Genera190Directo, RetencionNegativaParaSinFichero) {
     InstalarDialogos instalado(guion);
     guion.esperarMensaje(QStringLiteral("«Retención» tiene un importe negativo (-0,01)"));
     db::Recordset q = consulta(datos);
-    const auto r = importacion::Genera190Directo(q, declarante(), dir.path());
+    const auto r = import::Genera190Directo(q, declarante(), dir.path());
     EXPECT_FALSE(r.correcto());
     EXPECT_TRUE(r.mensaje.contains(QStringLiteral("12345678Z"))) << r.mensaje.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());

@@ -13,10 +13,10 @@
 namespace tesmira::pruebas {
 namespace {
 
-using importacion::Declarado347;
-using importacion::Declarante500;
-using importacion::Inmueble347;
-using importacion::Portada347;
+using import::Declarado347;
+using import::Declarante500;
+using import::Inmueble347;
+using import::Portada347;
 
 Moneda euros(const char* texto) { return *Moneda::desdeTexto(QString::fromLatin1(texto)); }
 
@@ -96,7 +96,7 @@ TEST(Genera347Directo, RegistrosCampoACampo) {
     QTemporaryDir dir;
     std::vector<Declarado347> declarados{ana(), abono()};
     const std::vector<Inmueble347> inmuebles{local()};
-    const auto r = importacion::Genera347Directo(declarante(), Portada347{}, declarados, inmuebles, dir.path(),
+    const auto r = import::Genera347Directo(declarante(), Portada347{}, declarados, inmuebles, dir.path(),
                                                  QDate(2025, 1, 31));
     ASSERT_TRUE(r.correcto()) << r.mensaje.toStdString();
     EXPECT_EQ(r.fichero, QDir(dir.path()).filePath(QStringLiteral("347.LAS")));
@@ -163,7 +163,7 @@ TEST(Genera347Directo, MarcasDeLaPortada) {
         SCOPED_TRACE(c.en121a135.toStdString());
         QTemporaryDir dir;
         std::vector<Declarado347> declarados;
-        const auto r = importacion::Genera347Directo(declarante(), c.portada, declarados, {}, dir.path());
+        const auto r = import::Genera347Directo(declarante(), c.portada, declarados, {}, dir.path());
         ASSERT_TRUE(r.correcto()) << r.mensaje.toStdString();
         const QStringList lineas = leerLineas(r.fichero);
         ASSERT_EQ(lineas.size(), 1);
@@ -180,7 +180,7 @@ TEST(Genera347Directo, SituacionDelInmuebleEnUnaCifra) {
         std::vector<Declarado347> declarados;
         Inmueble347 i = local();
         i.situacion = situacion;
-        const auto r = importacion::Genera347Directo(declarante(), {}, declarados, {i}, dir.path());
+        const auto r = import::Genera347Directo(declarante(), {}, declarados, {i}, dir.path());
         ASSERT_TRUE(r.correcto()) << r.mensaje.toStdString();
         const QStringList lineas = leerLineas(r.fichero);
         ASSERT_EQ(lineas.size(), 2);
@@ -210,7 +210,7 @@ TEST(Genera347Directo, ParaSinGrabarLoQueNoCabe) {
         guion.esperarMensaje(QString::fromUtf8(c.fragmento));
         std::vector<Declarado347> declarados{ana(), abono()};
         c.cambiar(declarados[1]);
-        const auto r = importacion::Genera347Directo(declarante(), {}, declarados, {local()}, dir.path());
+        const auto r = import::Genera347Directo(declarante(), {}, declarados, {local()}, dir.path());
         EXPECT_FALSE(r.correcto());
         EXPECT_TRUE(r.mensaje.contains(QStringLiteral("Abonos SL"))) << r.mensaje.toStdString();
         EXPECT_TRUE(r.mensaje.contains(QString::fromUtf8(c.fragmento))) << r.mensaje.toStdString();

@@ -11,9 +11,9 @@
 namespace tesmira::pruebas {
 namespace {
 
-using importacion::FormatearImporteFijo;
-using importacion::ListaRegistros500;
-using importacion::NormalizarRegistro500;
+using import::FormatearImporteFijo;
+using import::ListaRegistros500;
+using import::NormalizarRegistro500;
 
 struct CasoImporte {
     const char* valor;
@@ -95,7 +95,7 @@ TEST(NormalizarRegistro500, AnchoYJuegoDeCaracteres) {
 
 TEST(SustituirCaracter138, SoloLaPrimera) {
     QString t = QStringLiteral("ŠAŠ");
-    importacion::SustituirCaracter138(t);
+    import::SustituirCaracter138(t);
     EXPECT_EQ(t, QStringLiteral("šAŠ"));
 }
 
@@ -119,7 +119,7 @@ TEST(EscribirRegistros500, LineasIso88591ConCrLf) {
     NormalizarRegistro500(a);
     NormalizarRegistro500(b);
     const QString ruta = dir.filePath(QStringLiteral("190.LAS"));
-    ASSERT_EQ(importacion::EscribirRegistros500(ruta), QString());
+    ASSERT_EQ(import::EscribirRegistros500(ruta), QString());
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -137,7 +137,7 @@ TEST(EscribirRegistros500, CarpetaInexistenteNoDejaFichero) {
     QString a = QStringLiteral("1");
     NormalizarRegistro500(a);
     const QString ruta = dir.filePath(QStringLiteral("falta/347.LAS"));
-    EXPECT_TRUE(importacion::EscribirRegistros500(ruta).startsWith(QStringLiteral("No se ha podido grabar")));
+    EXPECT_TRUE(import::EscribirRegistros500(ruta).startsWith(QStringLiteral("No se ha podido grabar")));
     EXPECT_FALSE(QFile::exists(ruta));
 }
 
@@ -150,7 +150,7 @@ namespace {
 TEST(EscribirLineasFijas, UnSaltoDentroDeUnaLineaNoLaParte) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("347.ADI"));
-    ASSERT_EQ(importacion::EscribirLineasFijas(ruta, {QStringLiteral("PÉREZ\r\nŠ€\x85")}), QString());
+    ASSERT_EQ(import::EscribirLineasFijas(ruta, {QStringLiteral("PÉREZ\r\nŠ€\x85")}), QString());
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("P\xC9REZ  S  \r\n"));
