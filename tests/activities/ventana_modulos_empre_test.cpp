@@ -926,7 +926,7 @@ TEST(RotulosModulos, DatosPreviosYPersonalSinRotulosCortados) {
         ModulosEmpreIndices d(*v);
         comprobar(d);
     }
-    for (ClaseUnidades clase : {ClaseUnidades::PerAsa, ClaseUnidades::PerNoAsa, ClaseUnidades::Mesas}) {
+    for (ClaseUnidades clase : {ClaseUnidades::PerAsa, ClaseUnidades::PerAsaIva, ClaseUnidades::PerNoAsa, ClaseUnidades::Mesas}) {
         DialogoUnidades d(clase, v->destino(), nullptr, v.get());
         d.setProperty("Tag", QStringLiteral("1"));
         d.setProperty("TextoPublico", QStringLiteral("6"));
