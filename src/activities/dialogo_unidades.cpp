@@ -1,5 +1,8 @@
 #include "activities/dialogo_unidades.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,9 +50,14 @@ struct Diseno {
 };
 
 constexpr const char* kTituloPerAsa = "                      PERSONAL ASALARIADO";
-constexpr const char* kCabeceraPerAsa = "  Mayores 19 años   Menores 19 años     Discapacitados";
-constexpr const char* kNumeroHoras = "  Número de  horas  Número de horas    Número de horas";
+// Column titles of the staff dialogs, one over each field of its group.
+using Columnas = std::array<const char*, 3>;
+constexpr Columnas kColumnasPerAsa = {"Mayores 19 años", "Menores 19 años", "Discapacitados"};
+constexpr Columnas kColumnasPerNoAsa = {"Ttítular", "Cónyuge", "Hijos menores"};
+constexpr Columnas kNumeroHoras = {"Número de  horas", "Número de horas", "Número de horas"};
 constexpr const char* kCabeceraPerNoAsa = "         Ttítular                 Cónyuge               Hijos menores ";
+constexpr int kAnchoCampo = 1200;  // twips; the agreement hours' field is narrower
+constexpr int kAnchoConvenio = 900;
 constexpr const char* kCabeceraMesas = "       Capacidad        Número de mesas ";
 
 QList<CampoDiseno> fila(QList<int> indices, int y, int paso, int largo) {
@@ -180,22 +188,29 @@ DialogoUnidades::DialogoUnidades(ClaseUnidades clase, DestinoCampos& modulo, Des
     };
     LbCabecera = cabecera(d.cabecera, 120);
     LbCabecera->setObjectName(QStringLiteral("LbCabecera"));
-    // Hours of staff: each group under its title, the columns' captions and the
-    // "Número de horas" row.
-    auto columnas = [this](const char* texto, int y, const QString& nombre) {
-        auto* l = new QLabel(QString::fromUtf8(texto), this);
-        l->setObjectName(nombre);
-        ui::fijarGeometriaTwips(*l, 120, y, 6360, 255);
-        auto* h = new QLabel(QString::fromUtf8(kNumeroHoras), this);
-        h->setObjectName(QStringLiteral("LbHoras"));
-        ui::fijarGeometriaTwips(*h, 120, y + 260, 6360, 255);
+    // Hours of staff: each group under its title, and over each field its
+    // column's caption and "Número de horas", as wide as the field.
+    auto columnas = [this, &d](const Columnas& titulos, int y, int primero) {
+        for (int k = 0; k < 3; ++k) {
+            const int i = primero + k;
+            const auto c = std::find_if(d.campos.cbegin(), d.campos.cend(),
+                                        [i](const CampoDiseno& x) { return x.indice == i; });
+            if (c == d.campos.cend()) continue;
+            auto fila = [&](const char* texto, int arriba, const QString& nombre) {
+                auto* l = new QLabel(QString::fromUtf8(texto), this);
+                l->setObjectName(nombre.arg(i));
+                l->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+                ui::fijarGeometriaTwips(*l, c->x, arriba, kAnchoCampo, 255);
+            };
+            fila(titulos[std::size_t(k)], y, QStringLiteral("LbColumna_%1"));
+            fila(kNumeroHoras[std::size_t(k)], y + 260, QStringLiteral("LbHoras_%1"));
+        }
     };
-    if (clase == ClaseUnidades::PerAsa || clase == ClaseUnidades::PerAsaIva)
-        columnas(kCabeceraPerAsa, 420, QStringLiteral("LbColumnas"));
+    if (clase == ClaseUnidades::PerAsa || clase == ClaseUnidades::PerAsaIva) columnas(kColumnasPerAsa, 420, 0);
     if (d.cabecera2) {
         LbCabecera2 = cabecera(d.cabecera2, 1380);
         LbCabecera2->setObjectName(QStringLiteral("LbCabecera2"));
-        columnas(kCabeceraPerNoAsa, 1680, QStringLiteral("LbColumnas2"));
+        columnas(kColumnasPerNoAsa, 1680, 3);
     }
     for (const CampoDiseno& c : d.campos) {
         const int i = c.indice;
@@ -212,7 +227,7 @@ DialogoUnidades::DialogoUnidades(ClaseUnidades clase, DestinoCampos& modulo, Des
             if (!cargando_) Calcular();
         });
         Cmp[std::size_t(i)] = e;
-        ui::fijarGeometriaTwips(*e, c.x, c.y, i == 6 ? 900 : 1200, 300);
+        ui::fijarGeometriaTwips(*e, c.x, c.y, i == 6 ? kAnchoConvenio : kAnchoCampo, 300);
         if (i == 6 && !esMesas(clase)) {
             auto* l = new QLabel(QStringLiteral("Horas según convenio"), this);
             ui::fijarGeometriaTwips(*l, 120, c.y + 30, 2000, 285);

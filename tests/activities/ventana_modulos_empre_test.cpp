@@ -491,10 +491,10 @@ TEST(DialogosUnidades, TituloSegunTagYCampoDestino) {
         d.setProperty("TextoPublico", QString::fromLatin1(c.destino));
         d.Activar();
         EXPECT_EQ(d.LbCabecera->text(), QString::fromUtf8(c.cabecera)) << c.tag;
-        // Under the title, whatever it says, the columns' captions and the hours row.
-        auto* columnas = d.findChild<QLabel*>("LbColumnas");
-        ASSERT_TRUE(columnas);
-        EXPECT_EQ(columnas->text(), "  Mayores 19 años   Menores 19 años     Discapacitados");
+        // Under the title, whatever it says, the columns' captions.
+        auto* columna = d.findChild<QLabel*>("LbColumna_0");
+        ASSERT_TRUE(columna);
+        EXPECT_EQ(columna->text(), "Mayores 19 años");
         EXPECT_EQ(d.windowTitle(), "Personal empleado");
         EXPECT_EQ(d.Cmp[6]->text(), "1800");
     }
@@ -502,45 +502,68 @@ TEST(DialogosUnidades, TituloSegunTagYCampoDestino) {
 }
 
 TEST(DialogosUnidades, CabecerasDeHorasDelPersonal) {
+    pruebas::AjusteComoElPrograma ajuste;
     EntornoModulos e;
     e.fila({{"Codigo", "A01"}});
     auto v = abrir();
     struct Caso {
         ClaseUnidades clase;
-        QStringList filas;  // header rows from the top
+        QList<QStringList> filas;  // header rows from the top, each from the left
     };
-    const QString horas = "  Número de  horas  Número de horas    Número de horas";
+    const QStringList horas = {"Número de  horas", "Número de horas", "Número de horas"};
+    const QStringList asalariados = {"Mayores 19 años", "Menores 19 años", "Discapacitados"};
     const Caso casos[] = {
-        {ClaseUnidades::PerAsa,
-         {"                      PERSONAL ASALARIADO", "  Mayores 19 años   Menores 19 años     Discapacitados", horas}},
+        {ClaseUnidades::PerAsa, {{"                      PERSONAL ASALARIADO"}, asalariados, horas}},
         {ClaseUnidades::PerAsaIva,
-         {"                      PERSONAL ASALARIADO", "  Mayores 19 años   Menores 19 años     Discapacitados", horas,
-          "                      PERSONAL NO ASALARIADO",
-          "         Ttítular                 Cónyuge               Hijos menores ", horas}},
+         {{"                      PERSONAL ASALARIADO"}, asalariados, horas, {"                      PERSONAL NO ASALARIADO"},
+          {"Ttítular", "Cónyuge", "Hijos menores"}, horas}},
     };
     for (const Caso& c : casos) {
         DialogoUnidades d(c.clase, v->destino(), nullptr, v.get());
         d.setProperty("Tag", "1");
         d.show();
         QApplication::processEvents();
+        QApplication::processEvents();
         // The header rows: the labels above the agreement hours, from the top.
-        QList<QLabel*> filas;
+        QList<QLabel*> rotulos;
         for (QLabel* l : d.findChildren<QLabel*>())
-            if (l->y() < d.Cmp[6]->y()) filas << l;
-        std::sort(filas.begin(), filas.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
-        QStringList textos;
-        for (QLabel* l : filas) textos << l->text();
-        EXPECT_EQ(textos, c.filas);
-        // Each hours row sits right above its fields.
-        for (int primero : {0, 3}) {
-            if (!d.Cmp[std::size_t(primero)]) continue;
-            const QLineEdit* f = d.Cmp[std::size_t(primero)];
-            bool encima = false;
-            for (QLabel* l : filas)
-                if (l->text() == horas && l->geometry().bottom() < f->y() && f->y() - l->geometry().bottom() < 40)
-                    encima = true;
-            EXPECT_TRUE(encima) << primero;
+            if (l->y() < d.Cmp[6]->y()) rotulos << l;
+        std::sort(rotulos.begin(), rotulos.end(),
+                  [](QLabel* a, QLabel* b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+        QList<QStringList> filas;
+        int y = -1;
+        for (QLabel* l : rotulos) {
+            if (l->y() != y) filas << QStringList();
+            y = l->y();
+            filas.back() << l->text();
         }
+        EXPECT_EQ(filas, c.filas);
+        // Over each field its own column: its caption, then the hours right above
+        // it, centred on the field and their text clear of the other fields.
+        for (int i = 0; i < 6; ++i) {
+            const QLineEdit* f = d.Cmp[std::size_t(i)];
+            if (!f) continue;
+            QList<QLabel*> encima;
+            for (QLabel* l : rotulos)
+                if (std::abs(l->geometry().center().x() - f->geometry().center().x()) <= 1 &&
+                    l->geometry().bottom() < f->y())
+                    encima << l;
+            ASSERT_GE(encima.size(), 2) << i;
+            const QLabel* titulo = encima[encima.size() - 2];
+            const QLabel* numero = encima.back();
+            EXPECT_EQ(titulo->text(), c.filas[i < 3 ? 1 : 4][i % 3]) << i;
+            EXPECT_EQ(numero->text(), horas[i % 3]) << i;
+            EXPECT_LT(f->y() - numero->geometry().bottom(), 40) << i;
+            for (const QLabel* l : {titulo, numero}) {
+                const QRect zona = pruebas::zonaDelTexto(*l);
+                EXPECT_LE(std::abs(zona.center().x() - f->geometry().center().x()), 1) << l->text().toStdString();
+                for (const QLineEdit* otro : d.Cmp)
+                    if (otro && otro != f && otro->y() == f->y())
+                        EXPECT_TRUE(zona.right() < otro->x() || zona.left() > otro->geometry().right())
+                            << l->text().toStdString() << " / " << otro->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(pruebas::RotulosCortados(d), QStringList());
         d.reject();
     }
     v->Descargar();
@@ -903,7 +926,7 @@ TEST(RotulosModulos, DatosPreviosYPersonalSinRotulosCortados) {
         ModulosEmpreIndices d(*v);
         comprobar(d);
     }
-    for (ClaseUnidades clase : {ClaseUnidades::PerAsa, ClaseUnidades::PerNoAsa, ClaseUnidades::Mesas}) {
+    for (ClaseUnidades clase : {ClaseUnidades::PerAsa, ClaseUnidades::PerAsaIva, ClaseUnidades::PerNoAsa, ClaseUnidades::Mesas}) {
         DialogoUnidades d(clase, v->destino(), nullptr, v.get());
         d.setProperty("Tag", QStringLiteral("1"));
         d.setProperty("TextoPublico", QStringLiteral("6"));

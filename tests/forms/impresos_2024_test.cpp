@@ -353,6 +353,44 @@ TEST(GeneradorImpresos, ALongLegendIsWrittenSmallerNotCut) {
     }
 }
 
+// A legend too long for its row even at the smallest face goes on two lines,
+// cut between words, where the box is tall enough for them; else it is cut.
+TEST(GeneradorImpresos, ALegendTooLongForOneLineWrapsWhereTheBoxHasTheHeight) {
+    QFont normal(QStringLiteral("DejaVu Sans"));
+    normal.setPixelSize(10);
+    QFont minima = normal;
+    minima.setPixelSize(7);
+    const QString largo = QStringLiteral("IVA Devengado - Régimen general - Base imponible (art. 163 undecies LIVA)");
+    const int natural = QFontMetrics(normal).horizontalAdvance(largo);
+    const int enLaMinima = QFontMetrics(minima).horizontalAdvance(largo);
+    const int dosLineas = 2 * QFontMetrics(minima).height();
+    struct Caso {
+        int ancho, alto;
+        int lineas;
+        bool cortada;
+    } casos[] = {
+        {natural + 5, 17, 1, false},                  // fits as it is
+        {natural * 9 / 10, 17, 1, false},             // fits smaller
+        {enLaMinima * 6 / 10, dosLineas, 2, false},   // two lines at the smallest face
+        {enLaMinima * 6 / 10, dosLineas + 12, 2, false},
+        {enLaMinima * 6 / 10, dosLineas - 1, 1, true},  // no room for a second line
+        {enLaMinima / 3, 60, 1, true},                // not even two lines hold it
+    };
+    for (const Caso& c : casos) {
+        const fuente::Leyenda l = fuente::disponerLeyenda(normal, largo, QSize(c.ancho, c.alto));
+        ASSERT_EQ(l.lineas.size(), c.lineas) << c.ancho << "x" << c.alto;
+        const QFontMetrics fm(l.fuente);
+        EXPECT_GE(l.fuente.pixelSize(), 7);
+        for (const QString& linea : l.lineas) EXPECT_LE(fm.horizontalAdvance(linea), c.ancho) << linea.toStdString();
+        EXPECT_LE(fm.height() * int(l.lineas.size()), c.alto) << c.ancho << "x" << c.alto;
+        if (c.cortada) {
+            EXPECT_TRUE(l.lineas[0].endsWith(QChar(0x2026))) << l.lineas[0].toStdString();
+        } else {
+            EXPECT_EQ(l.lineas.join(' '), largo);
+        }
+    }
+}
+
 TEST(GeneradorImpresos, ASoundSourcePassesEveryCheck) {
     EXPECT_EQ(erroresDe("celda 1 | P | 17 | sí | | [01] | Uno | R | 1 | 1 | 17 | Num\n"
                         "celda 2 | P | 17 | sí | | [02] | Dos | R | 2 | 18 | 17 | Num\n"

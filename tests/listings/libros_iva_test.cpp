@@ -1,5 +1,6 @@
 #include <QFontMetricsF>
 #include <QMap>
+#include <QSet>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -271,6 +272,46 @@ TEST_F(LibrosIvaTest, LosTitulosDeLasColumnasSeImprimenEnteros) {
             for (std::size_t j = i + 1; j < zonas.size(); ++j)
                 EXPECT_FALSE(zonas[i].second.adjusted(1, 1, -1, -1).intersects(zonas[j].second.adjusted(1, 1, -1, -1)))
                     << lado << " " << zonas[i].first.toStdString() << " / " << zonas[j].first.toStdString();
+    }
+}
+
+// Column titles side by side keep a gap between their texts, wrapped ones too:
+// "Ded." and "%Rec." must not read as one word.
+TEST_F(LibrosIvaTest, LosTitulosDeLasColumnasNoSeTocan) {
+    constexpr double kHueco = 30;  // twips, a point and a half
+    ASSERT_TRUE(listados::CrearLibroRegistro());
+    listados::EscribirLibroRegistro(*shell::DbTemp, filas(false));
+    for (const char* lado : {"I", "G"}) {
+        auto r = informe(lado);
+        const report::Document doc = report::layOut(*r, {});
+        ASSERT_FALSE(doc.pages.empty());
+        // The titles' row: the labels level with the first column's.
+        int fila = -1;
+        for (const auto& c : r->pageHeader().controls())
+            if (c->name() == "LbCol1") fila = c->top();
+        QSet<QString> columnas;
+        for (const auto& c : r->pageHeader().controls())
+            if (c->kind() == report::ControlKind::Label && c->visible() && c->top() == fila)
+                columnas.insert(c->name());
+        ASSERT_GE(columnas.size(), 10) << lado;
+        std::vector<std::pair<QString, QRectF>> zonas;
+        for (const report::TextItem* t : doc.pages[0].texts()) {
+            if (!columnas.contains(t->control)) continue;
+            int al = Qt::AlignTop | (t->wrap ? Qt::TextWordWrap : 0);
+            al |= t->alignment == report::Alignment::Right    ? Qt::AlignRight
+                  : t->alignment == report::Alignment::Center ? Qt::AlignHCenter
+                                                              : Qt::AlignLeft;
+            const QRectF zona =
+                QFontMetricsF(report::toQFont(t->font)).boundingRect(QRectF(t->rect), al, t->text);
+
+            zonas.emplace_back(t->control, t->wrap ? zona & QRectF(t->rect) : zona);
+        }
+        std::sort(zonas.begin(), zonas.end(), [](const auto& a, const auto& b) { return a.second.left() < b.second.left(); });
+        for (std::size_t i = 0; i + 1 < zonas.size(); ++i) {
+            const auto& [a, za] = zonas[i];
+            const auto& [b, zb] = zonas[i + 1];
+            EXPECT_GE(zb.left() - za.right(), kHueco) << lado << " " << a.toStdString() << " / " << b.toStdString();
+        }
     }
 }
 

@@ -768,13 +768,38 @@ QFont fuenteQueCabe(const QFont& fuente, const QString& texto, int ancho, int mi
     return f;
 }
 
+Leyenda disponerLeyenda(const QFont& fuente, const QString& texto, const QSize& caja, int minimo) {
+    const QFont f = fuenteQueCabe(fuente, texto, caja.width(), minimo);
+    const QFontMetrics fm(f);
+    if (fm.horizontalAdvance(texto) <= caja.width()) return {f, {texto}};
+    // Two lines, cut between words, in the largest face that fits them.
+    const QStringList palabras = texto.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QFont d = fuente; d.pixelSize() >= minimo; d.setPixelSize(d.pixelSize() - 1)) {
+        const QFontMetrics m(d);
+        if (2 * m.height() > caja.height()) continue;
+        qsizetype n = 0;
+        while (n < palabras.size() && m.horizontalAdvance(palabras.mid(0, n + 1).join(QLatin1Char(' '))) <= caja.width())
+            ++n;
+        if (n == 0 || n == palabras.size()) continue;
+        const QString resto = palabras.mid(n).join(QLatin1Char(' '));
+        if (m.horizontalAdvance(resto) <= caja.width()) return {d, {palabras.mid(0, n).join(QLatin1Char(' ')), resto}};
+    }
+    return {f, {fm.elidedText(texto, Qt::ElideRight, caja.width())}};
+}
+
 namespace {
 
-// A legend on its row: whole in a smaller face where it is longer than the row.
+// A legend on its row: whole in a smaller face where it is longer than the row,
+// on two lines where it has their height.
 void escribirLeyenda(QPainter& p, const QRect& r, const QFont& fuente, const QString& texto) {
-    const QFont f = fuenteQueCabe(fuente, texto, r.width());
-    p.setFont(f);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(texto, Qt::ElideRight, r.width()));
+    const Leyenda l = disponerLeyenda(fuente, texto, r.size());
+    p.setFont(l.fuente);
+    const int alto = QFontMetrics(l.fuente).height();
+    int y = r.top() + (r.height() - alto * int(l.lineas.size())) / 2;
+    for (const QString& linea : l.lineas) {
+        p.drawText(QRect(r.left(), y, r.width(), alto), Qt::AlignLeft | Qt::AlignVCenter, linea);
+        y += alto;
+    }
     p.setFont(fuente);
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QSet>
@@ -127,6 +128,15 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
 // pixels, else one a pixel smaller at a time down to `minimo` pixels (the text is
 // cut only when it does not fit even then).
 QFont fuenteQueCabe(const QFont& fuente, const QString& texto, int ancho, int minimo = 7);
+// A legend in a box of pixels: in the face `fuenteQueCabe` gives when it fits
+// one line; else on two lines, cut between words, in the largest face from
+// `fuente` down to `minimo` whose two lines fit the box; else one line cut with
+// "…" at `minimo`.
+struct Leyenda {
+    QFont fuente;
+    QStringList lineas;
+};
+Leyenda disponerLeyenda(const QFont& fuente, const QString& texto, const QSize& caja, int minimo = 7);
 QString nombrePagina(const ModeloFuente& m, const QString& periodo, int hoja);
 
 // Whether the cell's help is written for that page (a range may keep its helps

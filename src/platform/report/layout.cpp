@@ -8,6 +8,8 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include "platform/report/format.h"
 #include "platform/report/table.h"
@@ -66,6 +68,11 @@ void translate(PageItem& item, int dx, int dy) {
         }
     }, item);
 }
+
+// Captions are made smaller down to this size (points) to read whole.
+constexpr double kRotuloMinimo = 5;
+// Twips a wrapped caption's widest word leaves clear in its box.
+constexpr int kAireRotulo = 20;
 
 bool tieneCodigosPagina(const QString& s) {
     return s.contains(QLatin1String("%p")) || s.contains(QLatin1String("%P"));
@@ -304,13 +311,26 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                         p.grow = need - c.height();
                         hayCrecimiento = true;
                     }
+                } else if (c.kind() == ControlKind::Label) {
+                    // A wrapped caption cannot break inside a word: the face is made
+                    // smaller until its widest word fits, leaving a little air in the
+                    // box so that captions side by side do not read as one word.
+                    static const QRegularExpression blancos(QStringLiteral("\\s+"));
+                    const QStringList palabras = p.text.split(blancos, Qt::SkipEmptyParts);
+                    auto masAncha = [&](const Font& f) {
+                        qreal ancho = 0;
+                        for (const QString& w : palabras)
+                            ancho = std::max(ancho, metrics(f).horizontalAdvance(w));
+                        return ancho;
+                    };
+                    while (p.font.size > kRotuloMinimo && masAncha(p.font) > c.width() - kAireRotulo)
+                        p.font.size = std::max(kRotuloMinimo, p.font.size - 0.5);
                 }
             } else if (c.kind() == ControlKind::Label) {
                 // A caption reads whole: a smaller face where the printer's font
                 // is wider than the one the layout was drawn for, cut only below 5 points.
-                constexpr double kMinimo = 5;
-                while (p.font.size > kMinimo && fit(p.text, c.width(), p.font) != p.text)
-                    p.font.size = std::max(kMinimo, p.font.size - 0.5);
+                while (p.font.size > kRotuloMinimo && fit(p.text, c.width(), p.font) != p.text)
+                    p.font.size = std::max(kRotuloMinimo, p.font.size - 0.5);
                 p.text = fit(p.text, c.width(), p.font);
             } else {
                 p.text = fit(p.text, c.width(), c.font());

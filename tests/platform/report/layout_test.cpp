@@ -177,6 +177,33 @@ TEST(InformeDisposicion, RotuloMasAnchoQueSuControlSeEscribeEnteroMasPequeno) {
     }
 }
 
+// A wrapped caption breaks only between words: one whose widest word does not
+// fit its box (with a little air) is written smaller; one that fits keeps its face.
+TEST(InformeDisposicion, RotuloPartidoConPalabraMasAnchaQueSuControlSeEscribeMasPequeno) {
+    struct Caso {
+        const char* texto;
+        int ancho;
+        bool reduce;
+    } casos[] = {{"Ded.", 330, true}, {"%Rec. Equiv.", 450, true}, {"Ded.", 600, false}, {"Cuota IVA", 950, false}};
+    for (const Caso& c : casos) {
+        Report r;
+        auto d = std::make_shared<RowList>(QStringList{"X"});
+        d->add({QString("x")});
+        r.setDataSource(d);
+        r.pageHeader().setHeight(700);
+        r.pageHeader().addLabel("LbTitulo", QString::fromLatin1(c.texto), {0, 0, c.ancho, 640}).setBold(true).setWordWrap(true);
+        const Document doc = layOut(r);
+        const auto a = apariciones(doc, "LbTitulo");
+        ASSERT_EQ(a.size(), 1u) << c.texto;
+        EXPECT_EQ(a[0].item->text, QString::fromLatin1(c.texto));
+        EXPECT_EQ(a[0].item->font.size < 8, c.reduce) << c.texto;
+        EXPECT_GE(a[0].item->font.size, 5) << c.texto;
+        const QFontMetricsF fm(toQFont(a[0].item->font));
+        for (const QString& palabra : a[0].item->text.split(' ', Qt::SkipEmptyParts))
+            EXPECT_LE(fm.horizontalAdvance(palabra), c.ancho - 20) << c.texto;
+    }
+}
+
 TEST(InformeDisposicion, BandaSinMantenerJuntaSeParte) {
     Report r;
     r.setPageSize(QPageSize(QSizeF(4, 2), QPageSize::Inch, "Tira"));
