@@ -558,9 +558,10 @@ TEST(DialogosUnidades, CabecerasDeHorasDelPersonal) {
                 const QRect zona = pruebas::zonaDelTexto(*l);
                 EXPECT_LE(std::abs(zona.center().x() - f->geometry().center().x()), 1) << l->text().toStdString();
                 for (const QLineEdit* otro : d.Cmp)
-                    if (otro && otro != f && otro->y() == f->y())
+                    if (otro && otro != f && otro->y() == f->y()) {
                         EXPECT_TRUE(zona.right() < otro->x() || zona.left() > otro->geometry().right())
                             << l->text().toStdString() << " / " << otro->objectName().toStdString();
+                    }
             }
         }
         EXPECT_EQ(pruebas::RotulosCortados(d), QStringList());
