@@ -117,14 +117,7 @@ LimitesRenum::LimitesRenum(QWidget* padre)
           return d;
       }()) {
     setWindowTitle(QStringLiteral("Renumeración de facturas"));
-    for (int i = 0; i < kCarpetas; ++i) {
-        if (Carpeta[i]) Carpeta[i]->hide();
-        if (LbMnt[i]) LbMnt[i]->hide();
-    }
-    for (int i = 0; i < kNavegaciones; ++i) {
-        if (LbMov[i]) LbMov[i]->hide();
-        if (ImMov[i]) ImMov[i]->hide();
-    }
+    ocultarCarpetasYNavegacion();
     struct Sitio {
         int campo;
         const char* titulo;

@@ -324,6 +324,17 @@ void VentanaMnt::ponerTituloCampo(int i, const QString& texto) {
     ui::fijarGeometriaTwips(*t, x, y - 15, 1550, 345);
 }
 
+void VentanaMnt::ocultarCarpetasYNavegacion() {
+    for (int i = 0; i < kCarpetas; ++i) {
+        if (Carpeta[i]) Carpeta[i]->hide();
+        if (LbMnt[i]) LbMnt[i]->hide();
+    }
+    for (int i = 0; i < kNavegaciones; ++i) {
+        if (LbMov[i]) LbMov[i]->hide();
+        if (ImMov[i]) ImMov[i]->hide();
+    }
+}
+
 QString VentanaMnt::ajustarAlCampo(int i, const QString& t) const {
     QString r = modelo_.ajustado(i, t);
     const DefinicionCampo* d = modelo_.definicion(i);

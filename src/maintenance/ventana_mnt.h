@@ -138,6 +138,9 @@ public:
     // A value brought into field i (a picker's choice) cut to what the field and
     // its column hold, so that the row can still be saved.
     QString ajustarAlCampo(int i, const QString& texto) const;
+    // Hides the tabs and the navigation labels, for a dialog built on this
+    // window that edits one request and moves nowhere.
+    void ocultarCarpetasYNavegacion();
     // Brings every box in line with the model (after computations or rules that
     // wrote into the model).
     void refrescarCampos();

@@ -159,14 +159,7 @@ PresentacionDir::PresentacionDir(QWidget* padre)
           return d;
       }()) {
     setWindowTitle(QStringLiteral("Presentacion Directa"));
-    for (int i = 0; i < kCarpetas; ++i) {
-        if (Carpeta[i]) Carpeta[i]->hide();
-        if (LbMnt[i]) LbMnt[i]->hide();
-    }
-    for (int i = 0; i < kNavegaciones; ++i) {
-        if (LbMov[i]) LbMov[i]->hide();
-        if (ImMov[i]) ImMov[i]->hide();
-    }
+    ocultarCarpetasYNavegacion();
     auto* cabecera =
         new QLabel(QStringLiteral("Se va a proceder al envio de la declaración con los siguientes datos"), this);
     cabecera->setWordWrap(true);
