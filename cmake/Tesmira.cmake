@@ -37,11 +37,13 @@ function(tesmira_test name folder)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE tesmira_testsupport ${ARG_DEPS})
-  set(_env "QT_QPA_PLATFORM=offscreen" "TESMIRA_PROGRAMA=${TESMIRA_PROGRAMA_DIR}" "TESMIRA_SOURCE=${CMAKE_SOURCE_DIR}"
-      ${TESMIRA_TEST_ENV})
+  # One variable only: the discovery script splices a list into
+  # set_tests_properties, where every entry after the first would be read as a
+  # property name. The folders come from compile definitions of the test support,
+  # the sanitizer options from the test entry point.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${_env}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -541,6 +541,50 @@ std::vector<ModeloFuente> modelosEnviados() {
     return r;
 }
 
+// Every caption of every shipped page reads whole in the program's face, on one
+// line or two; a source text that is itself cut keeps its own "…".
+TEST(DisposicionesImpresos, EveryCaptionOfTheShippedFormsReadsWhole) {
+    int celdas = 0;
+    for (const ModeloFuente& m : modelosEnviados())
+        for (const fuente::HojaFuente& h : m.hojas)
+            for (const fuente::CeldaFuente& c : h.celdas) {
+                ++celdas;
+                const fuente::Leyenda l = fuente::disponerLeyenda(fuente::fuenteLeyendas(), c.texto,
+                                                                  fuente::cajaLeyenda(c).size());
+                EXPECT_EQ(l.lineas.join(QLatin1Char(' ')).simplified().toStdString(), c.texto.simplified().toStdString())
+                    << m.codigo.toStdString() << " hoja " << h.numero << " casilla " << c.casilla;
+            }
+    EXPECT_GT(celdas, 10000);
+}
+
+// In a two-column section a cell whose caption would be cut in half a row takes
+// a whole row; the cells around it keep pairing up.
+TEST(GeneradorImpresos, ACaptionTooLongForHalfARowTakesAWholeRow) {
+    const QString largo = QStringLiteral("Cuota anual derivada del régimen simplificado de la actividad agrícola "
+                                         "primera del cuarto trimestre");
+    ModeloFuente m = fuente::analizarModelo(
+        QString::fromUtf8(kCabecera) +
+            QStringLiteral("columnas 2\n"
+                       "celda 1 | P | 17 | sí |  |  | Uno | R | 1 | 1 | 17 | Num\n"
+                       "celda 2 | P | 17 | sí |  |  | Dos | R | 2 | 18 | 17 | Num\n"
+                       "celda 3 | P | 17 | sí |  |  | %1 | R | 3 | 35 | 17 | Num\n"
+                       "celda 4 | P | 17 | sí |  |  | Cuatro | R | 4 | 52 | 17 | Num\n"
+                       "celda 5 | P | 17 | sí |  |  | Cinco | R | 5 | 69 | 17 | Num\n")
+                .arg(largo),
+        QStringLiteral("prueba.txt"));
+    ASSERT_TRUE(fuente::disponer(m).isEmpty());
+    const auto& c = m.hojas.at(0).celdas;
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].y, c[1].y);    // a pair
+    EXPECT_LT(c[0].x, c[1].x);
+    EXPECT_GT(c[2].y, c[1].y);    // a row of its own, the box at the right margin
+    EXPECT_EQ(c[2].x + c[2].ancho, c[1].x + c[1].ancho);
+    EXPECT_GT(c[3].y, c[2].y);    // the next pair starts on a new row
+    EXPECT_EQ(c[3].y, c[4].y);
+    EXPECT_LT(c[3].x, c[4].x);
+    for (const auto& celda : c) EXPECT_TRUE(fuente::leyendaCabe(celda)) << celda.casilla;
+}
+
 TEST(DireccionesImpresos, EveryAddressHoldsInTheShippedLayouts) {
     const fuente::TablaDirecciones t = fuente::leerDirecciones(kDirecciones);
     std::map<QString, int> porModelo;

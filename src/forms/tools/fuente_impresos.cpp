@@ -305,6 +305,26 @@ void situar(CeldaFuente& c, int fila, int columna = -1) {
 }
 }  // namespace
 
+QFont fuenteLeyendas() {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(10);
+    return f;
+}
+
+QRect cajaLeyenda(const CeldaFuente& c) {
+    const auto px = [](int twips) { return twips / kTwipsPixel; };
+    const int finTexto = c.yTexto == c.y ? c.x - kPaso : kAnchoPagina - kPaso;
+    const QRect fila(px(c.xTexto), px(c.yTexto), px(finTexto - c.xTexto), px(c.alto));
+    const int anchoEtiqueta = px(5 * kPaso);
+    return QRect(fila.left() + anchoEtiqueta, fila.top(), fila.width() - anchoEtiqueta, fila.height());
+}
+
+bool leyendaCabe(const CeldaFuente& c) {
+    const Leyenda l = disponerLeyenda(fuenteLeyendas(), c.texto, cajaLeyenda(c).size());
+    return l.lineas.size() != 1 || l.lineas[0] == c.texto || !l.lineas[0].endsWith(QChar(0x2026));
+}
+
 QStringList disponer(ModeloFuente& m) {
     QStringList errores;
     for (HojaFuente& h : m.hojas) {
@@ -324,11 +344,33 @@ QStringList disponer(ModeloFuente& m) {
                 if (!esNumerico(c.tipo) && c.numCar > 20)
                     errores << donde(m.fichero, c.linea) +
                                    QStringLiteral("un texto de más de 20 caracteres no cabe en media hoja");
+                CeldaFuente media = c;
+                situar(media, enSeccion % 2 == 0 ? fila + 1 : fila, enSeccion % 2);
+                if (!leyendaCabe(media)) {
+                    // Its caption would be cut in half a row: the cell takes a whole row
+                    // (below its caption when even that is too short), and the next one
+                    // starts a new pair.
+                    situar(c, ++fila);
+                    if (!leyendaCabe(c)) {
+                        situar(c, ++fila);
+                        c.yTexto = c.y - kAltoFila;
+                    }
+                    enSeccion = 0;
+                    continue;
+                }
                 if (enSeccion % 2 == 0) ++fila;
-                situar(c, fila, enSeccion % 2);
+                c = media;
             } else {
-                if (!esNumerico(c.tipo) && c.numCar > kTextoLargo) ++fila;  // the caption's row
-                situar(c, ++fila);
+                CeldaFuente junto = c;
+                situar(junto, fila + 1);
+                if ((!esNumerico(c.tipo) && c.numCar > kTextoLargo) || !leyendaCabe(junto)) {
+                    ++fila;  // the caption's row
+                    situar(c, ++fila);
+                    c.yTexto = c.y - kAltoFila;
+                } else {
+                    c = junto;
+                    ++fila;
+                }
             }
             ++enSeccion;
         }
@@ -811,9 +853,7 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont normal(QStringLiteral("DejaVu Sans"));
-    normal.setStyleHint(QFont::SansSerif);
-    normal.setPixelSize(10);
+    const QFont normal = fuenteLeyendas();
     QFont negrita = normal;
     negrita.setBold(true);
     QFont titulo = negrita;
@@ -856,15 +896,13 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
     }
     for (const CeldaFuente& c : h.celdas) {
         const QRect marco(px(c.x), px(c.y), px(c.ancho), px(c.alto));
-        const int finTexto = c.yTexto == c.y ? c.x - kPaso : kAnchoPagina - kPaso;
-        const QRect fila(px(c.xTexto), px(c.yTexto), px(finTexto - c.xTexto), px(c.alto));
+        const QRect leyenda = cajaLeyenda(c);
         p.setFont(negrita);
         p.setPen(Qt::black);
-        const int anchoEtiqueta = px(5 * kPaso);
         if (!c.etiqueta.isEmpty())
-            p.drawText(QRect(fila.left(), fila.top(), anchoEtiqueta, fila.height()), Qt::AlignLeft | Qt::AlignVCenter, c.etiqueta);
+            p.drawText(QRect(px(c.xTexto), leyenda.top(), leyenda.left() - px(c.xTexto), leyenda.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, c.etiqueta);
         p.setFont(normal);
-        const QRect leyenda(fila.left() + anchoEtiqueta, fila.top(), fila.width() - anchoEtiqueta, fila.height());
         escribirLeyenda(p, leyenda, normal, c.texto);
         // The panel clears a cell's rectangle (one pixel more above and to the
         // right) before it writes the value: the frame lines lie just outside it.

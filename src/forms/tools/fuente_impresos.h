@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -137,6 +138,11 @@ struct Leyenda {
     QStringList lineas;
 };
 Leyenda disponerLeyenda(const QFont& fuente, const QString& texto, const QSize& caja, int minimo = 7);
+// The face of the captions, the box a cell's caption is written in (pixels), and
+// whether the caption reads whole there.
+QFont fuenteLeyendas();
+QRect cajaLeyenda(const CeldaFuente& c);
+bool leyendaCabe(const CeldaFuente& c);
 QString nombrePagina(const ModeloFuente& m, const QString& periodo, int hoja);
 
 // Whether the cell's help is written for that page (a range may keep its helps

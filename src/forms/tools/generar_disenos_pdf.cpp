@@ -5,9 +5,9 @@
 // the folder; any fault is printed with file and line and fails the build.
 #include <cstdio>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #include "forms/tools/fuente_disenos.h"
 #include "output/diseno_pdf.h"
@@ -16,7 +16,9 @@
 using namespace tesmira::forms::fuente;
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The forms are laid out as their pictures are: the captions are measured.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
         std::fprintf(stderr, "uso: generar_disenos_pdf <carpeta de impresos> <carpeta 2024> <diseno.txt>...\n");
