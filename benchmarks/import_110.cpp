@@ -8,11 +8,10 @@
 #include <string>
 #include <unordered_set>
 
-#include <QTemporaryDir>
-
 #include "forms/enlaces_impreso.h"
 #include "import/importar.h"
 #include "import/marco.h"
+#include "entorno_importacion.h"
 #include "platform/db/basedatos.h"
 #include "soporte.h"
 
@@ -22,19 +21,10 @@ using namespace tesmira;
 
 int movimientos() { return bench::humo() ? 2000 : 100000; }
 
-struct Entorno {
-    QTemporaryDir dir;
-    db::Workspace ws;
-    db::Database* gen = nullptr;
-    db::Database* apl = nullptr;
-    forms::ImpresoAbierto vacio;
-
-    Entorno() {
-        gen = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("GEN24.MDB"), dir.path()), QStringLiteral("gen"));
-        apl = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
+// Page 1.
+struct Entorno : bench::EntornoImportacion {
+    Entorno() : EntornoImportacion(1) {
         ws.beginTrans();
-        gen->execute(QStringLiteral("INSERT INTO ") + gen->table(QStringLiteral("Contribuyentes")) +
-                     QStringLiteral(" (Codigo, Nif, Apellido1, IVAMensual) VALUES ('A1', '12345678Z', 'GARCIA', 'No')"));
         const QString sql =
             QStringLiteral("INSERT INTO %1 (Codigo, TipoIG, RegimenIva, ClaseMov, Fecha, ClaveCriterioCaja, "
                            "BaseImponible1, BaseImponible2, Retencion, NifClienteProveedor) VALUES (?,?,?,?,?,?,?,?,?,?)")
@@ -51,17 +41,7 @@ struct Entorno {
             apl->execute(sql, p);
         }
         ws.commitTrans();
-        import::ponerBasesImportacion({gen, apl, dir.path() + QStringLiteral("/QOR23.MDB")});
-        // Page 1 with every box up to 199.
-        vacio.reiniciar();
-        for (int b = 0; b < forms::kSlotsVisitados; ++b) {
-            vacio.Hojas[0].Campos[b].TipoCampo = QStringLiteral("N");
-            vacio.MapaCampos[0][b] = static_cast<std::int16_t>(b);
-            vacio.MapaInverso[0][b] = static_cast<std::int16_t>(b);
-        }
-        vacio.recortar(1, 1, 1);
     }
-    ~Entorno() { import::ponerBasesImportacion({}); }
 };
 
 Entorno& entorno() {

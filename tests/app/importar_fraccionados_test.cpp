@@ -1,11 +1,12 @@
 // "Imp&ortar" on the instalment and withholding returns, from their main-window
 // options, with the importers connected as the program connects them at start-up:
 // the return fills and the recalculated result shows.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "forms/impresos_reales.h"
-#include "import/importar.h"
-#include "import/marco.h"
+#include "importadores_conectados.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -34,17 +35,13 @@ protected:
     }
     void SetUp() override {
         ImpresosReales::SetUp();
-        import::ConectarImportadores();
-        import::ponerBasesImportacion(
-            {&entorno.datos.gen(), &entorno.datos.apl(), entorno.datos.carpeta() + QStringLiteral("QOR23.MDB")});
+        importadores.emplace(entorno.datos);
     }
     void TearDown() override {
-        import::ponerBasesImportacion({});
-        forms::ConectarImportadorMod110_115_130_131_303_420({});
-        forms::ConectarImportadorMod001_002_003_347_390_421_425({});
-        forms::ConectarImportadorMod184_008_180_190({});
+        importadores.reset();
         ImpresosReales::TearDown();
     }
+    std::optional<ImportadoresConectados> importadores;
     // Opens the option's return, imports and hands the panel over; the
     // entity's own or, with `socio`, the partner's.
     void importar(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& ver,

@@ -10,14 +10,6 @@
 namespace tesmira::pruebas {
 namespace {
 
-struct Sentido {
-    const char* etiqueta = nullptr;
-    const char* registro = nullptr;
-    int numero = 0;
-};
-Sentido label(const char* e) { return {e, nullptr, 0}; }
-Sentido campo(const char* r, int n) { return {nullptr, r, n}; }
-Sentido ninguno() { return {}; }
 
 using Sentidos = std::map<int, Sentido>;
 
@@ -26,16 +18,16 @@ const Sentidos& sentidos130() {
         Sentidos r;
         static const char* const etiquetas[] = {"[01]", "[02]", "[03]", "[04]", "[05]", "[06]",
                                                 "[07]", "[08]", "[09]", "[10]", "[11]", "[12]"};
-        for (int b = 1; b <= 12; ++b) r[b] = label(etiquetas[b - 1]);
-        r[35] = label("[13]");  // the previous year's yield reduction
-        r[31] = label("[14]");
-        r[32] = label("[15]");  // negatives of earlier quarters
-        r[36] = label("[16]");  // housing
-        r[33] = label("[17]");
-        r[15] = label("[19]");
-        r[13] = ninguno();
-        r[23] = campo("DR 13001", 33);  // the account
-        for (int b : {26, 27, 28, 29}) r[b] = ninguno();
+        for (int b = 1; b <= 12; ++b) r[b] = Sentido::label(etiquetas[b - 1]);
+        r[35] = Sentido::label("[13]");  // the previous year's yield reduction
+        r[31] = Sentido::label("[14]");
+        r[32] = Sentido::label("[15]");  // negatives of earlier quarters
+        r[36] = Sentido::label("[16]");  // housing
+        r[33] = Sentido::label("[17]");
+        r[15] = Sentido::label("[19]");
+        r[13] = Sentido::ninguno();
+        r[23] = Sentido::campo("DR 13001", 33);  // the account
+        for (int b : {26, 27, 28, 29}) r[b] = Sentido::ninguno();
         return r;
     }();
     return m;
@@ -48,20 +40,20 @@ const Sentidos& sentidos131() {
                                                          {5, "[06]"},  {6, "[07]"},  {7, "[08]"}, {49, "[09]"},
                                                          {8, "[10]"},  {9, "[11]"},  {44, "[12]"}, {10, "[13]"},
                                                          {12, "[15]"}};
-        for (const auto& [b, e] : etiquetas) r[b] = label(e);
+        for (const auto& [b, e] : etiquetas) r[b] = Sentido::label(e);
         // Four activity blocks: heading, yield, percentage, quota.
-        for (int k = 0; k < 16; ++k) r[27 + k] = campo("Pág. 1", 13 + k);
-        r[52] = campo("Pág. 1", 43);  // ordinary farms
-        r[53] = campo("Pág. 1", 44);  // young farmers: priority farms
-        r[54] = campo("Pág. 1", 46);  // Ceuta and Melilla
-        r[55] = campo("Pág. 1", 47);
-        r[56] = campo("Pág. 1", 56);  // band of the previous year's yield
-        r[61] = campo("Pág. 1", 62);  // housing of earlier quarters
-        r[50] = campo("Pág. 1", 12);  // disability
-        r[51] = campo("DPA", 8);      // share
-        r[16] = campo("DID", 5);      // account
-        r[13] = ninguno();
-        for (int b : {21, 22, 23, 24, 57, 58, 59, 60}) r[b] = ninguno();
+        for (int k = 0; k < 16; ++k) r[27 + k] = Sentido::campo("Pág. 1", 13 + k);
+        r[52] = Sentido::campo("Pág. 1", 43);  // ordinary farms
+        r[53] = Sentido::campo("Pág. 1", 44);  // young farmers: priority farms
+        r[54] = Sentido::campo("Pág. 1", 46);  // Ceuta and Melilla
+        r[55] = Sentido::campo("Pág. 1", 47);
+        r[56] = Sentido::campo("Pág. 1", 56);  // band of the previous year's yield
+        r[61] = Sentido::campo("Pág. 1", 62);  // housing of earlier quarters
+        r[50] = Sentido::campo("Pág. 1", 12);  // disability
+        r[51] = Sentido::campo("DPA", 8);      // share
+        r[16] = Sentido::campo("DID", 5);      // account
+        r[13] = Sentido::ninguno();
+        for (int b : {21, 22, 23, 24, 57, 58, 59, 60}) r[b] = Sentido::ninguno();
         return r;
     }();
     return m;
@@ -70,9 +62,9 @@ const Sentidos& sentidos131() {
 const Sentidos& sentidos110() {
     static const Sentidos m = [] {
         Sentidos r;
-        for (int b : {1, 2, 3, 7, 8, 9}) r[b] = campo("dr M11101", 11 + b);
-        r[26] = campo("dr M11101", 45);
-        for (int b : {37, 38, 39, 40}) r[b] = ninguno();
+        for (int b : {1, 2, 3, 7, 8, 9}) r[b] = Sentido::campo("dr M11101", 11 + b);
+        r[26] = Sentido::campo("dr M11101", 45);
+        for (int b : {37, 38, 39, 40}) r[b] = Sentido::ninguno();
         return r;
     }();
     return m;
@@ -81,11 +73,11 @@ const Sentidos& sentidos110() {
 const Sentidos& sentidos115() {
     static const Sentidos m = [] {
         Sentidos r;
-        for (int b : {1, 2, 3}) r[b] = campo("DR 11501", 11 + b);
-        r[6] = campo("DR 11501", 16);
-        r[5] = ninguno();
-        r[7] = campo("DR 11501", 19);
-        for (int b : {29, 30, 31}) r[b] = ninguno();
+        for (int b : {1, 2, 3}) r[b] = Sentido::campo("DR 11501", 11 + b);
+        r[6] = Sentido::campo("DR 11501", 16);
+        r[5] = Sentido::ninguno();
+        r[7] = Sentido::campo("DR 11501", 19);
+        for (int b : {29, 30, 31}) r[b] = Sentido::ninguno();
         return r;
     }();
     return m;

@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 #include "prueba_fraccionados.h"
@@ -28,17 +26,15 @@ TEST_F(ErrorRetenciones, AbandonadoNoEscribeNada) {
         im.celda(1, casilla)->ValorNume = 5;
         const forms::ImpresoAbierto antes = im;
 
-        sqlite3* otro = nullptr;
-        ASSERT_EQ(sqlite3_open(datos.rutaApl().toUtf8().constData(), &otro), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        datos.ws().setBusyTimeout(20);
-        guion.esperarMensaje("bloqueado(a) en estos momentos.", Respuesta::Cancelar);
         QString c = "A01", p = "1", mo = modelo, tipo = "E", nif = "A01", hipoteca = "Sí";
-        Moneda part = Moneda::desdeEntero(100);
-        forms::ArgumentosImportacion a{c, p, mo, part, im, tipo, nif};
-        EXPECT_EQ(forms::ImportarMod110_115_130_131_303_420(a, hipoteca), forms::FinImportacion::Abandonada);
-        sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(otro);
+        {
+            const BloqueoExterno bloqueo(datos.rutaApl());
+            datos.ws().setBusyTimeout(20);
+            guion.esperarMensaje("bloqueado(a) en estos momentos.", Respuesta::Cancelar);
+            Moneda part = Moneda::desdeEntero(100);
+            forms::ArgumentosImportacion a{c, p, mo, part, im, tipo, nif};
+            EXPECT_EQ(forms::ImportarMod110_115_130_131_303_420(a, hipoteca), forms::FinImportacion::Abandonada);
+        }
         EXPECT_EQ(hipoteca, "Sí");
         for (int s = 0; s < forms::kSlotsHoja; ++s) {
             EXPECT_EQ(im.hoja(1).Campos[s].ValorNume, antes.hoja(1).Campos[s].ValorNume) << s;
