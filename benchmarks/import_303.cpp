@@ -8,11 +8,10 @@
 
 #include <array>
 
-#include <QTemporaryDir>
-
 #include "forms/enlaces_impreso.h"
 #include "import/importar.h"
 #include "import/marco.h"
+#include "entorno_importacion.h"
 #include "platform/db/basedatos.h"
 #include "soporte.h"
 
@@ -22,19 +21,10 @@ using namespace tesmira;
 
 int movimientos() { return bench::humo() ? 2000 : 100000; }
 
-struct Entorno {
-    QTemporaryDir dir;
-    db::Workspace ws;
-    db::Database* gen = nullptr;
-    db::Database* apl = nullptr;
-    forms::ImpresoAbierto vacio;
-
-    Entorno() {
-        gen = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("GEN24.MDB"), dir.path()), QStringLiteral("gen"));
-        apl = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
+// Pages 1 to 5.
+struct Entorno : bench::EntornoImportacion {
+    Entorno() : EntornoImportacion(5) {
         ws.beginTrans();
-        gen->execute(QStringLiteral("INSERT INTO ") + gen->table(QStringLiteral("Contribuyentes")) +
-                         QStringLiteral(" (Codigo, Nif, Apellido1, IVAMensual) VALUES ('A1', '12345678Z', 'GARCIA', 'No')"));
         QStringList cols{"Codigo", "TipoIG", "RegimenIva", "ClaseMov", "Fecha", "ClaveCriterioCaja",
                          "FechaCobroCriterioCaja"};
         for (int n = 1; n <= 5; ++n)
@@ -67,18 +57,7 @@ struct Entorno {
             apl->execute(sql, p);
         }
         ws.commitTrans();
-        import::ponerBasesImportacion({gen, apl, dir.path() + QStringLiteral("/QOR23.MDB")});
-        // Pages 1 to 5 with every box up to 199.
-        vacio.reiniciar();
-        for (int h = 0; h < 5; ++h)
-            for (int b = 0; b < forms::kSlotsVisitados; ++b) {
-                vacio.Hojas[h].Campos[b].TipoCampo = QStringLiteral("N");
-                vacio.MapaCampos[h][b] = static_cast<std::int16_t>(b);
-                vacio.MapaInverso[h][b] = static_cast<std::int16_t>(b);
-            }
-        vacio.recortar(5, 1, 1);
     }
-    ~Entorno() { import::ponerBasesImportacion({}); }
 };
 
 Entorno& entorno() {

@@ -15,9 +15,12 @@ FinImportacion sinBloque() {
 }  // namespace
 
 FinImportacion ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QString& pagoHipoteca) {
-    (void)pagoHipoteca;  // only the instalment returns change it
     a.impreso.ActividadCeutaMelilla = 0;
     if (a.modelo == QLatin1String("303")) return Importar303(a);
+    if (a.modelo == QLatin1String("130")) return Importar130(a, pagoHipoteca);
+    if (a.modelo == QLatin1String("131")) return Importar131(a, pagoHipoteca);
+    if (a.modelo == QLatin1String("110")) return Importar110(a);
+    if (a.modelo == QLatin1String("115")) return Importar115(a);
     return sinBloque();
 }
 

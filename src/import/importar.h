@@ -17,4 +17,12 @@ forms::FinImportacion ImportarMod184_008_180_190(forms::ArgumentosImportacion& a
 // fourth quarter, the year's information.
 forms::FinImportacion Importar303(forms::ArgumentosImportacion& a);
 
+// The income-tax instalments, for the taxpayer or for a partner of an entity; they
+// may set the mortgage flag to "No".
+forms::FinImportacion Importar130(forms::ArgumentosImportacion& a, QString& pagoHipoteca);
+forms::FinImportacion Importar131(forms::ArgumentosImportacion& a, QString& pagoHipoteca);
+// The withholdings on work and professional payments, and on rents.
+forms::FinImportacion Importar110(forms::ArgumentosImportacion& a);
+forms::FinImportacion Importar115(forms::ArgumentosImportacion& a);
+
 }  // namespace tesmira::import

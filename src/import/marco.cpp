@@ -4,6 +4,7 @@
 #include "forms/liquidaciones.h"
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
+#include "shell/errores.h"
 #include "shell/utilidades.h"
 #include "platform/ui/dialogos.h"
 
@@ -67,20 +68,22 @@ QString FiltroPeriodo(const PeriodoImportacion& periodo, db::Params& p) {
 
 std::optional<Moneda> SumaLiquidaciones(db::Database& base, const QString& clave, const QString& modeloE,
                                         const QStringList& tipos, int hoja, std::initializer_list<int> casillas,
-                                        Signo signo) {
+                                        Signo signo, Modelo comparar) {
     db::Params p{clave, modeloE};
     for (const QString& t : tipos) p.emplace_back(t);
     p.emplace_back(static_cast<qint64>(hoja));
     for (int c : casillas) p.emplace_back(static_cast<qint64>(c));
     const QString condicion = signo == Signo::Positivo   ? QStringLiteral("ValorNume > 0")
                               : signo == Signo::Negativo ? QStringLiteral("ValorNume < 0")
-                                                         : QStringLiteral("ValorNume <= 0");
+                              : signo == Signo::NoPositivo ? QStringLiteral("ValorNume <= 0")
+                                                           : QStringLiteral("ValorNume IS NOT NULL");
     const QString porTipo =
         tipos.isEmpty() ? QString() : QStringLiteral(" AND Tipo IN (%1)").arg(marcas(static_cast<size_t>(tipos.size())));
     db::Recordset rs = base.workspace().openRecordset(
-        QStringLiteral("SELECT SUM(ValorNume) FROM %1 WHERE Codigo = ? AND Modelo = ?%2 AND Hoja = ? "
+        QStringLiteral("SELECT SUM(ValorNume) FROM %1 WHERE Codigo = ? AND %5 = ?%2 AND Hoja = ? "
                        "AND IndexCampo IN (%3) AND %4")
-            .arg(base.table(QStringLiteral("Liquidaciones")), porTipo, marcas(casillas.size()), condicion),
+            .arg(base.table(QStringLiteral("Liquidaciones")), porTipo, marcas(casillas.size()), condicion,
+                 comparar == Modelo::Entero ? QStringLiteral("Modelo") : QStringLiteral("substr(Modelo,1,3)")),
         p);
     if (rs.eof() || rs.value(0).isNull()) return std::nullopt;
     return Moneda::desdeDouble(rs.value(0).toDouble());
@@ -160,6 +163,27 @@ forms::FilaDatos leerFila(db::Database& base, const QString& tabla, const QStrin
 forms::FilaDatos LeerContribuyente(const QString& codigo) {
     return leerFila(baseGen(), QStringLiteral("Contribuyentes"), QStringLiteral("Codigo = ?"), {codigo},
                     kColumnasContribuyente);
+}
+
+forms::FilaDatos LeerSocio(const QString& codigo, const QString& nif) {
+    return leerFila(baseApl(), QStringLiteral("Socios"), QStringLiteral("Codigo = ? AND Nif = ?"), {codigo, nif},
+                    "BancoIBAN, BancoEntidad, BancoOficina, BancoDC, BancoCuenta");
+}
+
+bool LeerParaImportar(std::optional<QString>& tabla, const std::function<void()>& leer) {
+    db::Workspace& ws = baseApl().workspace();
+    return shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
+               const int nivel = ws.transactionLevel();
+               ws.beginTrans();
+               try {
+                   leer();
+                   ws.commitTrans();
+               } catch (...) {
+                   // Closed before the error is reported; the report names what was read.
+                   while (ws.transactionLevel() > nivel) ws.rollback();
+                   throw;
+               }
+           }) == shell::kHecho;
 }
 
 void AcumuladorCasillas::escribir(forms::ImpresoAbierto& f, int hoja, int desde, int hasta, bool marcar) const {

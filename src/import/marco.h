@@ -3,6 +3,7 @@
 // selection of entries, the earlier returns stored in Liquidaciones, the
 // partner share, the signature block and the box accumulator. Every write goes
 // through the open form's (page, box) cells: a box the form lacks is not written.
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -56,12 +57,14 @@ PeriodoImportacion PeriodoDeImportacion(const QString& periodo, bool dosCifrasSo
 // to `p`.
 QString FiltroPeriodo(const PeriodoImportacion& periodo, db::Params& p);
 
-enum class Signo { Positivo, Negativo, NoPositivo };
+enum class Signo { Positivo, Negativo, NoPositivo, Cualquiera };
+// How the stored model is compared: whole ("303E"), or by its first three characters ("130").
+enum class Modelo { Entero, TresPrimeros };
 // Sum of ValorNume of the stored rows of a return: key (kind + code), model as
 // stored ("303E"), periods (empty: any), page, boxes and a sign; nullopt when no row matches.
 std::optional<Moneda> SumaLiquidaciones(db::Database& base, const QString& clave, const QString& modeloE,
                                         const QStringList& tipos, int hoja, std::initializer_list<int> casillas,
-                                        Signo signo);
+                                        Signo signo, Modelo comparar = Modelo::Entero);
 
 // An amount of the entity as the partner's part: rounded to cents.
 Moneda AplicarParticipacion(Moneda importe, Moneda participacion);
@@ -78,6 +81,13 @@ void EscribirFirma(forms::ImpresoAbierto& f, const QString& modelo, const forms:
 // The taxpayer's row of Contribuyentes (empty when missing), with the columns the
 // importers use.
 forms::FilaDatos LeerContribuyente(const QString& codigo);
+// The partner of an entity by its NIF (empty when missing), with the bank columns.
+forms::FilaDatos LeerSocio(const QString& codigo, const QString& nif);
+
+// Runs `leer` in one read transaction of the year database through the error
+// reporter, `tabla` naming what is being read; a retry runs it again. False when
+// the user gave up: nothing read may then be used.
+bool LeerParaImportar(std::optional<QString>& tabla, const std::function<void()>& leer);
 
 // Amounts by box number, added exactly, written to page 1 at the end.
 class AcumuladorCasillas {

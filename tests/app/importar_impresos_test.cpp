@@ -1,10 +1,11 @@
 // "Imp&ortar" from the main window's options, with the importers connected as
 // the program connects them at start-up.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "forms/impresos_reales.h"
-#include "import/importar.h"
-#include "import/marco.h"
+#include "importadores_conectados.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -15,17 +16,13 @@ class ImportarDesdePrincipal : public ImpresosReales {
 protected:
     void SetUp() override {
         ImpresosReales::SetUp();
-        import::ConectarImportadores();
-        import::ponerBasesImportacion(
-            {&entorno.datos.gen(), &entorno.datos.apl(), entorno.datos.carpeta() + QStringLiteral("QOR23.MDB")});
+        importadores.emplace(entorno.datos);
     }
     void TearDown() override {
-        import::ponerBasesImportacion({});
-        forms::ConectarImportadorMod110_115_130_131_303_420({});
-        forms::ConectarImportadorMod001_002_003_347_390_421_425({});
-        forms::ConectarImportadorMod184_008_180_190({});
+        importadores.reset();
         ImpresosReales::TearDown();
     }
+    std::optional<ImportadoresConectados> importadores;
     void venta(const char* codigo, const QDate& fecha, double base, double tipo, double cuota, const char* clase = "+") {
         insertar(entorno.datos.apl(), "Movimientos",
                  {{"Codigo", codigo}, {"TipoIG", "I"}, {"RegimenIva", "G"}, {"ClaseMov", clase}, {"Fecha", fecha},

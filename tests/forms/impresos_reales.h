@@ -98,7 +98,7 @@ protected:
     }
 
     // Runs the main window's option, answers the code dialog with the code (A01) and
-    // the period, or the partner's dialog with A01 (and the partner's NIF when `socio`
+    // the period, or the partner's dialog with the code (and the partner's NIF when `socio`
     // gives one), and hands the loaded panel to `trabajo`.
     void abrir(int opcion, const QString& periodo, const std::function<void(forms::ImpresosPan&)>& trabajo,
                const QString& codigo = QStringLiteral("A01"), const QString& socio = QString()) {
@@ -109,7 +109,7 @@ protected:
                 s->Cmp[1]->setText(periodo);
                 s->Aceptar();
             } else if (auto* s = qobject_cast<mnt::SelecSocio*>(w); s && s->isVisible()) {
-                s->Cmp[0]->setText("A01");
+                s->Cmp[0]->setText(codigo);
                 if (!socio.isEmpty()) s->Cmp[1]->setText(socio);
                 s->Cmp[2]->setText(periodo);
                 s->Aceptar();

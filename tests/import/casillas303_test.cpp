@@ -11,17 +11,6 @@
 namespace tesmira::pruebas {
 namespace {
 
-// What a box of the import stands for: a printed label, a design field (record
-// and Nº) when the field has no label, or nothing on the 2024 form.
-struct Sentido {
-    const char* etiqueta = nullptr;
-    const char* registro = nullptr;
-    int numero = 0;
-    static Sentido label(const char* e) { return {e, nullptr, 0}; }
-    static Sentido campo(const char* r, int n) { return {nullptr, r, n}; }
-    static Sentido ninguno() { return {}; }
-};
-
 // Pages 1, 3 and 4 of the general regime, as the import's steps mean them.
 const std::map<std::pair<int, int>, Sentido>& sentidos() {
     static const std::map<std::pair<int, int>, Sentido> m = [] {

@@ -237,14 +237,12 @@ TEST_F(Importar303, ErrorAbandonadoNoEscribeNada) {
     im.celda(4, 12)->ValorNume = 7;
     const forms::ImpresoAbierto antes = im;
 
-    sqlite3* otro = nullptr;
-    ASSERT_EQ(sqlite3_open(datos.rutaApl().toUtf8().constData(), &otro), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(otro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    datos.ws().setBusyTimeout(20);
-    guion.esperarMensaje("bloqueado(a) en estos momentos.", Respuesta::Cancelar);
-    EXPECT_EQ(importar(im, "2"), forms::FinImportacion::Abandonada);
-    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(otro);
+    {
+        const BloqueoExterno bloqueo(datos.rutaApl());
+        datos.ws().setBusyTimeout(20);
+        guion.esperarMensaje("bloqueado(a) en estos momentos.", Respuesta::Cancelar);
+        EXPECT_EQ(importar(im, "2"), forms::FinImportacion::Abandonada);
+    }
 
     for (int p = 1; p <= im.numHojas(); ++p)
         for (int s = 0; s < forms::kSlotsHoja; ++s) {

@@ -4,6 +4,8 @@
 // built from its shipped layout source, as the panel would hand it (cleared).
 #include <map>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "forms/enlaces_impreso.h"
@@ -60,6 +62,35 @@ inline forms::ImpresoAbierto formaDe(const forms::fuente::ModeloFuente& m, const
     im.recortar(hojas, 1, 1);
     return im;
 }
+
+// What a box of an import stands for: a printed label, a design field (record
+// and Nº) when the field has no label, or nothing on the 2024 form.
+struct Sentido {
+    const char* etiqueta = nullptr;
+    const char* registro = nullptr;
+    int numero = 0;
+    static Sentido label(const char* e) { return {e, nullptr, 0}; }
+    static Sentido campo(const char* r, int n) { return {nullptr, r, n}; }
+    static Sentido ninguno() { return {}; }
+};
+
+// An exclusive lock another connection holds on a database file while it lives.
+class BloqueoExterno {
+public:
+    explicit BloqueoExterno(const QString& ruta) {
+        EXPECT_EQ(sqlite3_open(ruta.toUtf8().constData(), &otro_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(otro_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~BloqueoExterno() {
+        sqlite3_exec(otro_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(otro_);
+    }
+    BloqueoExterno(const BloqueoExterno&) = delete;
+    BloqueoExterno& operator=(const BloqueoExterno&) = delete;
+
+private:
+    sqlite3* otro_ = nullptr;
+};
 
 inline Moneda eur(double v) { return Moneda::desdeDouble(v); }
 
