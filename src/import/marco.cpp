@@ -4,6 +4,7 @@
 #include "forms/liquidaciones.h"
 #include "shell/ajustes.h"
 #include "shell/bases_datos.h"
+#include "shell/errores.h"
 #include "shell/utilidades.h"
 #include "platform/ui/dialogos.h"
 
@@ -168,6 +169,33 @@ void AcumuladorCasillas::escribir(forms::ImpresoAbierto& f, int hoja, int desde,
         if (!EscribirNumero(f, hoja, k, v)) continue;
         if (marcar && v != 0) EscribirTexto(f, hoja, k, QStringLiteral("F"));
     }
+}
+
+bool LeerImportacion(std::optional<QString>& tabla, const std::function<void()>& leer) {
+    db::Workspace& ws = baseApl().workspace();
+    return shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
+               const int nivel = ws.transactionLevel();
+               ws.beginTrans();
+               try {
+                   leer();
+                   ws.commitTrans();
+               } catch (...) {
+                   // Closed before the error is reported.
+                   while (ws.transactionLevel() > nivel) ws.rollback();
+                   throw;
+               }
+           }) == shell::kHecho;
+}
+
+db::Recordset AbrirContribuyente(const QString& codigo) {
+    db::Database& gen = baseGen();
+    return gen.workspace().openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE Codigo = ?").arg(gen.table(QStringLiteral("Contribuyentes"))), {codigo});
+}
+
+db::Recordset ConsultaCodigo(const QString& sql, const QString& tabla, const QString& codigo) {
+    db::Database& apl = baseApl();
+    return apl.workspace().openRecordset(sql.arg(apl.table(tabla)), {codigo});
 }
 
 }  // namespace tesmira::import

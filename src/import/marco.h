@@ -3,6 +3,7 @@
 // selection of entries, the earlier returns stored in Liquidaciones, the
 // partner share, the signature block and the box accumulator. Every write goes
 // through the open form's (page, box) cells: a box the form lacks is not written.
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -93,5 +94,16 @@ public:
 private:
     std::vector<Moneda> v_;
 };
+
+// Runs `leer` in one read transaction of the year database, as the importer's
+// failing step: reported with the module, the routine and `tabla` (which `leer`
+// may change as it goes on), repeated while the user asks to. True when it ran.
+bool LeerImportacion(std::optional<QString>& tabla, const std::function<void()>& leer);
+
+// The taxpayer's row with every column (no row when missing).
+db::Recordset AbrirContribuyente(const QString& codigo);
+// A query of the year database on one table of one code: `sql` names the table as
+// %1 and the code as its one parameter.
+db::Recordset ConsultaCodigo(const QString& sql, const QString& tabla, const QString& codigo);
 
 }  // namespace tesmira::import
