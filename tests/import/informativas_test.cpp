@@ -8,8 +8,6 @@
 namespace tesmira::pruebas {
 namespace {
 
-using Casillas = std::map<std::pair<int, int>, QString>;
-
 class Informativas : public InformativasPrueba {
 protected:
     forms::ImpresoAbierto forma(const QString& modelo) { return formaDe(fuenteDe(modelo), QStringLiteral("A")); }

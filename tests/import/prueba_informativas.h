@@ -48,9 +48,11 @@ inline forms::ImpresoAbierto formaCertificado(int hojas, int casillas, const std
     return im;
 }
 
+using Casillas = std::map<std::pair<int, int>, QString>;
+
 // Every number and text a form holds, by (page, box).
-inline std::map<std::pair<int, int>, QString> contenido(const forms::ImpresoAbierto& im) {
-    std::map<std::pair<int, int>, QString> r;
+inline Casillas contenido(const forms::ImpresoAbierto& im) {
+    Casillas r;
     for (int p = 1; p <= im.numHojas(); ++p)
         for (int s = 0; s < forms::kSlotsVisitados && !im.hoja(p).Campos[s].vacio(); ++s) {
             const auto& c = im.hoja(p).Campos[s];
