@@ -2,6 +2,8 @@
 // and turned into (page, box) values first, in one read transaction; the values
 // are then written into the panel's working copy, so an error given up writes
 // nothing. Only 008 prints while it writes: its batches of 25 certificates.
+#include <unordered_map>
+
 #include "entries/calendario_fiestas.h"
 #include "import/escrituras.h"
 #include "import/genera_directo.h"
@@ -26,9 +28,26 @@ const QString kImportacion = QStringLiteral("Importación");
 
 void avisar(const QString& texto) { ui::informar(texto, kImportacion); }
 
-QString texto(const db::Recordset& rs, const char* columna) { return rs[QString::fromUtf8(columna)].toString(); }
-double numero(const db::Recordset& rs, const char* columna) { return rs[QString::fromUtf8(columna)].toDouble(); }
-bool si(const db::Recordset& rs, const char* columna) {
+// The current row of a query by column name, each name looked up once.
+class Columnas {
+public:
+    explicit Columnas(const db::Recordset& rs) : rs_(rs) {}
+    db::Value operator[](const char* columna) const {
+        auto it = indices_.find(columna);
+        if (it == indices_.end()) it = indices_.emplace(columna, rs_.fieldIndex(QString::fromUtf8(columna))).first;
+        // An unknown column fails as the layer fails it.
+        return it->second < 0 ? rs_.value(QString::fromUtf8(columna)) : rs_.value(it->second);
+    }
+    bool eof() const { return rs_.eof(); }
+
+private:
+    const db::Recordset& rs_;
+    mutable std::unordered_map<const char*, int> indices_;
+};
+
+QString texto(const Columnas& rs, const char* columna) { return rs[columna].toString(); }
+double numero(const Columnas& rs, const char* columna) { return rs[columna].toDouble(); }
+bool si(const Columnas& rs, const char* columna) {
     return texto(rs, columna).trimmed() == QStringLiteral("Sí");
 }
 
@@ -44,8 +63,8 @@ std::optional<QString> provincia(const QString& codigoPostal) {
 }
 
 // A whole number column kept only between 0 and 9.
-void cifra(Escrituras& e, int hoja, int casilla, const db::Recordset& rs, const char* columna) {
-    const db::Value v = rs[QString::fromUtf8(columna)];
+void cifra(Escrituras& e, int hoja, int casilla, const Columnas& rs, const char* columna) {
+    const db::Value v = rs[columna];
     if (v.isNull()) return;
     const double n = v.toDouble();
     if (n >= 0 && n <= 9) e.numero(hoja, casilla, n);
@@ -56,7 +75,7 @@ void cifra(Escrituras& e, int hoja, int casilla, const db::Recordset& rs, const 
 constexpr int kArrendadoresHoja = 4;
 constexpr int kHojas180 = 10;
 
-void arrendador(Escrituras& e, const db::Recordset& rs, int hoja, int ranura) {
+void arrendador(Escrituras& e, const Columnas& rs, int hoja, int ranura) {
     const int b = 2 + 28 * ranura;
     e.texto(hoja, b, texto(rs, "Nif"));
     e.texto(hoja, b + 2, texto(rs, "Nombre"));
@@ -94,7 +113,7 @@ constexpr int kPerceptoresHoja = 3;
 constexpr int kMaxPerceptores190 = 102;
 constexpr int kHojaResumen190 = 35;
 
-void perceptor(Escrituras& e, const db::Recordset& rs, int hoja, int ranura) {
+void perceptor(Escrituras& e, const Columnas& rs, int hoja, int ranura) {
     const int b = 4 + 44 * ranura;
     e.texto(hoja, b, texto(rs, "Nif"));
     e.texto(hoja, b + 2, texto(rs, "Nombre"));
@@ -136,7 +155,7 @@ void perceptor(Escrituras& e, const db::Recordset& rs, int hoja, int ranura) {
 
 // Page 35's telephone and contact, from the taxpayer, where both the box and the
 // taxpayer's contact are blank.
-void resumen190(const forms::ImpresoAbierto& im, Escrituras& e, const db::Recordset& t) {
+void resumen190(const forms::ImpresoAbierto& im, Escrituras& e, const Columnas& t) {
     const auto blanco = [](const QString& s) { return s.trimmed().isEmpty(); };
     if (t.eof()) return;
     if (blanco(im.texto(kHojaResumen190, 5)) && blanco(texto(t, "TelefonoContacto")))
@@ -151,7 +170,7 @@ void resumen190(const forms::ImpresoAbierto& im, Escrituras& e, const db::Record
 constexpr int kCertificados008 = 25;
 
 // The boxes every certificate repeats: the entity's cover (C) and the taxpayer (T).
-void comunes008(Escrituras& e, const db::Recordset& c, const db::Recordset& t, const QDate& hoy) {
+void comunes008(Escrituras& e, const Columnas& c, const Columnas& t, const QDate& hoy) {
     e.texto(0, 0, shell::Ejercicio4());
     e.texto(0, 1, texto(c, "Nif"));
     e.texto(0, 2, texto(c, "Nombre"));
@@ -180,7 +199,7 @@ void comunes008(Escrituras& e, const db::Recordset& c, const db::Recordset& t, c
     e.texto(0, 49, texto(c, "PersonaContacto"));
 }
 
-void socio008(Escrituras& e, const db::Recordset& p) {
+void socio008(Escrituras& e, const Columnas& p) {
     e.texto(0, 13, texto(p, "Nif"));
     e.texto(0, 14, texto(p, "Nom"));
     e.texto(0, 15, texto(p, "Direccion"));
@@ -212,16 +231,18 @@ FinImportacion importar008(ArgumentosImportacion& a) {
                                                   "Id_172 AS Nom, Id_179 AS PorcentajeParticipacion4T, Id_178 AS Dias "
                                                   "FROM %1 WHERE Codigo = ? ORDER BY Contador"),
                                    QStringLiteral("Socios184"), a.codigo);
+        const Columnas columnas(p);
         for (; !p.eof(); p.moveNext()) {
             Escrituras e;
-            socio008(e, p);
+            socio008(e, columnas);
             socios.push_back(std::move(e));
         }
         if (socios.empty()) return;
         db::Recordset c = ConsultaCodigo(QStringLiteral("SELECT * FROM %1 WHERE Codigo = ?"), QStringLiteral("Caratula184"),
                                    a.codigo);
         if (c.eof()) throw db::DbError(3021, QStringLiteral("No hay ningún registro activo."));
-        comunes008(comunes, c, AbrirContribuyente(a.codigo), hoyCertificados());
+        db::Recordset t = AbrirContribuyente(a.codigo);
+        comunes008(comunes, Columnas(c), Columnas(t), hoyCertificados());
     });
     if (!leido) return FinImportacion::Abandonada;
     if (socios.empty()) {
@@ -265,9 +286,10 @@ FinImportacion importar180(ArgumentosImportacion& a) {
         db::Recordset rs = ConsultaCodigo(
             QStringLiteral("SELECT * FROM %1 WHERE Codigo = ? AND ArrendadoRetencion > 0 ORDER BY Contador"),
             QStringLiteral("ClientesProveedores"), a.codigo);
+        const Columnas columnas(rs);
         for (; !rs.eof(); rs.moveNext(), ++filas)
             if (filas < kArrendadoresHoja * kHojas180)
-                arrendador(e, rs, filas / kArrendadoresHoja + 1, filas % kArrendadoresHoja);
+                arrendador(e, columnas, filas / kArrendadoresHoja + 1, filas % kArrendadoresHoja);
     });
     if (!leido) return FinImportacion::Abandonada;
     if (filas == 0) {
@@ -309,9 +331,13 @@ FinImportacion importar190(ArgumentosImportacion& a) {
             Genera190Directo(rs, d, sistema::carpetaTemporal());
             return;
         }
+        const Columnas columnas(rs);
         for (int n = 0; !rs.eof(); rs.moveNext(), ++n)
-            perceptor(e, rs, n / kPerceptoresHoja + 1, n % kPerceptoresHoja);
-        if (filas > 0) resumen190(a.impreso, e, AbrirContribuyente(a.codigo));
+            perceptor(e, columnas, n / kPerceptoresHoja + 1, n % kPerceptoresHoja);
+        if (filas > 0) {
+            db::Recordset t = AbrirContribuyente(a.codigo);
+            resumen190(a.impreso, e, Columnas(t));
+        }
     });
     if (!leido) return FinImportacion::Abandonada;
     if (filas == 0) {
