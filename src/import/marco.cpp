@@ -103,7 +103,8 @@ bool EscribirTexto(forms::ImpresoAbierto& f, int hoja, int casilla, const QStrin
     if (hoja < 1 || hoja > f.numHojas()) return false;
     forms::CampoImpreso* c = f.celda(hoja, casilla);
     if (!c) return false;
-    c->ValorAlfa = texto;
+    // Cut to the cell, as typing would be.
+    c->ValorAlfa = c->NumCar > 0 ? texto.left(c->NumCar) : texto;
     return true;
 }
 

@@ -67,7 +67,8 @@ std::optional<Moneda> SumaLiquidaciones(db::Database& base, const QString& clave
 // An amount of the entity as the partner's part: rounded to cents.
 Moneda AplicarParticipacion(Moneda importe, Moneda participacion);
 
-// Writing through the form's addresses; false when the form lacks the box.
+// Writing through the form's addresses; false when the form lacks the box. A
+// text longer than its cell is cut to it.
 bool EscribirNumero(forms::ImpresoAbierto& f, int hoja, int casilla, double valor);
 bool EscribirTexto(forms::ImpresoAbierto& f, int hoja, int casilla, const QString& texto);
 

@@ -61,8 +61,10 @@ int lineaDe(int casilla, int& base) {
     return -1;
 }
 
-// The entry of a NIF, or the first empty one, which takes it; -1 when full.
+// The entry of a NIF, or the first empty one, which takes it; -1 when full, and
+// for a blank NIF (an empty line), whose boxes then go nowhere.
 int entradaDe(TablaPerceptores& t, const QString& nif) {
+    if (nif.isEmpty()) return -1;
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].Nif == nif) return static_cast<int>(i);
         if (t[i].Nif.isEmpty()) {

@@ -129,6 +129,13 @@ TEST_F(Certificados, TablasDePerceptores) {
              EXPECT_EQ(t[2].Adicionales[3], m(65));
              EXPECT_EQ(t[2].Adicionales[4], m(66));
          }},
+        {"línea sin NIF", true,
+         {linea(1, 0, "", "A", 70), linea(1, 1, "Z1", "A", 5)},
+         [&](const TablaPerceptores& t, const QString&) {
+             EXPECT_EQ(t[0].Nif, "Z1");
+             EXPECT_EQ(t[0].Casilla10, m(5));
+             EXPECT_TRUE(t[1].Nif.isEmpty());
+         }},
         {"texto de la hoja 35", true,
          {linea(1, 0, "Y1", "A", 1), {{35, 26, 0, "TEXTO DEL CERTIFICADO"}, {35, 25, 0, "OTRO"}}},
          [&](const TablaPerceptores&, const QString& texto) { EXPECT_EQ(texto, "TEXTO DEL CERTIFICADO"); }},

@@ -182,6 +182,17 @@ TEST_F(Informativas, Hoja35TomaTelefonoYNombreSoloSiFaltanLosDeContacto) {
     }
 }
 
+// A text longer than its cell is cut to it, as typing would leave it.
+TEST_F(Informativas, ContactoLargoSeCortaALaCasilla) {
+    datos.ws().execute("UPDATE gen.Contribuyentes SET Apellido1 = ?, Apellido2 = 'LOPEZ' WHERE Codigo = 'A01'",
+                       {QStringLiteral("GARCIA DE LA FUENTE Y MARTINEZ DEL RIO")});
+    perceptor(1);
+    forms::ImpresoAbierto im = forma("190");
+    ASSERT_EQ(im.celda(35, 13)->NumCar, 40);
+    ASSERT_EQ(importarModelo(im, "190"), forms::FinImportacion::Completa);
+    EXPECT_EQ(im.texto(35, 13), "GARCIA DE LA FUENTE Y MARTINEZ DEL RIO L");
+}
+
 TEST_F(Informativas, SinPerceptoresElMensaje) {
     perceptor(1, {{"Percepcion", eur(0)}});  // counts only with an amount
     fila("Perceptores190", {{"Nif", "1"}, {"Nombre", "  "}, {"Percepcion", eur(5)}});
