@@ -233,6 +233,15 @@ TEST_F(Certificados, Sesenta_y_un_perceptores_de_actividades_se_imprimen) {
     EXPECT_TRUE(p.textos[69].contains("FEBRERO"));
 }
 
+TEST_F(Certificados, SinLa190GuardadaSoloSeImprimen) {
+    for (int n = 1; n <= 61; ++n) perceptor(n, "J");
+    forms::ImpresoAbierto im = forma(60);
+    guion.esperarMensaje("Existen más de 60 perceptores.");
+    ASSERT_EQ(importarModelo(im, "003"), forms::FinImportacion::Completa);
+    EXPECT_TRUE(contenido(im).empty());
+    EXPECT_EQ(impreso().paginas, 61);
+}
+
 TEST_F(Certificados, SesentaNoSeImprimen) {
     for (int n = 1; n <= 60; ++n) perceptor(n, "G");
     forms::ImpresoAbierto im = forma(60);
