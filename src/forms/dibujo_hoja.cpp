@@ -1,5 +1,8 @@
 #include "forms/dibujo_hoja.h"
 
+#include <algorithm>
+
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -57,6 +60,22 @@ void PintorHoja::imprimirCampo(const CampoImpreso& campo, int x, int y) {
     p_.setPen(color_);
     // The position is the text's top, as the cell rectangles are measured.
     p_.drawText(QPointF(inicio, arriba + fm.ascent()), texto);
+}
+
+void DibujarPaginaBorrador(QPainter& p, const QImage& imagen, const HojaImpreso& hoja, int puntos) {
+    const QPaintDevice* d = p.device();
+    // The picture's pixels are the screen's, 96 to the inch.
+    const double ancho = imagen.width() * d->logicalDpiX() / 96.0;
+    const double alto = imagen.height() * d->logicalDpiY() / 96.0;
+    if (ancho <= 0 || alto <= 0) return;
+    const double k = std::min(d->width() / ancho, d->height() / alto);
+    p.save();
+    p.scale(k, k);
+    p.drawImage(QRectF(0, 0, ancho, alto), imagen);
+    p.setFont(FuenteHoja(puntos));
+    PintorHoja pintor(p, true);
+    DibujarHoja(pintor, hoja, 0, 0, 0);
+    p.restore();
 }
 
 bool EsTipoNumerico(const QString& tipo) {

@@ -9,6 +9,7 @@
 
 #include "forms/recalculo.h"
 
+class QImage;
 class QPainter;
 
 namespace tesmira::forms {
@@ -46,6 +47,11 @@ void DibujarHoja(PintorHoja& destino, const HojaImpreso& hoja, int x, int y, int
 void ImprimirCampo(PintorHoja& destino, const CampoImpreso& campo, int x, int y, int modo = 0);
 // Stores a value into the cell and redraws it (on a picture: white box first).
 void GrabarValorCampo(PintorHoja* destino, CampoImpreso& campo, const QString& valor, int x, int y);
+
+// One page: the picture scaled to the painter's device, keeping its proportions,
+// and the page's cells in printer mode over it at the same scale, so that they
+// land where the screen shows them. `puntos`: the panel's font size.
+void DibujarPaginaBorrador(QPainter& p, const QImage& imagen, const HojaImpreso& hoja, int puntos);
 
 // True for the types the numeric edit box takes ("P", "N", "D", "X", "n").
 bool EsTipoNumerico(const QString& tipo);

@@ -1,5 +1,6 @@
 #include "import/importar.h"
 
+#include "import/certificados.h"
 #include "import/marco.h"
 
 namespace tesmira::import {
@@ -25,12 +26,8 @@ FinImportacion ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QStr
 }
 
 FinImportacion ImportarMod001_002_003_347_390_421_425(ArgumentosImportacion& a) {
-    (void)a;
-    return sinBloque();
-}
-
-FinImportacion ImportarMod184_008_180_190(ArgumentosImportacion& a) {
-    (void)a;
+    if (a.modelo == QLatin1String("001") || a.modelo == QLatin1String("002") || a.modelo == QLatin1String("003"))
+        return ImportarCertificados(a);
     return sinBloque();
 }
 

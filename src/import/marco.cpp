@@ -105,7 +105,8 @@ bool EscribirTexto(forms::ImpresoAbierto& f, int hoja, int casilla, const QStrin
     if (hoja < 1 || hoja > f.numHojas()) return false;
     forms::CampoImpreso* c = f.celda(hoja, casilla);
     if (!c) return false;
-    c->ValorAlfa = texto;
+    // Cut to the cell, as typing would be.
+    c->ValorAlfa = c->NumCar > 0 ? texto.left(c->NumCar) : texto;
     return true;
 }
 
@@ -192,6 +193,33 @@ void AcumuladorCasillas::escribir(forms::ImpresoAbierto& f, int hoja, int desde,
         if (!EscribirNumero(f, hoja, k, v)) continue;
         if (marcar && v != 0) EscribirTexto(f, hoja, k, QStringLiteral("F"));
     }
+}
+
+bool LeerImportacion(std::optional<QString>& tabla, const std::function<void()>& leer) {
+    db::Workspace& ws = baseApl().workspace();
+    return shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
+               const int nivel = ws.transactionLevel();
+               ws.beginTrans();
+               try {
+                   leer();
+                   ws.commitTrans();
+               } catch (...) {
+                   // Closed before the error is reported.
+                   while (ws.transactionLevel() > nivel) ws.rollback();
+                   throw;
+               }
+           }) == shell::kHecho;
+}
+
+db::Recordset AbrirContribuyente(const QString& codigo) {
+    db::Database& gen = baseGen();
+    return gen.workspace().openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE Codigo = ?").arg(gen.table(QStringLiteral("Contribuyentes"))), {codigo});
+}
+
+db::Recordset ConsultaCodigo(const QString& sql, const QString& tabla, const QString& codigo) {
+    db::Database& apl = baseApl();
+    return apl.workspace().openRecordset(sql.arg(apl.table(tabla)), {codigo});
 }
 
 }  // namespace tesmira::import

@@ -69,7 +69,8 @@ std::optional<Moneda> SumaLiquidaciones(db::Database& base, const QString& clave
 // An amount of the entity as the partner's part: rounded to cents.
 Moneda AplicarParticipacion(Moneda importe, Moneda participacion);
 
-// Writing through the form's addresses; false when the form lacks the box.
+// Writing through the form's addresses; false when the form lacks the box. A
+// text longer than its cell is cut to it.
 bool EscribirNumero(forms::ImpresoAbierto& f, int hoja, int casilla, double valor);
 bool EscribirTexto(forms::ImpresoAbierto& f, int hoja, int casilla, const QString& texto);
 
@@ -103,5 +104,16 @@ public:
 private:
     std::vector<Moneda> v_;
 };
+
+// Runs `leer` in one read transaction of the year database, as the importer's
+// failing step: reported with the module, the routine and `tabla` (which `leer`
+// may change as it goes on), repeated while the user asks to. True when it ran.
+bool LeerImportacion(std::optional<QString>& tabla, const std::function<void()>& leer);
+
+// The taxpayer's row with every column (no row when missing).
+db::Recordset AbrirContribuyente(const QString& codigo);
+// A query of the year database on one table of one code: `sql` names the table as
+// %1 and the code as its one parameter.
+db::Recordset ConsultaCodigo(const QString& sql, const QString& tabla, const QString& codigo);
 
 }  // namespace tesmira::import

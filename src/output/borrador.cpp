@@ -63,22 +63,6 @@ QString ImagenBorrador(const QString& modelo, const QString& periodo, int hoja,
     return forms::ImagenDePagina(modelo, periodo, modelo == QLatin1String("001") ? 1 : hoja, existe);
 }
 
-void DibujarPaginaBorrador(QPainter& p, const QImage& imagen, const forms::HojaImpreso& hoja, int puntos) {
-    const QPaintDevice* d = p.device();
-    // The picture's pixels are the screen's, 96 to the inch.
-    const double ancho = imagen.width() * d->logicalDpiX() / 96.0;
-    const double alto = imagen.height() * d->logicalDpiY() / 96.0;
-    if (ancho <= 0 || alto <= 0) return;
-    const double k = std::min(d->width() / ancho, d->height() / alto);
-    p.save();
-    p.scale(k, k);
-    p.drawImage(QRectF(0, 0, ancho, alto), imagen);
-    p.setFont(forms::FuenteHoja(puntos));
-    forms::PintorHoja pintor(p, true);
-    forms::DibujarHoja(pintor, hoja, 0, 0, 0);
-    p.restore();
-}
-
 int ImprimirBorrador(const TrabajoBorrador& t) {
     if (!t.impreso) return 0;
     const std::vector<int> hojas = HojasBorrador(t.modelo, *t.impreso, t.eleccion, t.hojaActiva);

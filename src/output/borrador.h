@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "forms/dibujo_hoja.h"
 #include "forms/impreso.h"
 
 class QImage;
@@ -31,10 +32,8 @@ std::vector<int> HojasBorrador(const QString& modelo, const forms::ImpresoAbiert
 QString ImagenBorrador(const QString& modelo, const QString& periodo, int hoja,
                        const std::function<bool(const QString&)>& existe);
 
-// One page: the picture scaled to the painter's device, keeping its proportions,
-// and the page's cells in printer mode over it at the same scale, so that they
-// land where the screen shows them. `puntos`: the panel's font size.
-void DibujarPaginaBorrador(QPainter& p, const QImage& imagen, const forms::HojaImpreso& hoja, int puntos);
+// One page over its picture (the forms' own drawing, shared with the direct prints).
+using forms::DibujarPaginaBorrador;
 
 // Everything a draft needs, without the window.
 struct TrabajoBorrador {

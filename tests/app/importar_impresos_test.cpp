@@ -83,5 +83,38 @@ TEST_F(ImportarDesdePrincipal, UnModeloSinImportacionSoloLoDice) {
     });
 }
 
+TEST_F(ImportarDesdePrincipal, Los190Y180SeLlenanDeSusTablas) {
+    for (int n = 1; n <= 4; ++n)
+        insertar(entorno.datos.apl(), "Perceptores190",
+                 {{"Codigo", "A01"}, {"Nif", QStringLiteral("0000000%1A").arg(n)}, {"Nombre", QStringLiteral("PERCEPTOR %1").arg(n)},
+                  {"ClavePercepcion", "A"}, {"Percepcion", Moneda::desdeEntero(1000 * n)},
+                  {"Retencion", Moneda::desdeEntero(100 * n)}});
+    ronda(4, "A", [&](forms::ImpresosPan& pan) {
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_EQ(guion.pendientes(), 0);
+        EXPECT_EQ(celda(pan, 1, 4).ValorAlfa, "00000001A");
+        EXPECT_EQ(celda(pan, 1, 50).ValorAlfa, "PERCEPTOR 2");
+        EXPECT_EQ(celda(pan, 2, 8).ValorAlfa, "A");
+        EXPECT_DOUBLE_EQ(celda(pan, 2, 10).ValorNume, 4000);
+        // The summary's totals are the form's own, after the import.
+        EXPECT_DOUBLE_EQ(celda(pan, 35, 12).ValorNume, 10000);
+        EXPECT_DOUBLE_EQ(celda(pan, 35, 14).ValorNume, 1000);
+        captura(pan, QStringLiteral("ImpresosPan_190_importado.png"));
+        cerrarSinGrabar(pan);
+    });
+    insertar(entorno.datos.apl(), "ClientesProveedores",
+             {{"Codigo", "A01"}, {"Nif", "B42000001"}, {"Nombre", "INMUEBLES SORIA"}, {"CodigoSituacion", "3"},
+              {"ArrendadoAlquiler", Moneda::desdeEntero(12000)}, {"ArrendadoRetencion", Moneda::desdeEntero(2280)}});
+    ronda(2, "A", [&](forms::ImpresosPan& pan) {
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_EQ(celda(pan, 1, 4).ValorAlfa, "INMUEBLES SORIA");
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 11).ValorNume, 4);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 8).ValorNume, 19);
+        cerrarSinGrabar(pan);
+    });
+}
+
 }  // namespace
 }  // namespace tesmira::pruebas

@@ -55,6 +55,7 @@ inline forms::ImpresoAbierto formaDe(const forms::fuente::ModeloFuente& m, const
         for (size_t i = 0; i < h->celdas.size(); ++i) {
             const auto& c = h->celdas[i];
             im.Hojas[h->numero - 1].Campos[i].TipoCampo = c.tipo;
+            im.Hojas[h->numero - 1].Campos[i].NumCar = static_cast<std::int16_t>(c.numCar);
             im.MapaCampos[h->numero - 1][c.casilla] = static_cast<std::int16_t>(i);
             im.MapaInverso[h->numero - 1][i] = static_cast<std::int16_t>(c.casilla);
         }

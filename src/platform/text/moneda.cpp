@@ -32,6 +32,14 @@ std::int64_t dividirRedondeando(__int128 a, __int128 b) { return acotado(cocient
 
 Moneda Moneda::desdeDouble(double d) {
     if (!std::isfinite(d) || std::fabs(d) >= 1e15) detalle::desbordamiento();
+    // Within a hundredth of a whole number of ten-thousandths the decimal the
+    // user saw rounds to that number too (the product errs far less below 1e13),
+    // so the text is needed only for values with more decimals.
+    if (std::fabs(d) < 1e9) {
+        const double x = d * kEscala;
+        const double n = std::nearbyint(x);
+        if (std::fabs(x - n) < 0.01) return desdeDiezmilesimas(static_cast<std::int64_t>(n));
+    }
     // Shortest round-trip text keeps 2.345 as "2.345", so rounding acts on the
     // decimal the user saw rather than on the binary approximation.
     char buf[64];

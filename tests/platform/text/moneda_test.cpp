@@ -14,6 +14,11 @@ TEST(Moneda, DesdeDoubleRedondeaAlejandoseDeCero) {
         {2.345, 2, 23500}, {2.344, 2, 23400}, {-2.345, 2, -23500},
         {0.125, 2, 1300}, {-0.125, 2, -1300}, {1.005, 2, 10100},
         {0.00005, 4, 1}, {-0.00005, 4, -1},
+        // Four decimals or fewer, the binary value just off the decimal: that decimal.
+        {0.1 + 0.2, 4, 3000}, {2.0001, 4, 20001}, {-7.1234, 4, -71234}, {123456789.1234, 4, 1234567891234},
+        // More decimals: rounded as the text shows them.
+        {1.00005, 4, 10001}, {-1.00005, 4, -10001}, {1.000049, 4, 10000}, {1.0000000001, 4, 10000},
+        {999999999.00005, 4, 9999999990001},
     };
     for (const auto& c : casos)
         EXPECT_EQ(Moneda::desdeDouble(c.d).redondeada(c.decimales).diezmilesimas(), c.esperado) << c.d;
