@@ -33,13 +33,13 @@ constexpr long kErrorSinClave = 5;
 
 QString columna(QChar letra, int caja) { return letra + QStringLiteral("_%1").arg(caja, 3, 10, QLatin1Char('0')); }
 
-Moneda importe(const Fila184& f, const QString& col) { return f.rs[col].toMoneda(); }
-QString texto(const Fila184& f, const QString& col) { return f.rs[col].toString(); }
+Moneda importe(const Fila184& f, const QString& col) { return f[col].toMoneda(); }
+QString texto(const Fila184& f, const QString& col) { return f[col].toString(); }
 bool blanco(const Fila184& f, const QString& col) { return texto(f, col).trimmed().isEmpty(); }
 bool cero(const Fila184& f, const QString& col) { return importe(f, col).esCero(); }
 // A box of any type holding something: a text not blank, a number not zero.
 bool lleno(const Fila184& f, const QString& col) {
-    const db::Value v = f.rs[col];
+    const db::Value v = f[col];
     if (v.isNull()) return false;
     if (v.kind() == db::Value::Kind::Text) return !v.toString().trimmed().isEmpty();
     if (v.kind() == db::Value::Kind::Date || v.kind() == db::Value::Kind::DateTime) return true;
@@ -59,7 +59,7 @@ QString fijo(const Fila184& f, const QString& col, QChar signo, int enteros, int
 }
 // A whole number zero-filled in n digits.
 QString numero(const Fila184& f, const QString& col, int n) {
-    return fijo(Moneda::desdeEntero(f.rs[col].toInt()), u'D', n, 0, f.quien, col);
+    return fijo(Moneda::desdeEntero(f[col].toInt()), u'D', n, 0, f.quien, col);
 }
 // A NIF, key or code: filled to n on the left (`relleno`), never cut.
 QString codigo(const QString& quien, const QString& campo, const QString& valor, int n, QChar relleno) {
@@ -190,6 +190,19 @@ void inmuebleC(Entidad& e) {
 }
 
 }  // namespace
+
+db::Value Fila184::operator[](const QString& columna) const {
+    if (indices)
+        if (const auto it = indices->constFind(columna); it != indices->constEnd()) return rs.value(*it);
+    return rs[columna];
+}
+
+std::shared_ptr<const QHash<QString, int>> IndicesColumnas184(const db::Recordset& rs) {
+    auto r = std::make_shared<QHash<QString, int>>();
+    int i = 0;
+    for (const db::FieldInfo& c : rs.fields()) r->insert(c.name, i++);
+    return r;
+}
 
 QStringList& ValoresCabecera184() {
     static QStringList v(251);
@@ -358,7 +371,7 @@ void GenerarEntidad184E(const Fila184& f) {
         Entidad e(f, QStringLiteral("E  "));
         e.codigo(88, c(0));
         e.texto(97, c(1));
-        const QDate fecha = f.rs[c(2)].toDate();
+        const QDate fecha = f[c(2)].toDate();
         e.poner(117, fecha.isValid() ? fecha.toString(QStringLiteral("yyyyMMdd")) : QString(8, u'0'));
         e.importe(125, c(3), u'D');
         e.importe(138, c(4), u'D');
@@ -432,8 +445,9 @@ const QString& restoSinInmueble() {
 // One partner record: prefix, key and amounts, then `cola` (positions 160-229).
 void registroSocio(const Fila184& f, QChar letra, int ordinal, const QString& principal, Moneda valor,
                    const QString& segunda, const QString& cola, int& contador) {
-    QString r;
-    PrefijoSocio184(f, r);
+    // The prefix is the row's: built for its first record.
+    if (f.prefijoSocio.isEmpty()) PrefijoSocio184(f, f.prefijoSocio);
+    QString r = f.prefijoSocio;
     ++contador;
     r += medio(f, letra, ordinal, principal, valor, segunda) + cola;
     NormalizarRegistro500(r);
@@ -565,8 +579,12 @@ void RegistrosSocio184(const Fila184& f, const db::Recordset* sumas, int& contad
         else if (c.tipo == 2) GenerarSocio184D(principal, f, letra, c.ordinal, segunda, contador);
         else GenerarSocio184(principal, f, letra, c.ordinal, segunda, contador);
     }
+    static const QString kIJ[] = {QStringLiteral("IJ_193"), QStringLiteral("IJ_194"), QStringLiteral("IJ_195"),
+                                   QStringLiteral("IJ_196"), QStringLiteral("IJ_197"), QStringLiteral("IJ_198")};
+    static const QString kK[] = {QStringLiteral("wK_199"), QStringLiteral("wK_200"), QStringLiteral("wK_201"),
+                                  QStringLiteral("wK_202"), QStringLiteral("wK_203")};
     for (int caja = 193; caja <= 198; ++caja) {
-        const QString principal = QStringLiteral("IJ_%1").arg(caja);
+        const QString& principal = kIJ[caja - 193];
         if (cero(f, principal)) continue;
         const QString letra = texto(f, QStringLiteral("IJ_192")).trimmed();
         if (letra.isEmpty())
@@ -577,7 +595,7 @@ void RegistrosSocio184(const Fila184& f, const db::Recordset* sumas, int& contad
     }
     if (!sumas) return;
     for (int caja = 199; caja <= 203; ++caja) {
-        const QString principal = QStringLiteral("wK_%1").arg(caja);
+        const QString& principal = kK[caja - 199];
         if (!(*sumas)[principal].toMoneda().esCero()) GenerarSocio184K(principal, f, *sumas, u'K', caja - 198, contador);
     }
 }
@@ -594,9 +612,11 @@ void socios(db::Database& apl, const QString& codigo, int& contador) {
             t + QStringLiteral(" WHERE Codigo = ? GROUP BY Id_170 ORDER BY Id_170"),
         {codigo}, db::RecordsetType::Snapshot);
     db::Recordset rs = filas(apl, QStringLiteral("Socios184"), codigo, QStringLiteral("Id_170, D_210, Contador"));
+    const auto indices = IndicesColumnas184(rs);
+    const int id170 = indices->value(QStringLiteral("Id_170"), -1), id172 = indices->value(QStringLiteral("Id_172"), -1);
     for (; !rs.eof(); rs.moveNext()) {
-        const QString nif = rs[QStringLiteral("Id_170")].toString();
-        const Fila184 f{rs, QStringLiteral("Socio %1 (%2)").arg(nif.trimmed(), rs[QStringLiteral("Id_172")].toString().trimmed())};
+        const QString nif = rs.value(id170).toString();
+        const Fila184 f{rs, QStringLiteral("Socio %1 (%2)").arg(nif.trimmed(), rs.value(id172).toString().trimmed()), indices};
         // The partner's first row takes its totals; its other rows find the next partner's.
         const bool totales =
             !sumas.eof() && sumas[QStringLiteral("Id_170")].toString().compare(nif, Qt::CaseInsensitive) == 0;
@@ -630,13 +650,15 @@ bool GenerarRegistros184(db::Database& apl, const QString& codigo, const QString
         }
         {
             db::Recordset rs = filas(apl, QStringLiteral("RentasI184"), codigo, QStringLiteral("Contador"));
+            const auto indices = IndicesColumnas184(rs);
             for (int n = 1; !rs.eof(); rs.moveNext(), ++n)
-                RegistrosRentasI184({rs, QStringLiteral("Hoja de rentas I, registro %1").arg(n)});
+                RegistrosRentasI184({rs, QStringLiteral("Hoja de rentas I, registro %1").arg(n), indices});
         }
         {
             db::Recordset rs = filas(apl, QStringLiteral("RentasII184"), codigo, QStringLiteral("Contador"));
+            const auto indices = IndicesColumnas184(rs);
             for (int n = 1; !rs.eof(); rs.moveNext(), ++n)
-                RegistrosRentasII184({rs, QStringLiteral("Hoja de rentas II, registro %1").arg(n)});
+                RegistrosRentasII184({rs, QStringLiteral("Hoja de rentas II, registro %1").arg(n), indices});
         }
         socios(apl, codigo, contador);
         import::ListaRegistros500().Registro(0).replace(135, 9, QString::number(contador).rightJustified(9, u'0'));

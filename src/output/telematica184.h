@@ -8,7 +8,9 @@
 // failure (a missing column, a value that does not fit its field) throws; the
 // driver reports it once and writes no file, so a file is never short of records.
 #include <array>
+#include <memory>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +24,18 @@ namespace tesmira::output {
 QStringList& ValoresCabecera184();
 
 // The row a writer reads, and who it is for the messages ("Socio 12345678Z").
+// `indices` (column name -> position, made once per recordset by IndicesColumnas184)
+// spares the look-up by name of every box; without it columns are found by name.
 struct Fila184 {
     const db::Recordset& rs;
     QString quien;
+    std::shared_ptr<const QHash<QString, int>> indices = {};
+    // Positions 1-92 of the row's partner records, once built.
+    mutable QString prefijoSocio = {};
+
+    db::Value operator[](const QString& columna) const;
 };
+std::shared_ptr<const QHash<QString, int>> IndicesColumnas184(const db::Recordset& rs);
 
 // The texts of positions 80-150 of an entity record, reset for every record:
 // 80-81, 82, 83, 84-87, 88-96, 97-116, 117-124, and 125-137 (written twice).
