@@ -175,7 +175,8 @@ TEST_F(Fichero184, EachWriterPutsItsBoxesAtTheirPositions) {
           {4, 80, "CU"}, {4, 165, z(9) + "800"}}},
         {"A partner's main and second amounts", "Socios184",
          {{"Id_170", "11111111H"}, {"Id_172", "PEREZ   GARCIA  ANA"}, {"Id_174", "8"}, {"Id_178", 365},
-          {"Id_179", euros("12.5")}, {"Id_173", "CALLE MAYOR 1"}, {"A02_181", euros("-20")}, {"D_210", euros("1")}},
+          {"Id_179", euros("12.5")}, {"Id_173", "CALLE MAYOR 1"}, {"A02_181", euros("-20")}, {"A02_182", euros("7.5")},
+          {"D_210", euros("1")}},
          [](const Fila184& f) {
              int n = 0;
              output::RegistrosSocio184(f, nullptr, n);
@@ -184,7 +185,7 @@ TEST_F(Fichero184, EachWriterPutsItsBoxesAtTheirPositions) {
          "SA02",
          {{0, 18, "11111111H"}, {0, 27, b(9)}, {0, 36, "PEREZ GARCIA ANA" + b(24)}, {0, 77, "08"}, {0, 79, "  "},
           {0, 81, "0"}, {0, 82, " "}, {0, 83, "365"}, {0, 86, "0125000"}, {0, 96, "N" + z(8) + "2000"},
-          {0, 109, z(11)}, {0, 120, "CALLE MAYOR 1" + b(27)}, {0, 160, z(9) + "100"}, {0, 172, "00"},
+          {0, 109, "00000000750"}, {0, 120, "CALLE MAYOR 1" + b(27)}, {0, 160, z(9) + "100"}, {0, 172, "00"},
           {0, 216, " " + z(13)}, {0, 230, b(271)}}},
         {"A partner's property, activity and I/J keys", "Socios184",
          {{"Id_170", "X1234567L"}, {"Id_171", "22222222J"}, {"Id_176", " 2"}, {"C_183", euros("3")}, {"C_184", euros("1")},
