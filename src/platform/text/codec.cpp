@@ -35,10 +35,12 @@ QByteArray aWindows1252(const QString& texto) {
     for (qsizetype i = 0; i < largo; ++i) {
         char32_t u = s[i].unicode();
         // A pair stands for one character; a lone half has no byte.
-        if (s[i].isHighSurrogate() && i + 1 < largo && s[i + 1].isLowSurrogate())
-            u = QChar::surrogateToUcs4(s[i], s[++i]);
-        else if (s[i].isSurrogate())
+        if (s[i].isHighSurrogate() && i + 1 < largo && s[i + 1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        } else if (s[i].isSurrogate()) {
             u = 0xFFFD;
+        }
         const int b = byteDe(u);
         d[n++] = static_cast<char>(b < 0 ? '?' : b);
     }
