@@ -14,6 +14,7 @@
 #include "maintenance/entrada_datos.h"
 #include "output/entrega_aeat.h"
 #include "output/imprimir.h"
+#include "output/telematica184.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/pantalla.h"
 #include "shell/principal.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     tesmira::forms::ConectarImpresosPan184();
     tesmira::output::ConectarDialogoImprimir();
     tesmira::output::ConectarEntregaPrograma();
+    tesmira::output::ConectarTelematica184();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();

@@ -15,6 +15,7 @@
 #include "imprimir_prueba.h"
 #include "maintenance/seleccion.h"
 #include "output/imprimir.h"
+#include "output/telematica184.h"
 #include "platform/ui/impresora.h"
 #include "support/al_aparecer.h"
 #include "support/leer_pdf.h"
@@ -113,6 +114,56 @@ TEST_F(ImprimirDesdePrincipal, The184PanelPrintsItsDraftThroughTheDialog) {
     const Pdf r = leerPdf(pdf);
     ASSERT_EQ(r.paginas, 1);
     EXPECT_TRUE(r.textos[0].contains("12345678Z"));
+}
+
+// A partner typed into the 184 panel, then "Presentación Telemática" and "&Aceptar":
+// the file is written from the panel's tables and copied to the output folder.
+TEST_F(ImprimirDesdePrincipal, The184PanelWritesItsTelematicFileThroughTheDialog) {
+    forms::ConectarImpresosPan184();
+    output::ConectarTelematica184();
+    struct Desconectar {
+        ~Desconectar() { output::DesconectarEscritores(); }
+    } desconectar;
+    bool hecho = false, dialogo = false;
+    ejecutarAtendiendo(3, [&](QWidget* w) {
+        if (auto* s = qobject_cast<mnt::SelecCodigo*>(w); s && s->isVisible()) {
+            s->Cmp[0]->setText("A01");
+            s->Aceptar();
+        } else if (auto* p = qobject_cast<forms::ImpresosPan184*>(w); p && p->HojaActual == 0 && !hecho) {
+            hecho = true;
+            p->Cb->setCurrentIndex(3);
+            emit p->Cb->activated(3);
+            QApplication::processEvents();
+            p->ponerTexto(170, "11111111H");
+            p->ponerTexto(172, "PEREZ  RUIZ");
+            p->ponerTexto(180, "1234,5");
+            p->CmOp[7]->click();  // Grabar
+            EXPECT_FALSE(p->HayCambios);
+            alAparecer<output::Imprimir>([&](output::Imprimir& d) {
+                dialogo = true;
+                guion.esperarMensaje("El proceso de grabación ha terminado.");
+                d.Op[4]->click();
+                d.CmOp[1]->click();
+                EXPECT_TRUE(d.terminado());
+            });
+            p->CmOp[5]->click();
+            p->CmOp[0]->click();
+        }
+    });
+    EXPECT_TRUE(hecho);
+    EXPECT_TRUE(dialogo);
+    QFile f(capturas.path() + "/A01.184");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lineas = f.readAll().split('\n');
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_EQ(lineas[2], "");
+    EXPECT_EQ(lineas[0].size(), 501);
+    EXPECT_TRUE(lineas[0].startsWith("1184202412345678Z")) << lineas[0].toStdString();
+    EXPECT_EQ(lineas[0].mid(135, 9), "000000001");
+    EXPECT_EQ(lineas[1].mid(0, 26), "2184202412345678Z11111111H");
+    EXPECT_EQ(lineas[1].mid(35, 11), "PEREZ RUIZ ");
+    EXPECT_EQ(lineas[1].mid(75, 1) + lineas[1].mid(92, 16), "SA01 000000123450");
+    EXPECT_EQ(lineas[1].right(1), "\r");
 }
 
 // Pictures of the dialog as a 303 and a 110 open it, for a look.

@@ -65,6 +65,15 @@ TablasExtraccion leerTablas(const QString& ruta) {
     return r;
 }
 
+// The record's next field, numbered in its order.
+CampoExtraccion& agregarCampo(RegistroExtraccion& tabla, int desde, int hasta, const QString& natural) {
+    CampoExtraccion& d = tabla[int(tabla.size()) + 1];
+    d.posicion = desde;
+    d.longitud = hasta - desde + 1;
+    d.tipo = tipoDelDiseno(natural);
+    return d;
+}
+
 // Text extracted from a PDF: per record (its heading "TIPO DE REGISTRO 1" or "REGISTRO
 // DE TIPO 2" gives "tipo 1", "tipo 2"; a second record of the same type adds the last
 // word of its heading: "tipo 2 retificaciones"), the "start-end Kind DESCRIPTION" lines
@@ -114,12 +123,8 @@ TablasExtraccion leerTextoPdf(const QString& ruta) {
         }
         cerrar();
         const int desde = m.captured(1).toInt();
-        const int hasta = m.captured(2).isEmpty() ? desde : m.captured(2).toInt();
-        auto& tabla = r[registro];
-        CampoExtraccion& d = tabla[int(tabla.size()) + 1];
-        d.posicion = desde;
-        d.longitud = hasta - desde + 1;
-        d.tipo = tipoDelDiseno(m.captured(3));
+        CampoExtraccion& d = agregarCampo(r[registro], desde, m.captured(2).isEmpty() ? desde : m.captured(2).toInt(),
+                                          m.captured(3));
         // A description too long for the line starts on the next one, or, in capitals, on the
         // lines just before it.
         d.descripcion = m.captured(4).trimmed();
@@ -171,11 +176,76 @@ TablasExtraccion leerTranscripcion(const QString& ruta) {
     return r;
 }
 
+// A design laid out as text ("*.layout.txt"): records under "Registro de tipo n"
+// headings (a second record of the same type adds the last word of its heading, which
+// may go on over the next line: "tipo 2 partícipe"), fields as "start-end Kind
+// DESCRIPTION" lines set out with blanks (an en dash may join the positions). A line
+// whose positions lie inside the field before it is one of its parts ("151 SIGNO",
+// "117-120 Numérico Año"); a field made of "SIGNO" and "IMPORTE" is a signed amount.
+TablasExtraccion leerMaquetado(const QString& ruta) {
+    TablasExtraccion r;
+    static const QRegularExpression cabecera(QStringLiteral("^Registro de tipo (\\d)\\b(.*)$"));
+    static const QRegularExpression campo(QStringLiteral(
+        "^\\s*(\\d+)(?:\\s*[-–]\\s*(\\d+))?\\s+(Numérico|Alfanumérico|Alfabético|-{3,})\\.?(?:\\s+(.+))?$"));
+    static const QRegularExpression parte(QStringLiteral("^\\s*(\\d+)(?:\\s*[-–]\\s*(\\d+))?\\.?\\s+(\\S.*)$"));
+    static const QRegularExpression minuscula(QStringLiteral("^[a-zñáéíóú]"));
+    QString registro;
+    CampoExtraccion* ultimo = nullptr;
+    const auto cerrar = [&] {
+        if (!ultimo || ultimo->tipo == QLatin1String("-")) return;
+        bool signo = false, importe = false;
+        for (const ParteDiseno& p : ultimo->partes) {
+            signo = signo || p.texto.startsWith(QLatin1String("SIGNO"));
+            importe = importe || p.texto.startsWith(QLatin1String("IMPORTE"));
+        }
+        if (signo && importe) ultimo->tipo = QStringLiteral("N");
+    };
+    const QStringList lineas = lineasDe(ruta);
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QString& l = lineas[i];
+        if (const auto c = cabecera.match(l); c.hasMatch()) {
+            cerrar();
+            ultimo = nullptr;
+            QString titulo = c.captured(2).trimmed();
+            if (i + 1 < lineas.size() && minuscula.match(lineas[i + 1]).hasMatch()) titulo += QLatin1Char(' ') + lineas[++i].trimmed();
+            registro = QStringLiteral("tipo ") + c.captured(1);
+            if (r.count(registro)) registro += QLatin1Char(' ') + titulo.split(QLatin1Char(' ')).last().toLower();
+            continue;
+        }
+        if (registro.isEmpty()) continue;
+        const auto m = campo.match(l);
+        const auto p = parte.match(l);
+        const auto posiciones = [](const QRegularExpressionMatch& x) {
+            const int desde = x.captured(1).toInt();
+            return std::pair{desde, x.captured(2).isEmpty() ? desde : x.captured(2).toInt()};
+        };
+        if (p.hasMatch() && ultimo) {
+            const auto [desde, hasta] = posiciones(p);
+            if (desde >= ultimo->posicion && hasta >= desde && hasta <= ultimo->fin() &&
+                !(desde == ultimo->posicion && hasta == ultimo->fin())) {
+                ultimo->partes.push_back({desde, hasta - desde + 1, p.captured(3).trimmed()});
+                continue;
+            }
+        }
+        if (!m.hasMatch()) continue;
+        const auto [desde, hasta] = posiciones(m);
+        // Fields follow one another: a number further back is a list inside a description.
+        if (ultimo && desde <= ultimo->fin()) continue;
+        cerrar();
+        CampoExtraccion& d = agregarCampo(r[registro], desde, hasta, m.captured(3));
+        d.descripcion = m.captured(4).trimmed();
+        ultimo = &d;
+    }
+    cerrar();
+    return r;
+}
+
 }  // namespace
 
 TablasExtraccion leerExtraccion(const QString& ruta) {
     TablasExtraccion r = ruta.endsWith(QLatin1String(".pdf.extracted.md")) ? leerTextoPdf(ruta)
                          : ruta.endsWith(QLatin1String(".tsv"))            ? leerTranscripcion(ruta)
+                         : ruta.endsWith(QLatin1String(".layout.txt"))     ? leerMaquetado(ruta)
                                                                            : leerTablas(ruta);
     for (auto& [nombre, registro] : r)
         if (registro.longitud == 0)

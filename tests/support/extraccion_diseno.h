@@ -4,7 +4,9 @@
 // reserved spans included. Three shapes are read: tables extracted from a spreadsheet
 // ("*.xlsx.extracted.md": "# <record>" headings, "Nº | Posic. | Lon | Tipo | ..." rows),
 // text extracted from a PDF ("*.pdf.extracted.md": "start-end Kind DESCRIPTION" lines
-// under "TIPO DE REGISTRO n" headings) and a transcribed table ("*.tsv").
+// under "TIPO DE REGISTRO n" headings), a design laid out as text ("*.layout.txt": the
+// same lines set out with blanks under "Registro de tipo n" headings) and a transcribed
+// table ("*.tsv").
 #include <map>
 #include <vector>
 
@@ -40,7 +42,7 @@ struct RegistroExtraccion : std::map<int, CampoExtraccion> {
 // Record heading ("Pág. 2 bis", "DR 13001", "tipo 1", "tipo 2 declarado") -> record.
 using TablasExtraccion = std::map<QString, RegistroExtraccion>;
 
-// Reads an extraction of any of the three shapes, by its file name. A file that cannot
+// Reads an extraction of any of the four shapes, by its file name. A file that cannot
 // be read, or a malformed row of a transcription, is a test failure.
 TablasExtraccion leerExtraccion(const QString& ruta);
 

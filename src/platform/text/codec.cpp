@@ -26,12 +26,25 @@ int byteDe(char32_t u) {
 }  // namespace
 
 QByteArray aWindows1252(const QString& texto) {
-    QByteArray r;
-    r.reserve(texto.size());
-    for (char32_t u : texto.toUcs4()) {
-        int b = byteDe(u);
-        r.append(static_cast<char>(b < 0 ? '?' : b));
+    // Written in place: whole files go through here.
+    QByteArray r(texto.size(), Qt::Uninitialized);
+    char* d = r.data();
+    qsizetype n = 0;
+    const QChar* s = texto.constData();
+    const qsizetype largo = texto.size();
+    for (qsizetype i = 0; i < largo; ++i) {
+        char32_t u = s[i].unicode();
+        // A pair stands for one character; a lone half has no byte.
+        if (s[i].isHighSurrogate() && i + 1 < largo && s[i + 1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        } else if (s[i].isSurrogate()) {
+            u = 0xFFFD;
+        }
+        const int b = byteDe(u);
+        d[n++] = static_cast<char>(b < 0 ? '?' : b);
     }
+    r.truncate(n);
     return r;
 }
 
