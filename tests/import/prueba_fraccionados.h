@@ -8,18 +8,6 @@
 
 namespace tesmira::pruebas {
 
-inline const forms::fuente::ModeloFuente& fuenteDe(const QString& modelo) {
-    static std::map<QString, forms::fuente::ModeloFuente> cache;
-    auto it = cache.find(modelo);
-    if (it == cache.end()) {
-        auto r = forms::fuente::leerModelo(QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/") + modelo +
-                                           QStringLiteral(".txt"));
-        forms::fuente::disponer(r);
-        it = cache.emplace(modelo, std::move(r)).first;
-    }
-    return it->second;
-}
-
 // How the panel calls the importer; a partner has kind "S" and its own NIF.
 struct Llamada {
     QString periodo = QStringLiteral("1");

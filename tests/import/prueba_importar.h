@@ -30,6 +30,19 @@ inline forms::fuente::ModeloFuente fuente303() {
     return m;
 }
 
+// A shipped layout, read and laid out once per test program.
+inline const forms::fuente::ModeloFuente& fuenteDe(const QString& modelo) {
+    static std::map<QString, forms::fuente::ModeloFuente> cache;
+    auto it = cache.find(modelo);
+    if (it == cache.end()) {
+        auto r = forms::fuente::leerModelo(QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/") + modelo +
+                                           QStringLiteral(".txt"));
+        forms::fuente::disponer(r);
+        it = cache.emplace(modelo, std::move(r)).first;
+    }
+    return it->second;
+}
+
 // The layout period that serves a period ("2" and "05" use "1").
 inline QString disposicionDe(const forms::fuente::ModeloFuente& m, const QString& periodo) {
     return m.hojasDe(periodo).empty() ? QStringLiteral("1") : periodo;

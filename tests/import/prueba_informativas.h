@@ -20,13 +20,6 @@ namespace tesmira::pruebas {
 
 using Valores = std::vector<std::pair<QString, db::Value>>;
 
-inline forms::fuente::ModeloFuente fuenteDe(const QString& codigo) {
-    auto r = forms::fuente::leerModelo(QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/") + codigo +
-                                       QStringLiteral(".txt"));
-    forms::fuente::disponer(r);
-    return r;
-}
-
 // A certificate form with no layout of its own yet: `hojas` pages, box b in slot b
 // for b = 0..`casillas`, texts in the boxes listed, numbers elsewhere.
 inline forms::ImpresoAbierto formaCertificado(int hojas, int casillas, const std::vector<int>& textos) {
