@@ -12,8 +12,10 @@
 #include "import/importar.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
+#include "output/dialogos_presentacion.h"
 #include "output/entrega_aeat.h"
 #include "output/imprimir.h"
+#include "output/modulos_impresion.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/pantalla.h"
 #include "shell/principal.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     tesmira::forms::ConectarImpresosPan184();
     tesmira::output::ConectarDialogoImprimir();
     tesmira::output::ConectarEntregaPrograma();
+    tesmira::output::ConectarModulosImpresion();
+    tesmira::output::ConectarDialogosPresentacion();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();
