@@ -144,12 +144,8 @@ TEST_F(ModulosImpresion, ArgumentosCopiaYEntregaPorModeloYModo) {
 TEST_F(ModulosImpresion, UnFicheroDeErroresDaLasIncidenciasYNadaMas) {
     escribirLas("130");
     qputenv("JAVA_PRUEBA", "errores");
-    EstadoImprimir e = estado;
-    {
-        output::PDF32Trim w(e);
-        w.Tag = "130,A,4";
-        w.exec();
-    }
+    // Through the writers' hook, which shows PDF32Trim.
+    output::ModuloImpresion("130,A,4", estado);
     const QString incid = temporal + "INCID.TXT";
     EXPECT_EQ(leerTexto(incid),
               "\r\nLOS ERRORES GENERADOS AL LISTAR EL MODELO 130 SON LOS SIGUIENTES :\r\n\r\n"
