@@ -219,6 +219,8 @@ void ListarBlanco32(const QString& tag, EstadoImprimir& estado) {
     if (e.modo == QLatin1String("4") || e.modo == QLatin1String("5") || e.modelo == QLatin1String("111"))
         argumentos << QStringLiteral("/V:S");
 
+    // A list left by an earlier run that did not end is not this run's.
+    QFile::remove(errores);
     sistema::OpcionesEspera o;
     o.limiteMs = limiteMs;
     o.carpeta = trim;

@@ -116,6 +116,8 @@ TEST_F(ModulosImpresion, ArgumentosCopiaYEntregaPorModeloYModo) {
         SCOPED_TRACE(c.tag);
         const QString modelo = QString::fromLatin1(c.tag).left(3);
         escribirLas(modelo);
+        // A stale list of an earlier run is not this run's errors.
+        ASSERT_TRUE(escribir(trim + modelo + ".ERR", "Error viejo"));
         QFile::remove(salida + estado.Cmp[0]);
         entregas.clear();
         const size_t antes = guion.mostrados().size();
