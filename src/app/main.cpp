@@ -12,8 +12,10 @@
 #include "import/importar.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
+#include "output/dialogos_presentacion.h"
 #include "output/entrega_aeat.h"
 #include "output/imprimir.h"
+#include "output/modulos_impresion.h"
 #include "output/telematica184.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/pantalla.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     tesmira::output::ConectarDialogoImprimir();
     tesmira::output::ConectarEntregaPrograma();
     tesmira::output::ConectarTelematica184();
+    tesmira::output::ConectarModulosImpresion();
+    tesmira::output::ConectarDialogosPresentacion();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();

@@ -6,6 +6,7 @@
 #include "platform/db/basedatos.h"
 #include "platform/text/formato.h"
 #include "platform/ui/dialogos.h"
+#include "shell/opciones.h"
 #include "shell/utilidades.h"
 
 namespace tesmira::import {
@@ -93,6 +94,13 @@ bool guardar(Registro& r) {
     if (!r.correcto()) return false;
     NormalizarRegistro500(r.texto());
     return true;
+}
+
+// The written file goes to the filing dialog through the print-module window.
+ResultadoDirecto entregar(const QString& modelo, const QString& fichero) {
+    shell::AbrirVentana(QString::fromLatin1(shell::ventana::PDF32),
+                        {.tag = modelo + QStringLiteral(", ,4"), .textoPublico = {}, .helpContextId = {}});
+    return {fichero, QString()};
 }
 
 QString siNo(const db::Value& v) { return v.toString() == QStringLiteral("Sí") ? QStringLiteral("1") : QStringLiteral("0"); }
@@ -201,7 +209,7 @@ ResultadoDirecto Genera347Directo(const Declarante500& declarante, const Portada
         QFile::remove(las);
         return parar(modelo, fallo);
     }
-    return {las, QString()};
+    return entregar(modelo, las);
 }
 
 ResultadoDirecto Genera190Directo(db::Recordset& perceptores, const Declarante500& declarante,
@@ -301,7 +309,7 @@ ResultadoDirecto Genera190Directo(db::Recordset& perceptores, const Declarante50
 
     const QString las = QDir(carpeta).filePath(QStringLiteral("190.LAS"));
     if (QString fallo = EscribirRegistros500(las); !fallo.isEmpty()) return parar(modelo, fallo);
-    return {las, QString()};
+    return entregar(modelo, las);
 }
 
 }  // namespace tesmira::import

@@ -3,6 +3,8 @@
 // more payees or parties than the on-screen form holds. Each writes its file in the
 // given folder (the private temporary folder in the program) and stops, writing
 // nothing, at the first amount, count, NIF or key that would lose a character.
+// A written file is handed to the print-module window PDF32 ("190, ,4" or
+// "347, ,4"), which takes it from the temporary folder to the filing dialog.
 #include <vector>
 
 #include <QDate>

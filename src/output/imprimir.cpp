@@ -46,15 +46,6 @@ bool esCertificado(const QString& m) { return en(m, {"001", "002", "003", "007",
 
 QString impresoraActiva() { return QStringLiteral("La impresora activa es: ") + ui::nombreImpresoraActual(); }
 
-// A plain file name: nothing that leaves the output folder or hides the file.
-bool nombreFicheroValido(const QString& n) {
-    if (n.contains(QLatin1Char('/')) || n.contains(QLatin1String("..")) || n.startsWith(QLatin1Char('.')))
-        return false;
-    for (QChar c : n)
-        if (c.unicode() < 32 || c.unicode() == 127) return false;
-    return true;
-}
-
 // Both dialogs: Esc cancels, Ctrl+P picks the printer. False for any other key.
 bool teclaDialogo(QKeyEvent* e, const std::function<void()>& cancelar, const std::function<void()>& impresora) {
     if (e->key() == Qt::Key_Escape) cancelar();
@@ -69,6 +60,24 @@ QLabel* etiqueta(QWidget* padre, const QString& texto, int x, int y, int ancho, 
     return l;
 }
 }  // namespace
+
+bool nombreFicheroValido(const QString& n) {
+    if (n.contains(QLatin1Char('/')) || n.contains(QLatin1String("..")) || n.startsWith(QLatin1Char('.')))
+        return false;
+    for (QChar c : n)
+        if (c.unicode() < 32 || c.unicode() == 127) return false;
+    return true;
+}
+
+namespace {
+Imprimir* abierto = nullptr;
+}  // namespace
+
+EstadoImprimir* EstadoImprimirAbierto() { return abierto ? &abierto->estado : nullptr; }
+
+Imprimir::~Imprimir() {
+    if (abierto == this) abierto = nullptr;
+}
 
 // ---- Imprimir2 --------------------------------------------------------------------------
 
@@ -147,6 +156,7 @@ int SelecTipoImpresion(QWidget* padre) {
 // ---- Imprimir ---------------------------------------------------------------------------
 
 Imprimir::Imprimir(QWidget* padre) : QDialog(padre) {
+    abierto = this;
     setObjectName(kVentana);
     setWindowTitle(QStringLiteral("Tipo de impresión"));
     ui::fijarTamanoTwips(*this, 7200, 6450);
@@ -179,11 +189,7 @@ Imprimir::Imprimir(QWidget* padre) : QDialog(padre) {
     ui::fijarGeometriaTwips(*OpTipoDec, 4500, 1440, 2500, 300);
     OpTipoDec->setEnabled(false);
 
-    ShCmp = new QFrame(this);
-    ShCmp->setObjectName(QStringLiteral("ShCmp"));
-    ShCmp->setFrameShape(QFrame::Box);
-    ShCmp->setStyleSheet(QStringLiteral("QFrame#ShCmp { border: 1px solid #c00000; }"));
-    ShCmp->hide();
+    ShCmp = NuevoMarcoCampo(this);
 
     struct Campo { int i; int x, y, ancho; };
     const Campo campos[] = {{0, 1500, 1950, 2700}, {1, 1500, 2370, 4950}, {2, 1500, 3180, 2100},
@@ -575,27 +581,38 @@ void Imprimir::keyPressEvent(QKeyEvent* e) {
     if (!teclaDialogo(e, [this] { CmOp_Click(0); }, [this] { ImPrn_Click(); })) QDialog::keyPressEvent(e);
 }
 
-bool Imprimir::eventFilter(QObject* o, QEvent* e) {
-    for (QLineEdit* c : Cmp) {
-        if (o != c) continue;
-        if (e->type() == QEvent::FocusIn) {
-            const int d = ui::aPixeles(15);
-            ShCmp->setGeometry(c->geometry().adjusted(-d, -d, d, d));
-            ShCmp->show();
-            ShCmp->lower();
-        } else if (e->type() == QEvent::FocusOut) {
-            ShCmp->hide();
-        } else if (e->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            int tecla = ke->key();
-            const shell::AccionTecla a = shell::ProcesarTecla(tecla, ke->modifiers());
-            if (a == shell::AccionTecla::Siguiente || a == shell::AccionTecla::Anterior) {
-                shell::moverFoco(c, a == shell::AccionTecla::Siguiente);
-                return true;
-            }
+QFrame* NuevoMarcoCampo(QWidget* padre) {
+    auto* sh = new QFrame(padre);
+    sh->setObjectName(QStringLiteral("ShCmp"));
+    sh->setFrameShape(QFrame::Box);
+    sh->setStyleSheet(QStringLiteral("QFrame#ShCmp { border: 1px solid #c00000; }"));
+    sh->hide();
+    return sh;
+}
+
+bool FiltrarCampoDialogo(QLineEdit* c, QFrame* marco, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+        const int d = ui::aPixeles(15);
+        marco->setGeometry(c->geometry().adjusted(-d, -d, d, d));
+        marco->show();
+        marco->lower();
+    } else if (e->type() == QEvent::FocusOut) {
+        marco->hide();
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        int tecla = ke->key();
+        const shell::AccionTecla a = shell::ProcesarTecla(tecla, ke->modifiers());
+        if (a == shell::AccionTecla::Siguiente || a == shell::AccionTecla::Anterior) {
+            shell::moverFoco(c, a == shell::AccionTecla::Siguiente);
+            return true;
         }
-        break;
     }
+    return false;
+}
+
+bool Imprimir::eventFilter(QObject* o, QEvent* e) {
+    for (QLineEdit* c : Cmp)
+        if (o == c && FiltrarCampoDialogo(c, ShCmp, e)) return true;
     return QDialog::eventFilter(o, e);
 }
 

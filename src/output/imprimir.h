@@ -51,6 +51,7 @@ class Imprimir : public QDialog {
     Q_OBJECT
 public:
     explicit Imprimir(QWidget* padre = nullptr);
+    ~Imprimir() override;
 
     // The public state the writers receive; the dialog keeps it in step.
     EstadoImprimir estado;
@@ -108,6 +109,19 @@ private:
     bool activado_ = false;
     bool terminado_ = false;
 };
+
+// A plain file name: nothing that leaves the output folder or hides the file.
+bool nombreFicheroValido(const QString& n);
+
+// The fields of the print and filing dialogs: the frame ShCmp drawn 15 twips
+// outside the focused field, and Enter, Down and Up moving on. True when the
+// event was taken.
+QFrame* NuevoMarcoCampo(QWidget* padre);
+bool FiltrarCampoDialogo(QLineEdit* campo, QFrame* marco, QEvent* e);
+
+// The state of the print dialog last created and still alive; nullptr when none.
+// The windows the writers open read what the user chose there.
+EstadoImprimir* EstadoImprimirAbierto();
 
 // Connects the dialog to the forms panels' print request.
 void ConectarDialogoImprimir();

@@ -41,6 +41,9 @@ inline constexpr const char* TraspasarCodigos = "TraspasarCodigos";
 inline constexpr const char* Buscar = "Buscar";
 inline constexpr const char* AnalizarBD = "AnalizarBD";
 inline constexpr const char* GestionarMov = "GestionarMov";
+// The print-module window that hands a written file to the filing dialog; its
+// tag is "model, ,4".
+inline constexpr const char* PDF32 = "PDF32";
 // Listings: each asks its own limits; ListadoSuplidosFondos takes its class
 // ("S" or "P") in the request's tag.
 inline constexpr const char* ImprimirFichasSeleccionadas = "ImprimirFichasSeleccionadas";

@@ -9,6 +9,7 @@
 
 #include "diseno_registro.h"
 #include "import/genera_directo.h"
+#include "shell/opciones.h"
 #include "support/datos_prueba.h"
 #include "support/dialogos_guion.h"
 
@@ -142,6 +143,25 @@ TEST(Genera190Directo, RetencionNegativaParaSinFichero) {
     EXPECT_FALSE(r.correcto());
     EXPECT_TRUE(r.mensaje.contains(QStringLiteral("12345678Z"))) << r.mensaje.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// Only a written file goes on to the filing dialog, through PDF32.
+TEST(Genera190Directo, ElFicheroGrabadoPasaAPDF32) {
+    QStringList tags;
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::PDF32),
+                           [&](const shell::PeticionVentana& p) { tags << p.tag; });
+    for (const char* retencion : {"0", "-0.01"}) {
+        DatosPrueba datos;
+        perceptores(datos, retencion);
+        QTemporaryDir dir;
+        DialogosGuion guion;
+        InstalarDialogos instalado(guion);
+        if (QString::fromLatin1(retencion) != QLatin1String("0")) guion.esperarMensaje(QStringLiteral("Retención"));
+        db::Recordset q = consulta(datos);
+        import::Genera190Directo(q, declarante(), dir.path());
+    }
+    EXPECT_EQ(tags, QStringList{QStringLiteral("190, ,4")});
+    shell::DesconectarVentana(QString::fromLatin1(shell::ventana::PDF32));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "diseno_registro.h"
 #include "import/genera_directo.h"
+#include "shell/opciones.h"
 #include "support/dialogos_guion.h"
 
 namespace tesmira::pruebas {
@@ -216,6 +217,26 @@ TEST(Genera347Directo, ParaSinGrabarLoQueNoCabe) {
         EXPECT_TRUE(r.mensaje.contains(QString::fromUtf8(c.fragmento))) << r.mensaje.toStdString();
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
+}
+
+// Only a written file goes on to the filing dialog, through PDF32.
+TEST(Genera347Directo, ElFicheroGrabadoPasaAPDF32) {
+    QStringList tags;
+    shell::ConectarVentana(QString::fromLatin1(shell::ventana::PDF32),
+                           [&](const shell::PeticionVentana& p) { tags << p.tag; });
+    QTemporaryDir dir;
+    std::vector<Declarado347> declarados{ana()};
+    ASSERT_TRUE(import::Genera347Directo(declarante(), {}, declarados, {}, dir.path()).correcto());
+    EXPECT_EQ(tags, QStringList{QStringLiteral("347, ,4")});
+    {
+        DialogosGuion guion;
+        InstalarDialogos instalado(guion);
+        guion.esperarMensaje(QStringLiteral("metálico"));
+        declarados[0].metalico = euros("-0.01");
+        EXPECT_FALSE(import::Genera347Directo(declarante(), {}, declarados, {}, dir.path()).correcto());
+    }
+    EXPECT_EQ(tags.size(), 1);
+    shell::DesconectarVentana(QString::fromLatin1(shell::ventana::PDF32));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/system/procesos.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,21 +45,37 @@ qint64 iniciarPrograma(const QString& programa, const QStringList& argumentos, b
 namespace {
 
 // Runs to the end or to the limit (then kills); stdout kept in `salida` when given.
-ResultadoEspera ejecutar(const QString& programa, const QStringList& argumentos, int limiteMs,
+// Waits in short steps, handling paint and timer events between them.
+bool esperarPintando(QProcess& p, int limiteMs) {
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!p.waitForFinished(50)) {
+        if (p.state() == QProcess::NotRunning) return true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (limiteMs > 0 && reloj.elapsed() >= limiteMs) return false;
+    }
+    return true;
+}
+
+ResultadoEspera ejecutar(const QString& programa, const QStringList& argumentos, const OpcionesEspera& o,
                          QByteArray* salida) {
     ResultadoEspera r;
     const QString ruta = resolverPrograma(programa);
     if (ruta.isEmpty()) return r;
+    const int limiteMs = o.limiteMs;
     QProcess p;
     p.setProgram(ruta);
     p.setArguments(argumentos);
+    if (!o.carpeta.isEmpty()) p.setWorkingDirectory(o.carpeta);
     p.setStandardInputFile(QProcess::nullDevice());
     if (!salida) p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
+    if (salida && o.conErrores) p.setProcessChannelMode(QProcess::MergedChannels);
+    else p.setStandardErrorFile(QProcess::nullDevice());
     p.start();
     if (!p.waitForStarted(-1)) return r;
     r.iniciado = true;
-    if (!p.waitForFinished(limiteMs > 0 ? limiteMs : -1)) {
+    const bool fin = o.pintar ? esperarPintando(p, limiteMs) : p.waitForFinished(limiteMs > 0 ? limiteMs : -1);
+    if (!fin) {
         if (p.state() != QProcess::NotRunning) {
             r.agotado = true;
             p.kill();
@@ -75,13 +93,19 @@ ResultadoEspera ejecutar(const QString& programa, const QStringList& argumentos,
 
 ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos, int limiteMs,
                                  bool /*oculto*/) {
-    return ejecutar(programa, argumentos, limiteMs, nullptr);
+    return ejecutar(programa, argumentos, OpcionesEspera{.limiteMs = limiteMs}, nullptr);
+}
+
+ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos,
+                                 const OpcionesEspera& opciones, QByteArray* salida) {
+    if (salida) salida->clear();
+    return ejecutar(programa, argumentos, opciones, salida);
 }
 
 ResultadoEspera ejecutarYLeerSalida(const QString& programa, const QStringList& argumentos,
                                     QByteArray& salida, int limiteMs) {
     salida.clear();
-    return ejecutar(programa, argumentos, limiteMs, &salida);
+    return ejecutar(programa, argumentos, OpcionesEspera{.limiteMs = limiteMs}, &salida);
 }
 
 }  // namespace tesmira::sistema

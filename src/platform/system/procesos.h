@@ -29,6 +29,18 @@ struct ResultadoEspera {
 ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos,
                                  int limiteMs = 0, bool oculto = false);
 
+// A wait with more say: the program's working folder, the windows kept painted
+// while it runs (events other than input are handled), and its standard error
+// read together with its output into `salida` when given.
+struct OpcionesEspera {
+    int limiteMs = 0;
+    QString carpeta;
+    bool pintar = false;
+    bool conErrores = false;
+};
+ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos,
+                                 const OpcionesEspera& opciones, QByteArray* salida = nullptr);
+
 // As ejecutarYEsperar, keeping what the program writes to its standard output in
 // `salida` (for questions to the desktop's helpers).
 ResultadoEspera ejecutarYLeerSalida(const QString& programa, const QStringList& argumentos,

@@ -114,3 +114,31 @@ TEST(Procesos, IniciarSinEsperar) {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(esperarFichero(salida));
 }
+
+TEST(Procesos, EsperarEnUnaCarpetaLeyendoLosErrores) {
+    QTemporaryDir dir;
+    QByteArray salida;
+    OpcionesEspera o;
+    o.carpeta = dir.path();
+    o.conErrores = true;
+    auto r = ejecutarYEsperar("/bin/sh", {"-c", "pwd; echo aviso >&2"}, o, &salida);
+    EXPECT_TRUE(r.terminado);
+    EXPECT_EQ(salida, QFileInfo(dir.path()).canonicalFilePath().toUtf8() + "\naviso\n");
+    // Without conErrores standard error is not kept.
+    o.conErrores = false;
+    ejecutarYEsperar("/bin/sh", {"-c", "echo solo >&2"}, o, &salida);
+    EXPECT_EQ(salida, "");
+}
+
+TEST(Procesos, EsperarPintandoRespetaElLimite) {
+    OpcionesEspera o;
+    o.pintar = true;
+    o.limiteMs = 300;
+    auto r = ejecutarYEsperar("/bin/sh", {"-c", "exec sleep 30"}, o);
+    EXPECT_TRUE(r.agotado);
+    EXPECT_FALSE(r.terminado);
+    o.limiteMs = 0;
+    r = ejecutarYEsperar("/bin/sh", {"-c", "exit 4"}, o);
+    EXPECT_TRUE(r.terminado);
+    EXPECT_EQ(r.codigo, 4);
+}
