@@ -18,6 +18,7 @@ FinImportacion ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QStr
     (void)pagoHipoteca;  // only the instalment returns change it
     a.impreso.ActividadCeutaMelilla = 0;
     if (a.modelo == QLatin1String("303")) return Importar303(a);
+    if (a.modelo == QLatin1String("420")) return Importar420(a);
     return sinBloque();
 }
 

@@ -17,4 +17,8 @@ forms::FinImportacion ImportarMod184_008_180_190(forms::ArgumentosImportacion& a
 // fourth quarter, the year's information.
 forms::FinImportacion Importar303(forms::ArgumentosImportacion& a);
 
+// The Canary IGIC return: page 1 from the quarter's entries and the compensation
+// the previous quarter left; a quarter without entries writes nothing.
+forms::FinImportacion Importar420(forms::ArgumentosImportacion& a);
+
 }  // namespace tesmira::import

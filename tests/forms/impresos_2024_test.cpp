@@ -85,6 +85,9 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
         // A design transcribed as a table (.tsv) is checked by its model's own test.
         if (std::any_of(m.disenos.begin(), m.disenos.end(), [](const auto& d) { return d.texto.endsWith(QLatin1String(".tsv")); }))
             continue;
+        // A presentation schema is checked against itself (impresos_canarias_test).
+        if (std::any_of(m.disenos.begin(), m.disenos.end(), [](const auto& d) { return !d.esquema.isEmpty(); }))
+            continue;
         std::map<QString, TablasExtraccion> disenos;  // design id -> its tables
         for (const auto& d : m.disenos) {
             const QString extraccion = rutaExtraccion(d.texto);
@@ -546,7 +549,7 @@ TEST(DireccionesImpresos, EveryAddressHoldsInTheShippedLayouts) {
     std::map<QString, int> porModelo;
     for (const auto& d : t.filas) ++porModelo[d.modelo];
     // 349 is addressed only as whole records (its slots), which no box row describes.
-    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "308", "309", "347", "390"})
+    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "308", "309", "347", "390", "420", "425"})
         EXPECT_GT(porModelo[m], 0) << m;
     EXPECT_EQ(fuente::comprobarDirecciones(modelosEnviados(), t).join('\n').toStdString(), "");
 }
