@@ -2,6 +2,7 @@
 // the program connects them at start-up.
 #include <gtest/gtest.h>
 
+#include "forms/calculos.h"
 #include "forms/impresos_reales.h"
 #include "import/importar.h"
 #include "import/marco.h"
@@ -88,6 +89,8 @@ TEST_F(ImportarDesdePrincipal, La420SeLlenaDeLosMovimientosDelTrimestreYDeLaComp
         EXPECT_DOUBLE_EQ(celda(pan, 1, 8).ValorNume, 70);
         EXPECT_DOUBLE_EQ(celda(pan, 1, 19).ValorNume, 50);
         EXPECT_DOUBLE_EQ(celda(pan, 1, 33).ValorNume, 2024);
+        // The quarter the document carries survives the boxes the import clears.
+        EXPECT_EQ(forms::FormatearCampo(celda(pan, 1, 35)), "2");
         // [25] 70, [45] = 70 - 50.
         EXPECT_DOUBLE_EQ(celda(pan, 1, 11).ValorNume, 70);
         EXPECT_DOUBLE_EQ(celda(pan, 1, 20).ValorNume, 20);

@@ -290,7 +290,7 @@ TEST(PlantillasXml, EveryTiedCellHasItsPlaceholderAtItsPath) {
 TEST_F(ImpresosReales, Model420OfTheFirstQuarterComputesItsResultAndReloads) {
     const ModeloFuente m = modelo("420");
     trabajar({41, "420", teclasHasta(m, "1", 1, {{3, "1000"}, {23, "7"}, {8, "70"}}),
-              {{3, 1000}, {23, 7}, {8, 70}, {11, 70}, {36, 70}, {20, 70}, {26, 70}, {29, 0}},
+              {{35, 1}, {3, 1000}, {23, 7}, {8, 70}, {11, 70}, {36, 70}, {20, 70}, {26, 70}, {29, 0}},
               {{57, "12345678Z"}, {59, "GARCIA LOPEZ ANA"}}});
 }
 
