@@ -143,6 +143,48 @@ TEST(EsquemaImpresos, TheBuildToolFailsOnAPathTheSchemaLacks) {
     EXPECT_TRUE(error.contains("Presentacion-420-XMLSchema.xsd: no se puede leer")) << error.toStdString();
 }
 
+// A schema design and its ties in a small source beside a copy of the 420 schema: each
+// misuse is refused naming its line.
+TEST(EsquemaImpresos, RefusesSchemaLinesAndTiesOutOfPlace) {
+    const auto fuente = [](const char* diseno, const char* celda) {
+        return QStringLiteral("modelo 999\ntitulo T\nclase periodica\n%1\ndisposicion 1 D\nhoja 1 H\nseccion S\n%2\n")
+            .arg(QString::fromUtf8(diseno), QString::fromUtf8(celda));
+    };
+    const char* const esquema = "diseno D Esquema\nesquema Presentacion-420-XMLSchema.xsd";
+    const char* const registro = "diseno D Diseño de registro";
+    struct Caso {
+        const char* diseno;
+        const char* celda;
+        const char* dice;
+    };
+    const Caso casos[] = {
+        // "esquema" belongs right after its design.
+        {"diseno D Esquema\nclase periodica\nesquema Presentacion-420-XMLSchema.xsd",
+         "celda 1 | N | 17 | sí | | | x | LIQ@CPA | | | 15 | IMPA15Type", ":6: \"esquema\" va justo después de su diseño"},
+        {esquema, "celda 1 | N | 17 | sí | | | x | LIQ@CPA | 3 | | 15 | IMPA15Type",
+         ":9: una celda ligada a una ruta de esquema no lleva Nº ni posición"},
+        {esquema, "celda 1 | N | 17 | sí | | | x | DR 13001 | 3 | 10 | 17 | N", ":9: el diseño es el esquema"},
+        {registro, "celda 1 | N | 17 | sí | | | x | LIQ@CPA | | | 15 | IMPA15Type",
+         ":8: una ruta de esquema en un diseño que no es un esquema"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dice);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QFile::copy(kEsquema420, dir.filePath("Presentacion-420-XMLSchema.xsd")));
+        const QString ruta = dir.filePath("999.txt");
+        escribirFichero(ruta, fuente(c.diseno, c.celda).toUtf8());
+        QString error;
+        try {
+            ModeloFuente m = leerModelo(ruta);
+            disponer(m);
+            error = comprobarEsquemas(m).join('\n');
+        } catch (const ErrorFuente& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(error.startsWith(ruta + QString::fromUtf8(c.dice))) << error.toStdString();
+    }
+}
+
 // ---- The XML template ---------------------------------------------------------------------------
 
 // Every attribute of the template holding placeholders, by its path ("IGI_DEV/DEV[2]@BAS";

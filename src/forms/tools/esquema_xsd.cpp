@@ -165,7 +165,6 @@ std::optional<AtributoXsd> EsquemaXsd::atributo(const QString& ruta, QString* er
         if (!e) return falla(QStringLiteral("el elemento %1 no tiene el elemento %2").arg(camino, m.captured(1)));
         if (vez < 1 || (e->maximo >= 0 && vez > e->maximo))
             return falla(QStringLiteral("el elemento %1 admite %2 apariciones, no la %3").arg(e->nombre).arg(e->maximo).arg(vez));
-        // Elements of one name in a sequence are referenced by the first one's type.
         t = tipoDe(*e);
         camino += QLatin1Char('/') + p;
     }
