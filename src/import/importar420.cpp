@@ -73,7 +73,7 @@ FinImportacion Importar420(ArgumentosImportacion& a) {
             if (!l.deducible) continue;
             if (!ingreso) {
                 // The form has no box for the agrarian regime's deductible quotas.
-                if (x.regimen != QLatin1Char('A')) e[12] += l.cuota;
+                if (x.tipoIG == QLatin1Char('G') && x.regimen != QLatin1Char('A')) e[12] += l.cuota;
                 continue;
             }
             for (const LineaTipo& t : kTipos) {
