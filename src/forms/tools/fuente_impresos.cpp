@@ -838,7 +838,10 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
     const QString diseno = [&] {
         for (const DisposicionFuente& d : m.disposiciones)
             if (d.periodo == periodo)
-                if (const DisenoFuente* f = m.diseno(d.diseno)) return f->texto;
+                if (const DisenoFuente* f = m.diseno(d.diseno))
+                    return (f->esquema.isEmpty() ? QStringLiteral("Casillas según el diseño de registro: ")
+                                                 : QStringLiteral("Casillas según el esquema de presentación: ")) +
+                           f->texto;
         return QString();
     }();
     const QRect banda(px(kPaso), px(kAltoFila / 2), px(kAnchoPagina - 2 * kPaso), px(4 * kAltoFila) - 2);
@@ -859,7 +862,7 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
     p.setFont(normal);
     escribirLeyenda(p, QRect(margen, banda.top() + 22, anchoBanda, 14), normal, m.titulo);
     escribirLeyenda(p, QRect(margen, banda.top() + 38, anchoBanda, 14), normal,
-                    QStringLiteral("Casillas según el diseño de registro: ") + diseno);
+                    diseno);
 
     for (const SeccionFuente& s : h.secciones) {
         p.setFont(negrita);
