@@ -34,12 +34,16 @@ list(APPEND _plantillas "${_legal}")
 # exists, and their page pictures into the program folder. The tool's checks
 # fail the build with the file and line of each fault.
 add_library(impresos_fuente STATIC "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_impresos.cpp"
-                                   "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_impresos.h")
+                                   "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_impresos.h"
+                                   "${CMAKE_SOURCE_DIR}/src/forms/tools/esquema_xsd.cpp"
+                                   "${CMAKE_SOURCE_DIR}/src/forms/tools/esquema_xsd.h")
 target_include_directories(impresos_fuente PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_link_libraries(impresos_fuente PUBLIC platform_db Qt6::Gui)
 add_executable(generar_impresos "${CMAKE_SOURCE_DIR}/src/forms/tools/generar_impresos.cpp")
 target_link_libraries(generar_impresos PRIVATE impresos_fuente)
 file(GLOB _fuentes_impresos CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/2024/impresos/*.txt")
+# The presentation schemas some layouts are tied to.
+file(GLOB _esquemas_xsd CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/2024/impresos/*.xsd")
 set(_esquemas_impresos "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/GEN24.schema,${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/QOR24.schema")
 # The boxes the importers, writers and panel address, checked against the layouts.
 set(_direcciones_impresos "${CMAKE_CURRENT_SOURCE_DIR}/2024/impresos/direcciones.tsv")
@@ -48,7 +52,7 @@ add_custom_command(OUTPUT "${_impresos_hechos}"
   COMMAND generar_impresos "${_legal}" "${TESMIRA_PROGRAMA_DIR}/2024" "${_esquemas_impresos}"
           "--direcciones=${_direcciones_impresos}" ${_fuentes_impresos}
   COMMAND ${CMAKE_COMMAND} -E touch "${_impresos_hechos}"
-  DEPENDS generar_impresos "${_legal}" ${_fuentes_impresos} "${_direcciones_impresos}"
+  DEPENDS generar_impresos "${_legal}" ${_fuentes_impresos} ${_esquemas_xsd} "${_direcciones_impresos}"
           "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/GEN24.schema" "${CMAKE_CURRENT_SOURCE_DIR}/2024/schema/QOR24.schema"
   COMMENT "Generando las disposiciones de los impresos" VERBATIM)
 list(APPEND _plantillas "${_impresos_hechos}")

@@ -22,6 +22,7 @@ FinImportacion ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QStr
     if (a.modelo == QLatin1String("131")) return Importar131(a, pagoHipoteca);
     if (a.modelo == QLatin1String("110")) return Importar110(a);
     if (a.modelo == QLatin1String("115")) return Importar115(a);
+    if (a.modelo == QLatin1String("420")) return Importar420(a);
     return sinBloque();
 }
 

@@ -24,5 +24,8 @@ forms::FinImportacion Importar131(forms::ArgumentosImportacion& a, QString& pago
 // The withholdings on work and professional payments, and on rents.
 forms::FinImportacion Importar110(forms::ArgumentosImportacion& a);
 forms::FinImportacion Importar115(forms::ArgumentosImportacion& a);
+// The Canary IGIC return: page 1 from the quarter's entries and the compensation
+// the previous quarter left; a quarter without entries writes nothing.
+forms::FinImportacion Importar420(forms::ArgumentosImportacion& a);
 
 }  // namespace tesmira::import

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include "import/asientos_iva.h"
 #include "import/importar.h"
 #include "import/marco.h"
 #include "import/simplificado303.h"
@@ -19,18 +20,6 @@ using forms::FinImportacion;
 using forms::ImpresoAbierto;
 
 namespace {
-
-constexpr Moneda tanto(std::int64_t diezmilesimas) { return Moneda::desdeDiezmilesimas(diezmilesimas); }
-
-struct Linea {
-    Moneda base, tipo, cuota, tipoRecargo, recargo;
-    bool deducible = false;
-};
-
-struct Asiento {
-    QChar regimen, tipoIG, clase;
-    std::array<Linea, 5> lineas;
-};
 
 QChar letra(const db::Value& v) {
     const QString t = v.isNull() ? QString() : v.toString().trimmed();
@@ -47,6 +36,8 @@ const QString& columnasAsiento() {
     }();
     return c;
 }
+
+}  // namespace
 
 std::vector<Asiento> leerAsientos(const QString& codigo, const PeriodoImportacion& periodo) {
     db::Database& apl = baseApl();
@@ -77,6 +68,8 @@ std::vector<Asiento> leerAsientos(const QString& codigo, const PeriodoImportacio
     }
     return r;
 }
+
+namespace {
 
 // Compensation carried in from the previous year: its 390, else its fourth-quarter
 // 303. A missing or unreadable file carries nothing.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/calculos.h"
 #include "forms/impresos_reales.h"
 #include "importadores_conectados.h"
 
@@ -67,6 +68,33 @@ TEST_F(ImportarDesdePrincipal, La303MensualLeeSoloSuMes) {
         EXPECT_NE(celda(pan, 1, 65).ValorAlfa, "X");
         cerrarSinGrabar(pan);
     }, QStringLiteral("B02"));
+}
+
+// A Canary taxpayer's second quarter: the sale at 7 % reaches its row, the first
+// quarter's negative result is carried in, and the form computes the result.
+TEST_F(ImportarDesdePrincipal, La420SeLlenaDeLosMovimientosDelTrimestreYDeLaCompensacion) {
+    venta("A01", QDate(2024, 4, 10), 1000, 7, 70);
+    venta("A01", QDate(2024, 3, 31), 5000, 7, 350);  // the first quarter's
+    insertar(entorno.datos.apl(), "Liquidaciones",
+             {{"Codigo", "EA01"}, {"Modelo", "420E"}, {"Tipo", "1"}, {"Hoja", 1}, {"IndexCampo", 20},
+              {"TipoCampo", "N"}, {"ValorNume", -50.0}, {"ValorAlfa", ""}});
+    ronda(41, "2", [&](forms::ImpresosPan& pan) {
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 3).ValorNume, 1000);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 23).ValorNume, 7);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 8).ValorNume, 70);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 19).ValorNume, 50);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 33).ValorNume, 2024);
+        // The quarter the document carries survives the boxes the import clears.
+        EXPECT_EQ(forms::FormatearCampo(celda(pan, 1, 35)), "2");
+        // [25] 70, [45] = 70 - 50.
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 11).ValorNume, 70);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 20).ValorNume, 20);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 26).ValorNume, 20);
+        captura(pan, QStringLiteral("ImpresosPan_420_importado.png"));
+        cerrarSinGrabar(pan);
+    });
 }
 
 TEST_F(ImportarDesdePrincipal, UnModeloSinImportacionSoloLoDice) {

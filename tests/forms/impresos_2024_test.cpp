@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "forms/calculos.h"
 #include "forms/liquidaciones.h"
@@ -84,6 +85,9 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
         const ModeloFuente m = fuente::leerModelo(ruta);
         // A design transcribed as a table (.tsv) is checked by its model's own test.
         if (std::any_of(m.disenos.begin(), m.disenos.end(), [](const auto& d) { return d.texto.endsWith(QLatin1String(".tsv")); }))
+            continue;
+        // A presentation schema is checked against itself (impresos_canarias_test).
+        if (std::any_of(m.disenos.begin(), m.disenos.end(), [](const auto& d) { return !d.esquema.isEmpty(); }))
             continue;
         std::map<QString, TablasExtraccion> disenos;  // design id -> its tables
         for (const auto& d : m.disenos) {
@@ -590,7 +594,7 @@ TEST(DireccionesImpresos, EveryAddressHoldsInTheShippedLayouts) {
     std::map<QString, int> porModelo;
     for (const auto& d : t.filas) ++porModelo[d.modelo];
     // 349 is addressed only as whole records (its slots), which no box row describes.
-    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "308", "309", "347", "390"})
+    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "308", "309", "347", "390", "420", "425"})
         EXPECT_GT(porModelo[m], 0) << m;
     EXPECT_EQ(fuente::comprobarDirecciones(modelosEnviados(), t).join('\n').toStdString(), "");
 }
@@ -730,7 +734,9 @@ protected:
         ctx.Seleccion = "E," + periodo + "," + QStringLiteral("A01").leftJustified(9);
         ctx.Contribuyente = FilaDatos::desde(c);
         ctx.Hoy = QDate(2024, 4, 10);
-        if (periodo != "1") guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
+        // An annual return has no earlier period to ask about.
+        if (periodo != "1" && periodo != "A")
+            guion.esperarMensaje("La declaración del periodo anterior no esta realizada", Respuesta::Si);
         return CargarImpreso(im, ctx, f);
     }
     static void poner(ImpresoAbierto& im, int hoja, int casilla, double v) {
@@ -922,6 +928,73 @@ TEST_F(ResultadosImpresos, Model303SumsTheDeductionsOfEachDifferentiatedRegime) 
     recalcular(im, ctx);
     EXPECT_DOUBLE_EQ(im.numero(6, 43), 25);
     EXPECT_DOUBLE_EQ(im.numero(6, 61), 10);
+}
+
+// 420 by the form's arithmetic: [25] adds the rows' quotas, [20] and [22] and takes [24];
+// [40] adds the deductions; [41] = [25] - [40]; [45] = [41] + [42] - [43] - [44]; a
+// positive result is to pay, a negative one what is not refunded is to compensate.
+TEST_F(ResultadosImpresos, Model420ComputesItsTotalsAndResultAsTheFormStates) {
+    using Valores = std::vector<std::pair<int, double>>;
+    struct Caso {
+        const char* nombre;
+        Valores puestos;
+        Valores esperados;
+    };
+    const Caso casos[] = {
+        {"a pagar",
+         {{6, 1}, {7, 2}, {8, 3}, {9, 4}, {10, 5}, {51, 6}, {73, 10}, {75, 20}, {77, 5},
+          {12, 1}, {13, 2}, {14, 3}, {15, 4}, {16, 5}, {17, 6}, {52, 7}, {53, 8}, {54, 9},
+          {37, 3}, {19, 1}, {38, 0.5}},
+         {{11, 46}, {18, 45}, {36, 1}, {20, 2.5}, {26, 2.5}, {29, 0}}},
+        {"a compensar lo que no se devuelve",
+         {{8, 70}, {12, 100}, {19, 20}, {27, 10}},
+         {{11, 70}, {18, 100}, {36, -30}, {20, -50}, {26, 0}, {29, 40}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ImpresoAbierto im;
+        ContextoImpreso ctx;
+        ASSERT_TRUE(cargar(im, ctx, "420", "1"));
+        for (const auto& [b, v] : c.puestos) poner(im, 1, b, v);
+        recalcular(im, ctx);
+        for (const auto& [b, v] : c.esperados) EXPECT_DOUBLE_EQ(im.numero(1, b), v) << b;
+    }
+}
+
+// 425 across its pages: the general regime's totals and result on page 2, an activity of
+// the simplified regime on page 3 (G the greater of D and F), the sum of results and the
+// annual result on pages 3 and 4, and the year's volume of operations.
+TEST_F(ResultadosImpresos, Model425ComputesEachPageAndCarriesTheResultsOn) {
+    ImpresoAbierto im;
+    ContextoImpreso ctx;
+    ASSERT_TRUE(cargar(im, ctx, "425", "A"));
+    // [04] 1.000 at 3 % (30), [25] (bienes usados, 7 %) 100 and 7, a [72] of 50 and 1,5.
+    for (const auto& [h, b, v] : std::vector<std::tuple<int, int, double>>{
+             {2, 3, 1000}, {2, 4, 30}, {2, 19, 100}, {2, 20, 7}, {2, 37, 50}, {2, 38, 1.5},
+             // Deductions [81] 10 and [91] 2.
+             {2, 44, 10}, {2, 42, 2},
+             // Activity 1: A 1.000, B 200, C 1,5: D 1.200; E 10 %: F 100; and [104] 30, [108] 30.
+             {3, 10, 1000}, {3, 66, 200}, {3, 67, 1.5}, {3, 69, 10}, {3, 115, 30}, {3, 119, 30},
+             // [112] 5, [114] 4; operations [120] 1.000, [122] 300, [132] 100, [133] 50.
+             {3, 123, 5}, {4, 1, 4}, {4, 129, 1000}, {4, 131, 300}, {4, 141, 100}, {4, 3, 50}})
+        poner(im, h, b, v);
+    recalcular(im, ctx);
+    const std::vector<std::tuple<int, int, double>> esperados = {
+        {2, 39, 1050},      // [74] 1.000 + 100 - 50
+        {2, 40, 35.5},      // [79] 30 + 7 - 1,5
+        {2, 41, 12},        // [94]
+        {2, 53, 23.5},      // [95] = [79] - [94]
+        {3, 68, 1200},      // D
+        {3, 70, 100},       // F
+        {3, 71, 1200},      // G [96]
+        {3, 114, 1200},     // [103]
+        {3, 118, 1230},     // [107]
+        {3, 121, 30},       // [110]
+        {3, 122, 1200},     // [111]
+        {3, 124, 1223.5},   // [113] = [95] + [111]
+        {4, 2, 1224.5},     // [115] = [112] + [113] - [114]
+        {4, 4, 1150}};      // [134] 1.000 + 300 - 100 - 50
+    for (const auto& [h, b, v] : esperados) EXPECT_DOUBLE_EQ(im.numero(h, b), v) << h << "/" << b;
 }
 
 // Page 3 holds activities 3 and 4: its captions say so.

@@ -161,7 +161,7 @@ TEST_F(MarcoImportacion, CasillaQueFaltaNoSeEscribe) {
 
 // Models without a block of their own only say so, whichever importer takes them.
 TEST_F(MarcoImportacion, ModeloSinBloque) {
-    for (const char* modelo : {"308", "349"}) {
+    for (const char* modelo : {"308", "349", "309"}) {
         SCOPED_TRACE(modelo);
         forms::ImpresoAbierto im = formaDe(fuente303(), "1");
         im.hoja(1).Campos[3].ValorNume = 12;

@@ -78,6 +78,7 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
     std::vector<std::pair<int, int>> rangos;  // page index -> last page of its range
     const QStringList lineas = texto.split(QLatin1Char('\n'));
     CeldaFuente* ultima = nullptr;
+    int anteriorLinea = 0;  // the last line read that is neither a help nor a step
     for (int i = 0; i < lineas.size(); ++i) {
         const int n = i + 1;
         QString l = lineas[i];
@@ -99,6 +100,8 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             continue;
         }
         ultima = nullptr;
+        const int ultimaLinea = anteriorLinea;
+        anteriorLinea = n;
         if (clave == QLatin1String("modelo")) {
             if (!m.codigo.isEmpty()) fallo(fichero, n, QStringLiteral("modelo repetido"));
             if (resto.size() != 3) fallo(fichero, n, QStringLiteral("el código del modelo tiene tres caracteres"));
@@ -114,7 +117,12 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             const auto [id, nombre] = palabraYResto(resto);
             if (id.isEmpty() || nombre.isEmpty()) fallo(fichero, n, QStringLiteral("diseno <id> <nombre>"));
             if (m.diseno(id)) fallo(fichero, n, QStringLiteral("diseño \"%1\" repetido").arg(id));
-            m.disenos.push_back({n, id, nombre});
+            m.disenos.push_back({n, id, nombre, {}});
+        } else if (clave == QLatin1String("esquema")) {
+            if (m.disenos.empty() || m.disenos.back().linea != ultimaLinea)
+                fallo(fichero, n, QStringLiteral("\"esquema\" va justo después de su diseño"));
+            if (resto.isEmpty() || resto.contains(QLatin1Char('/'))) fallo(fichero, n, QStringLiteral("esquema <fichero junto a la fuente>"));
+            m.disenos.back().esquema = resto;
         } else if (clave == QLatin1String("disposicion")) {
             const auto [periodo, diseno] = palabraYResto(resto);
             if (!esPeriodo(periodo)) fallo(fichero, n, QStringLiteral("periodo \"%1\" no válido").arg(periodo));
@@ -196,7 +204,13 @@ ModeloFuente analizarModelo(const QString& texto, const QString& fichero) {
             x.texto = c[6].trimmed();
             x.registro = c[7].trimmed();
             if (x.registro.isEmpty()) fallo(fichero, n, QStringLiteral("falta el registro del diseño (\"-\" sin campo)"));
-            if (x.ligada()) {
+            if (x.ligada() && x.registro.contains(QLatin1Char('@'))) {
+                // A schema path: no Nº nor position; the attribute's length (0: any) and type.
+                if (!c[8].trimmed().isEmpty() || !c[9].trimmed().isEmpty())
+                    fallo(fichero, n, QStringLiteral("una celda ligada a una ruta de esquema no lleva Nº ni posición"));
+                x.longitud = entero(c[10], fichero, n, QStringLiteral("la longitud del esquema"));
+                x.tipoDiseno = c[11].trimmed();
+            } else if (x.ligada()) {
                 x.numero = entero(c[8], fichero, n, QStringLiteral("el Nº del campo"));
                 x.posicion = entero(c[9], fichero, n, QStringLiteral("la posición"));
                 x.longitud = entero(c[10], fichero, n, QStringLiteral("la longitud del diseño"));
@@ -668,7 +682,8 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
                                      (c.calculo.startsWith(QLatin1String("E=")) && !c.calculo.startsWith(QLatin1String("E=003")));
                 if (formula && c.accesible) error(c.linea, QStringLiteral("una celda con fórmula no es accesible"));
                 if (c.ligada()) {
-                    const QString t = tipoContraDiseno(c);
+                    // Schema ties are checked against their schema (comprobarEsquemas).
+                    const QString t = c.registro.contains(QLatin1Char('@')) ? QString() : tipoContraDiseno(c);
                     if (!t.isEmpty()) error(c.linea, t);
                     // A record repeated on several pages is tied once on each.
                     const QString clave = QString::number(h->numero) + QLatin1Char('/') + c.registro + QLatin1Char('#') +
@@ -863,7 +878,10 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
     const QString diseno = [&] {
         for (const DisposicionFuente& d : m.disposiciones)
             if (d.periodo == periodo)
-                if (const DisenoFuente* f = m.diseno(d.diseno)) return f->texto;
+                if (const DisenoFuente* f = m.diseno(d.diseno))
+                    return (f->esquema.isEmpty() ? QStringLiteral("Casillas según el diseño de registro: ")
+                                                 : QStringLiteral("Casillas según el esquema de presentación: ")) +
+                           f->texto;
         return QString();
     }();
     const QRect banda(px(kPaso), px(kAltoFila / 2), px(kAnchoPagina - 2 * kPaso), px(4 * kAltoFila) - 2);
@@ -884,7 +902,7 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
     p.setFont(normal);
     escribirLeyenda(p, QRect(margen, banda.top() + 22, anchoBanda, 14), normal, m.titulo);
     escribirLeyenda(p, QRect(margen, banda.top() + 38, anchoBanda, 14), normal,
-                    QStringLiteral("Casillas según el diseño de registro: ") + diseno);
+                    diseno);
 
     for (const SeccionFuente& s : h.secciones) {
         p.setFont(negrita);

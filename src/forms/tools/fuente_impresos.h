@@ -30,7 +30,7 @@ struct CeldaFuente {
     QString calculo;         // may be empty
     QString etiqueta;        // the box label the form prints, "[07]"; empty for identification cells
     QString texto;           // short caption
-    QString registro;        // record heading of the design ("DR 13001"); "-" when the cell has no design field
+    QString registro;        // record heading of the design ("DR 13001"), or a schema path ("DEC@ANY"); "-" when the cell has no design field
     int numero = 0;          // field Nº in the record
     int posicion = 0;
     int longitud = 0;
@@ -78,6 +78,7 @@ struct DisenoFuente {
     int linea = 0;
     QString id;
     QString texto;
+    QString esquema;  // a presentation schema next to the source ("esquema" line); empty for a record design
 };
 
 struct DisposicionFuente {

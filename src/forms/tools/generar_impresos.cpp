@@ -1,7 +1,7 @@
 // Build tool: the layouts of the tax forms from their sources.
 //     generar_impresos <_LEGAL24.MDB> <carpeta 2024> <esquema.schema,...> [--direcciones=<tabla.tsv>] <modelo.txt>...
 // Reads and checks every source, and the boxes of the address table against the
-// layouts (each fault named by file and line fails the build), then replaces the `Posiciones` and `Ayudas` rows of the reference
+// layouts and the schema ties against their schemas (each fault named by file and line fails the build), then replaces the `Posiciones` and `Ayudas` rows of the reference
 // database and draws every page picture of every layout period into the folder.
 #include <cstdio>
 #include <optional>
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include "forms/tools/esquema_xsd.h"
 #include "forms/tools/fuente_impresos.h"
 
 using namespace tesmira::forms::fuente;
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         if (args[4].startsWith(opcion)) direcciones = leerDirecciones(args[primera++].mid(opcion.size()));
         for (int i = primera; i < args.size(); ++i) {
             ModeloFuente m = leerModelo(args[i]);
-            errores << disponer(m) << comprobar(m, columnas);
+            errores << disponer(m) << comprobar(m, columnas) << comprobarEsquemas(m);
             for (const ModeloFuente& o : modelos)
                 if (o.codigo == m.codigo) errores << args[i] + QStringLiteral(":1: el modelo %1 ya está en %2").arg(m.codigo, o.fichero);
             modelos.push_back(std::move(m));
