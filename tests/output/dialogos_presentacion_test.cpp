@@ -404,8 +404,9 @@ TEST_F(Presentacion, CertificadosEligeElPrimeroOCancela) {
                     QTest::keyClick(v.List1, Qt::Key_Return);
                     return;
                 }
-                if (QString(c.boton) == "&Aceptar")
+                if (QString(c.boton) == "&Aceptar") {
                     EXPECT_TRUE(v.grab().toImage().save(capturas(hogar) + "/Certificados.png"));
+                }
                 for (QPushButton* b : v.CmOp)
                     if (b->text() == c.boton) b->click();
             });

@@ -93,7 +93,7 @@ ResultadoEspera ejecutar(const QString& programa, const QStringList& argumentos,
 
 ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos, int limiteMs,
                                  bool /*oculto*/) {
-    return ejecutar(programa, argumentos, OpcionesEspera{.limiteMs = limiteMs}, nullptr);
+    return ejecutar(programa, argumentos, [&] { OpcionesEspera o; o.limiteMs = limiteMs; return o; }(), nullptr);
 }
 
 ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& argumentos,
@@ -105,7 +105,7 @@ ResultadoEspera ejecutarYEsperar(const QString& programa, const QStringList& arg
 ResultadoEspera ejecutarYLeerSalida(const QString& programa, const QStringList& argumentos,
                                     QByteArray& salida, int limiteMs) {
     salida.clear();
-    return ejecutar(programa, argumentos, OpcionesEspera{.limiteMs = limiteMs}, &salida);
+    return ejecutar(programa, argumentos, [&] { OpcionesEspera o; o.limiteMs = limiteMs; return o; }(), &salida);
 }
 
 }  // namespace tesmira::sistema
