@@ -208,31 +208,26 @@ void leer(const QString& codigo, const QString& clave, Fuentes390& f, std::optio
     const QString suma = QStringLiteral(
         "ifnull(BaseImponible1,0) + ifnull(BaseImponible2,0) + ifnull(BaseImponible3,0) + ifnull(BaseImponible4,0) + "
         "ifnull(BaseImponible5,0)");
-    {
-        db::Recordset rs = ws.openRecordset(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Codigo = ? AND trim(ClaveCriterioCaja) = 'Z'").arg(mov),
-            {codigo});
-        f.criterioCaja = rs.value(0).toInt() > 0;
-    }
-    {
-        db::Recordset rs = ws.openRecordset(
-            QStringLiteral("SELECT SUM(%1) FROM %2 WHERE Codigo = ? AND IvaDeducible1 = 'Sí' AND RegimenIva = 'S' "
-                           "AND TipoIG = 'I'")
-                .arg(suma, mov),
-            {codigo});
-        f.ingresosSimplificado = rs.value(0).isNull() ? Moneda() : Moneda::desdeDouble(rs.value(0).toDouble());
-    }
-    {
-        db::Recordset rs = ws.openRecordset(
-            QStringLiteral("SELECT ClaseMov, COUNT(*), SUM(%1) FROM %2 WHERE Codigo = ? AND TipoIG = 'I' AND "
-                           "ClaseMov IN ('L','X','H','K') GROUP BY ClaseMov")
-                .arg(suma, mov),
-            {codigo});
-        for (; !rs.eof(); rs.moveNext()) {
-            f.hayEspeciales = true;
-            const int i = QStringLiteral("LXHK").indexOf(rs.value(0).toString().trimmed().toUpper());
-            if (i >= 0) f.especiales[i] += Moneda::desdeDouble(rs.value(2).toDouble());
-        }
+    // One pass for the cash-accounting mark, the simplified-regime sales and the
+    // bases of classes L, X, H and K.
+    QStringList columnas{QStringLiteral("SUM(trim(ClaveCriterioCaja) = 'Z')"),
+                         QStringLiteral("SUM(CASE WHEN IvaDeducible1 = 'Sí' AND RegimenIva = 'S' AND TipoIG = 'I' "
+                                        "THEN %1 END)")
+                             .arg(suma)};
+    for (const char* clase : {"L", "X", "H", "K"})
+        columnas << QStringLiteral("SUM(CASE WHEN TipoIG = 'I' AND ClaseMov = '%1' THEN 1 END)").arg(QLatin1String(clase))
+                 << QStringLiteral("SUM(CASE WHEN TipoIG = 'I' AND ClaseMov = '%1' THEN %2 END)")
+                        .arg(QLatin1String(clase), suma);
+    db::Recordset rs = ws.openRecordset(
+        QStringLiteral("SELECT %1 FROM %2 WHERE Codigo = ?").arg(columnas.join(QStringLiteral(", ")), mov), {codigo});
+    const auto importe = [&](int i) {
+        return rs.value(i).isNull() ? Moneda() : Moneda::desdeDouble(rs.value(i).toDouble());
+    };
+    f.criterioCaja = rs.value(0).toInt() > 0;
+    f.ingresosSimplificado = importe(1);
+    for (int k = 0; k < 4; ++k) {
+        if (!rs.value(2 + 2 * k).isNull()) f.hayEspeciales = true;
+        f.especiales[k] = importe(3 + 2 * k);
     }
 }
 
