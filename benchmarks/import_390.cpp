@@ -14,6 +14,7 @@
 #include "import/importar390.h"
 #include "import/marco.h"
 #include "platform/db/basedatos.h"
+#include "entorno_iva.h"
 #include "soporte.h"
 
 namespace {
@@ -30,30 +31,8 @@ QStringList columnasLineas() {
     return cols;
 }
 
-struct Entorno {
-    QTemporaryDir dir;
-    db::Workspace ws;
-    db::Database* gen = nullptr;
-    db::Database* apl = nullptr;
-    forms::ImpresoAbierto vacio;
-
-    Entorno() {
-        gen = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("GEN24.MDB"), dir.path()), QStringLiteral("gen"));
-        apl = &ws.openDatabase(bench::copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
-        ws.beginTrans();
-        gen->execute(QStringLiteral("INSERT INTO ") + gen->table(QStringLiteral("Contribuyentes")) +
-                     QStringLiteral(" (Codigo, Nif, Apellido1, IVAMensual, IvaTrimestre4) VALUES ('A1', '12345678Z', "
-                                    "'GARCIA', 'Sí', 'C')"));
-        QStringList cols{"Codigo", "TipoIG", "RegimenIva", "ClaseMov", "Fecha", "ClaveCriterioCaja",
-                         "FechaCobroCriterioCaja"};
-        for (int n = 1; n <= 5; ++n)
-            for (const char* c : {"BaseImponible", "PorcentajeIva", "CuotaIva", "PorcentajeEquiva", "CuotaEquivalencia",
-                                  "IvaDeducible"})
-                cols << QString::fromLatin1(c) + QString::number(n);
-        QStringList marcas;
-        for (int i = 0; i < cols.size(); ++i) marcas << QStringLiteral("?");
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(apl->table(QStringLiteral("Movimientos")), cols.join(','), marcas.join(','));
+struct Entorno : bench::EntornoIva {
+    Entorno() : EntornoIva("Nif, Apellido1, IVAMensual, IvaTrimestre4", "'12345678Z', 'GARCIA', 'Sí', 'C'") {
         static const double tipos[] = {21, 10, 4, 5, 0, 2, 7.5};
         static const double recargos[] = {0, 5.2, 1.4, 0.5, 1.75, 0.26, 1};
         static const char* const clases[] = {"+", "A", "F", "S", "P", "G", "D", "C", "B", "I",
@@ -62,21 +41,13 @@ struct Entorno {
         for (int i = 0; i < n; ++i) {
             const QDate f = QDate(2024, 1, 1).addDays(static_cast<int>(static_cast<qint64>(i) * 365 / n));
             const bool caja = i % 10 == 0;
-            db::Params p{QStringLiteral("A1"), i % 3 ? QStringLiteral("I") : QStringLiteral("G"),
-                         i % 20 == 0 ? QStringLiteral("S") : QStringLiteral("G"), QString::fromLatin1(clases[i % 16]),
-                         f, caja ? QStringLiteral("Z") : QString(),
-                         caja && i % 30 ? db::Value(f.addDays(20)) : db::Value(nullptr)};
-            for (int l = 0; l < 5; ++l) {
-                const double tipo = tipos[(i + l) % 7], recargo = recargos[(i + 3 * l) % 7];
-                const Moneda base = Moneda::desdeCentimos(10000 + 37 * ((i + l) % 5000)) * (i % 17 == 0 ? -1 : 1);
-                p.emplace_back(base);
-                p.emplace_back(Moneda::desdeDouble(tipo));
-                p.emplace_back(base.por(tipo / 100));
-                p.emplace_back(Moneda::desdeDouble(recargo));
-                p.emplace_back(base.por(recargo / 100));
-                p.emplace_back(l == 4 && i % 2 ? QStringLiteral("No") : QStringLiteral("Sí"));
-            }
-            apl->execute(sql, p);
+            std::array<Linea, 5> lineas;
+            for (int l = 0; l < 5; ++l)
+                lineas[static_cast<size_t>(l)] = {
+                    Moneda::desdeCentimos(10000 + 37 * ((i + l) % 5000)) * (i % 17 == 0 ? -1 : 1),
+                    tipos[(i + l) % 7], recargos[(i + 3 * l) % 7], !(l == 4 && i % 2)};
+            asiento(i % 3 != 0, i % 20 == 0, clases[i % 16], f, caja,
+                    caja && i % 30 ? db::Value(f.addDays(20)) : db::Value(nullptr), lineas);
         }
         const QString liq = QStringLiteral("INSERT INTO ") + apl->table(QStringLiteral("Liquidaciones")) +
                             QStringLiteral(" (Codigo, Modelo, Tipo, Hoja, IndexCampo, TipoCampo, ValorNume, ValorAlfa) "
@@ -92,19 +63,8 @@ struct Entorno {
         for (const auto& [r, t, e] : {std::tuple{"G", "E", "6531"}, {"S", "E", "722 1"}, {"S", "A", "0911"},
                                       {"S", "E", "6919"}, {"L", "E", "861.2"}})
             apl->execute(iva, {QString::fromLatin1(r), QString::fromLatin1(t), QString::fromLatin1(e)});
-        ws.commitTrans();
-        import::ponerBasesImportacion({gen, apl, dir.path() + QStringLiteral("/QOR23.MDB")});
-        // Pages 1 to 7 with every box up to 199.
-        vacio.reiniciar();
-        for (int h = 0; h < 7; ++h)
-            for (int b = 0; b < forms::kSlotsVisitados; ++b) {
-                vacio.Hojas[h].Campos[b].TipoCampo = QStringLiteral("N");
-                vacio.MapaCampos[h][b] = static_cast<std::int16_t>(b);
-                vacio.MapaInverso[h][b] = static_cast<std::int16_t>(b);
-            }
-        vacio.recortar(7, 1, 1);
+        terminar(7);
     }
-    ~Entorno() { import::ponerBasesImportacion({}); }
 };
 
 Entorno& entorno() {
