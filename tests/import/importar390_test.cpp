@@ -1,5 +1,7 @@
 // The 390 import on the shipped layout, over scratch year databases.
-#include <set>
+#include <algorithm>
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -320,45 +322,80 @@ TEST_F(Importar390, IngresosDelSimplificadoYBasesEspeciales) {
     EXPECT_DOUBLE_EQ(n(im, 7, 23), 160);
 }
 
-// Every box the import fills on the shipped form is a cell tied to a field of
-// the agency's design, and each amount a rate line gets lies in a cell of that rate.
-TEST_F(Importar390, LoEscritoVaACeldasLigadasAlDiseno) {
+// Every box the import fills on the shipped form is a cell tied to a field of the
+// agency's design, and every rate line lands in the cells captioned with its rate:
+// each line's base is 100,000 plus a thousand times its rate, its quota the rate.
+class Importar390Ligado : public Importar390 {
+protected:
+    static double baseDe(double tipo) { return 100000 + 1000 * tipo; }
+    // Checks every filled cell; `hojas` are the pages whose rate captions are held.
+    void comprobarLigadas(const forms::ImpresoAbierto& im, std::initializer_list<int> hojas, int minimo) {
+        static const QRegularExpression tasa(QStringLiteral(" ([0-9]+(,[0-9]+)?)%$"));
+        int escritas = 0, porTipo = 0;
+        for (const auto* h : fuente390().hojasDe(QStringLiteral("A")))
+            for (const auto& c : h->celdas) {
+                const forms::CampoImpreso* campo = im.celda(h->numero, c.casilla);
+                if (!campo || (campo->ValorNume == 0 && (campo->ValorAlfa.isEmpty() || campo->ValorAlfa == "F")))
+                    continue;
+                if (h->numero == 1 && c.casilla <= 3) continue;  // the taxpayer, from the form's own data
+                ++escritas;
+                const std::string donde = std::to_string(h->numero) + "/" + std::to_string(c.casilla) + " " +
+                                          c.texto.toStdString();
+                EXPECT_TRUE(c.ligada()) << donde;
+                if (std::find(hojas.begin(), hojas.end(), h->numero) == hojas.end()) continue;
+                const auto m = tasa.match(c.texto);
+                if (!m.hasMatch()) continue;
+                ++porTipo;
+                const double tipo = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+                if (c.texto.startsWith(QLatin1String("Base")))
+                    EXPECT_DOUBLE_EQ(campo->ValorNume, baseDe(tipo)) << donde;
+                else
+                    EXPECT_DOUBLE_EQ(campo->ValorNume, tipo) << donde;
+            }
+        EXPECT_GT(escritas, minimo);
+        EXPECT_GT(porTipo, 0);
+    }
+};
+
+TEST_F(Importar390Ligado, LoEscritoVaACeldasLigadasAlDiseno) {
     general();
     actividad({{"Regimen", "S"}, {"TipoActividad", "E"}, {"Epigrafe", "722"}, {"CuotaDevengada", eur(10)}});
     actividad({{"Regimen", "S"}, {"TipoActividad", "A"}, {"Epigrafe", "0912"}, {"IngresosTrimestre1", eur(10)}});
     insertar(datos.apl(), "Representantes",
              {{"Codigo", "A01"}, {"Clase", "3-Otros"}, {"Nif", "33333333P"}, {"Apellido1", "X"},
               {"Notaria", "N"}, {"FechaPoder", QDate(2019, 5, 7)}});
-    struct Tasa {
-        double tipo;
-        const char* rotulo;
-    };
-    const Tasa tasas[] = {{0, "0%"}, {2, "2%"}, {4, "4%"}, {5, "5%"}, {7.5, "7,5%"}, {10, "10%"}, {21, "21%"}};
     for (const char* clase : {"+", "D", "B"})
-        for (const Tasa& t : tasas) {
-            asiento({.clase = clase, .lineas = {{100, t.tipo, t.tipo}}});
-            asiento({.tipoIG = "G", .clase = clase, .lineas = {{100, t.tipo, t.tipo}}});
+        for (double t : {0.0, 2.0, 4.0, 5.0, 7.5, 10.0, 21.0}) {
+            asiento({.clase = clase, .lineas = {{baseDe(t), t, t}}});
+            asiento({.tipoIG = "G", .clase = clase, .lineas = {{baseDe(t), t, t}}});
         }
-    for (double r : {0.26, 0.5, 1.0, 1.4, 1.75, 5.2}) asiento({.lineas = {{100, 21, 21, r, r}}});
+    // Surcharges on a class without an output line of its own.
+    for (double r : {0.26, 0.5, 1.0, 1.4, 1.75, 5.2}) asiento({.clase = "M", .lineas = {{baseDe(r), 21, 21, r, r}}});
     asiento({.tipoIG = "G", .lineas = {{-10, 21, -2.1}}});
+    asiento({.clase = "L", .lineas = {{70, 0, 0, 0, 0, "No"}}});
     declarado("4", 4, 34, -10);
-    const forms::ImpresoAbierto im = importado();
-    int escritas = 0;
-    for (const auto* h : fuente390().hojasDe(QStringLiteral("A")))
-        for (const auto& c : h->celdas) {
-            const forms::CampoImpreso* campo = im.celda(h->numero, c.casilla);
-            if (!campo || (campo->ValorNume == 0 && (campo->ValorAlfa.isEmpty() || campo->ValorAlfa == "F"))) continue;
-            if (h->numero == 1 && c.casilla <= 3) continue;  // the taxpayer, from the form's own data
-            ++escritas;
-            EXPECT_TRUE(c.ligada()) << h->numero << "/" << c.casilla;
-            // A rate line's amount sits in a cell captioned with that rate.
-            if (h->numero == 2 || h->numero == 3)
-                for (const Tasa& t : tasas)
-                    if (campo->ValorNume == t.tipo && t.tipo > 0 && c.texto.contains("%")) {
-                        EXPECT_TRUE(c.texto.endsWith(QString::fromLatin1(" ") + t.rotulo)) << h->numero << "/" << c.casilla << " " << c.texto.toStdString();
-                    }
-        }
-    EXPECT_GT(escritas, 60);
+    declarado("1", 4, 12, 30);
+    comprobarLigadas(importado(), {2, 3}, 60);
+}
+
+TEST_F(Importar390Ligado, LasDeclaracionesGuardadasVanALasCeldasDeSuTipo) {
+    general();
+    struct Linea {
+        const char* periodo;
+        int base, tipo, cuota;
+        double porcentaje;
+    };
+    for (const Linea& l : {Linea{"1", 7, 8, 9, 4}, Linea{"1", 4, 5, 6, 10}, Linea{"1", 1, 2, 3, 21},
+                           Linea{"2", 84, 85, 86, 5}, Linea{"4", 84, 85, 86, 7.5}, Linea{"4", 165, 166, 167, 2},
+                           Linea{"1", 16, 17, 18, 0.5}, Linea{"2", 16, 17, 18, 0.62}, Linea{"3", 16, 17, 18, 1},
+                           Linea{"3", 168, 169, 170, 0.26}, Linea{"3", 10, 11, 12, 5.2}, Linea{"3", 13, 14, 15, 1.4},
+                           Linea{"3", 87, 88, 89, 1.75}}) {
+        declarado(l.periodo, 1, l.base, baseDe(l.porcentaje));
+        declarado(l.periodo, 1, l.tipo, l.porcentaje);
+        declarado(l.periodo, 1, l.cuota, l.porcentaje);
+    }
+    declarado("1", 1, 81, baseDe(0));
+    comprobarLigadas(importado(), {2}, 20);
 }
 
 }  // namespace
