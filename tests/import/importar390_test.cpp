@@ -1,11 +1,13 @@
 // The 390 import on the shipped layout, over scratch year databases.
 #include <algorithm>
 
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include "prueba_importar.h"
+#include "shell/errores.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -320,6 +322,27 @@ TEST_F(Importar390, IngresosDelSimplificadoYBasesEspeciales) {
     EXPECT_DOUBLE_EQ(n(im, 7, 31), 0);
     EXPECT_DOUBLE_EQ(n(im, 7, 22), 200);
     EXPECT_DOUBLE_EQ(n(im, 7, 23), 160);
+}
+
+// An entry read that fails is reported under its sum's own title; given up, the
+// import goes on with what the stored returns gave.
+TEST_F(Importar390, UnFalloAlLeerLosMovimientosSeInformaYLaImportacionSigue) {
+    general();
+    declarado("1", 1, 1, 1000);
+    declarado("1", 1, 43, 600);
+    datos.ws().execute("ALTER TABLE apl.Movimientos DROP COLUMN CuotaEquivalencia1");
+    QStringList vistos;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
+        vistos << v.LbMsg[1]->text() << v.LbMsg[2]->text();
+        v.reject();
+    });
+    const forms::ImpresoAbierto im = importado();
+    shell::ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(vistos, (QStringList{"IVA DEVENGADO 390", "ICargarValImportar()", "IVA Deducible 390",
+                                   "ICargarValImportar()"}));
+    EXPECT_DOUBLE_EQ(n(im, 2, 5), 1000);
+    EXPECT_DOUBLE_EQ(n(im, 3, 34), 600);
+    EXPECT_EQ(datos.ws().transactionLevel(), 0);
 }
 
 // Every box the import fills on the shipped form is a cell tied to a field of the
