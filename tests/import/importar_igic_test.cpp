@@ -1,9 +1,12 @@
 // The IGIC imports on small forms holding the boxes they write: 421 of a quarter
 // and the annual 425.
 #include <algorithm>
+#include <set>
 #include <variant>
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include "forms/impreso_prueba.h"
 #include "prueba_importar.h"
@@ -28,15 +31,42 @@ forms::ImpresoAbierto forma421() {
     return impresoDe(1, c);
 }
 
+// The boxes the 425 import addresses, with their kind, as the agency's 2024
+// instructions number them.
+struct Casilla425 {
+    int hoja, casilla;
+    bool texto;
+};
+std::vector<Casilla425> casillas425() {
+    QFile f(QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/forms/425-casillas-importacion.tsv"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::vector<Casilla425> r;
+    f.readLine();
+    while (!f.atEnd()) {
+        const QStringList c = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
+        if (c.size() < 4) continue;
+        const Casilla425 x{c[0].toInt(), c[1].toInt(), c[3] == QLatin1String("text")};
+        if (std::none_of(r.begin(), r.end(), [&](const Casilla425& y) { return y.hoja == x.hoja && y.casilla == x.casilla; }))
+            r.push_back(x);
+    }
+    return r;
+}
+
+// A 425 holding exactly those boxes.
 forms::ImpresoAbierto forma425() {
     std::vector<CeldaPrueba> c;
-    std::vector<int> textos1{58, 59, 60, 61, 62, 63, 56, 57, 64, 65, 66, 67};
-    for (int s : {18, 25, 32, 39, 46}) textos1.insert(textos1.end(), {s, s + 2});
-    for (int b : {72, 79, 86}) textos1.insert(textos1.end(), {b, b + 1, b + 2, b + 4});
-    pagina(c, 1, {{18, 21}, {25, 28}, {32, 35}, {39, 42}, {46, 49}, {56, 67}, {72, 91}}, textos1);
-    pagina(c, 2, {{1, 102}}, {});
-    pagina(c, 3, {{2, 128}}, {2, 11, 20, 29, 38, 47, 56});
-    pagina(c, 4, {{129, 129}}, {});
+    std::array<int, 5> ranuras{};
+    for (const Casilla425& x : casillas425()) {
+        const int slot = ranuras.at(static_cast<size_t>(x.hoja))++;
+        c.push_back(CeldaPrueba{x.hoja, slot, x.casilla, x.texto ? "A" : "N"});
+    }
+    return impresoDe(4, c);
+}
+
+// Every box of pages 1 to 4 up to 150, numbers and texts: a write anywhere shows.
+forms::ImpresoAbierto forma425Completa() {
+    std::vector<CeldaPrueba> c;
+    for (int h = 1; h <= 4; ++h) pagina(c, h, {{1, 150}}, {});
     return impresoDe(4, c);
 }
 
@@ -60,6 +90,7 @@ void comprobar(const forms::ImpresoAbierto& im, const Esperado& e, int marcasDes
             EXPECT_DOUBLE_EQ(c.ValorNume, n) << p << "/" << b;
             EXPECT_EQ(c.ValorAlfa, t) << p << "/" << b;
         }
+    for (const auto& [pc, v] : e) EXPECT_NE(im.celda(pc.first, pc.second), nullptr) << pc.first << "/" << pc.second;
 }
 
 class ImportarIgic : public ImportacionPrueba {
@@ -297,6 +328,47 @@ TEST_F(ImportarIgic, El425TomaSieteActividades) {
     EXPECT_EQ(im.texto(1, 46), "ACT 7");  // the fifth to seventh share the last line
     EXPECT_DOUBLE_EQ(im.numero(3, 46), 5);
     EXPECT_DOUBLE_EQ(im.numero(3, 64), 7);
+}
+
+// Everything the 425 import writes, on a form with every box, lands on a box it
+// addresses; and it reaches each of them.
+TEST_F(ImportarIgic, El425EscribeSoloEnSusCasillas) {
+    for (int b : {1, 2, 3, 4, 5, 49, 6, 7, 8, 9, 10, 51, 12, 13, 14, 15, 16, 52, 54, 70, 72, 73, 74, 75, 76, 77, 78, 79,
+                  80, 81, 11, 17, 18, 19, 21, 22, 30, 50, 53, 60, 71})
+        guardada("420E", "4", 1, b, 10 + b);
+    guardada("420E", "1", 1, 20, 50);
+    guardada("420E", "4", 1, 20, -30);
+    for (int i = 1; i <= 7; ++i)
+        igic({{"Regimen", "S"}, {"TipoActividad", "E"}, {"Epigrafe", QStringLiteral("65%1").arg(i)},
+              {"Descripcion", QStringLiteral("ACT %1").arg(i)}, {"HayRegularizacion", 1},
+              {"CuotaDerivada", eur(100 - i)}, {"CuotaDevengada", eur(i)}, {"CuotaSoportada", eur(1)},
+              {"IndiceTemporada", eur(1)}, {"PorcentajeMinimo", eur(2)}, {"UnidadRegularizada1", eur(1)},
+              {"UnidadRegularizada2", eur(1)}, {"UnidadRegularizada3", eur(1)}, {"UnidadRegularizada4", eur(1)},
+              {"UnidadRegularizada5", eur(1)}, {"UnidadRegularizada6", eur(1)}, {"UnidadRegularizada7", eur(1)}});
+    insertar(datos.apl(), "Representantes",
+             {{"Codigo", "A01"}, {"Clase", "2-Representante"}, {"Nif", "22222222J"}, {"Apellido1", "LOPEZ"},
+              {"Siglas", "CL"}, {"Domicilio", "MAYOR"}, {"Numero", "1"}, {"Escalera", "A"}, {"Piso", "2"},
+              {"Puerta", "B"}, {"Telefono", "928000000"}, {"Poblacion", "TELDE"}, {"Provincia", "LAS PALMAS"},
+              {"CodigoPostal", "35200"}});
+    for (int i = 0; i < 3; ++i)
+        insertar(datos.apl(), "Representantes",
+                 {{"Codigo", "A01"}, {"Clase", "3-Otros"}, {"Nif", "33333333P"}, {"Apellido1", "SL"},
+                  {"Notaria", "N"}, {"FechaPoder", QDate(2019, 5, 7)}});
+    // Once refunding and once compensating the last quarter's result.
+    std::set<std::pair<int, int>> escritas;
+    for (const char* trimestre4 : {"D", "C"}) {
+        datos.ws().execute(QStringLiteral("UPDATE gen.Contribuyentes SET IvaTrimestre4 = '%1'").arg(trimestre4));
+        forms::ImpresoAbierto im = forma425Completa();
+        ASSERT_EQ(importar(im, "425", "0A"), forms::FinImportacion::Completa);
+        for (int p = 1; p <= 4; ++p)
+            for (int b = 1; b <= 150; ++b)
+                if (im.numero(p, b) != 0 || (!im.texto(p, b).isEmpty() && im.texto(p, b) != "F")) escritas.insert({p, b});
+    }
+    const auto lista = casillas425();
+    std::set<std::pair<int, int>> direcciones;
+    for (const Casilla425& x : lista) direcciones.insert({x.hoja, x.casilla});
+    for (const auto& pc : escritas) EXPECT_TRUE(direcciones.count(pc)) << pc.first << "/" << pc.second;
+    for (const auto& pc : direcciones) EXPECT_TRUE(escritas.count(pc)) << "sin escribir " << pc.first << "/" << pc.second;
 }
 
 }  // namespace
