@@ -7,6 +7,7 @@
 #include "import/importar347.h"
 #include "prueba_importar.h"
 #include "shell/ajustes.h"
+#include "shell/hogar_temporal.h"
 #include "shell/utilidades.h"
 
 namespace tesmira::pruebas {
@@ -91,6 +92,8 @@ TEST(Relacion347, CobrosSoloEnElPrimerTrimestreYTrimestresDeSuVolumen) {
 
 class Importar347 : public ImportacionPrueba {
 protected:
+    // The direct file goes to a temporary folder of this test's own.
+    HogarTemporal hogar;
     void SetUp() override {
         ImportacionPrueba::SetUp();
         datos.ws().execute("UPDATE gen.Contribuyentes SET Telefono = '975999999'");
