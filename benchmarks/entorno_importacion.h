@@ -18,11 +18,14 @@ struct EntornoImportacion {
     db::Database* apl = nullptr;
     forms::ImpresoAbierto vacio;
 
-    explicit EntornoImportacion(int hojas) {
+    // `columnas` and `valores`: the taxpayer's row after its code.
+    explicit EntornoImportacion(int hojas, const char* columnas = "Nif, Apellido1, IVAMensual",
+                                const char* valores = "'12345678Z', 'GARCIA', 'No'") {
         gen = &ws.openDatabase(copiarPlantilla(QStringLiteral("GEN24.MDB"), dir.path()), QStringLiteral("gen"));
         apl = &ws.openDatabase(copiarPlantilla(QStringLiteral("QOR24.MDB"), dir.path()), QStringLiteral("apl"));
-        gen->execute(QStringLiteral("INSERT INTO ") + gen->table(QStringLiteral("Contribuyentes")) +
-                     QStringLiteral(" (Codigo, Nif, Apellido1, IVAMensual) VALUES ('A1', '12345678Z', 'GARCIA', 'No')"));
+        gen->execute(QStringLiteral("INSERT INTO %1 (Codigo, %2) VALUES ('A1', %3)")
+                         .arg(gen->table(QStringLiteral("Contribuyentes")), QString::fromLatin1(columnas),
+                              QString::fromUtf8(valores)));
         import::ponerBasesImportacion({gen, apl, dir.path() + QStringLiteral("/QOR23.MDB")});
         vacio.reiniciar();
         for (int h = 0; h < hojas; ++h)

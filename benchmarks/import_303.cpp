@@ -8,11 +8,13 @@
 
 #include <array>
 
+#include <QTemporaryDir>
+
 #include "forms/enlaces_impreso.h"
 #include "import/importar.h"
 #include "import/marco.h"
-#include "entorno_importacion.h"
 #include "platform/db/basedatos.h"
+#include "entorno_iva.h"
 #include "soporte.h"
 
 namespace {
@@ -21,42 +23,23 @@ using namespace tesmira;
 
 int movimientos() { return bench::humo() ? 2000 : 100000; }
 
-// Pages 1 to 5.
-struct Entorno : bench::EntornoImportacion {
-    Entorno() : EntornoImportacion(5) {
-        ws.beginTrans();
-        QStringList cols{"Codigo", "TipoIG", "RegimenIva", "ClaseMov", "Fecha", "ClaveCriterioCaja",
-                         "FechaCobroCriterioCaja"};
-        for (int n = 1; n <= 5; ++n)
-            for (const char* c : {"BaseImponible", "PorcentajeIva", "CuotaIva", "PorcentajeEquiva", "CuotaEquivalencia",
-                                  "IvaDeducible"})
-                cols << QString::fromLatin1(c) + QString::number(n);
-        QStringList marcas;
-        for (int i = 0; i < cols.size(); ++i) marcas << QStringLiteral("?");
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(apl->table(QStringLiteral("Movimientos")), cols.join(','), marcas.join(','));
+struct Entorno : bench::EntornoIva {
+    Entorno() : EntornoIva(5, "Nif, Apellido1, IVAMensual", "'12345678Z', 'GARCIA', 'No'") {
         static const double tipos[] = {21, 10, 4, 0, 21};
         static const char* const clases[] = {"+", "+", "B", "I", "+", "H", "K", "L", "X", "+"};
         const int n = movimientos();
         for (int i = 0; i < n; ++i) {
             const QDate f = QDate(2024, 1, 1).addDays(static_cast<int>(static_cast<qint64>(i) * 365 / n));
             const bool caja = i % 10 == 0;
-            db::Params p{QStringLiteral("A1"), i % 3 ? QStringLiteral("I") : QStringLiteral("G"),
-                         i % 20 == 0 ? QStringLiteral("S") : QStringLiteral("G"), QString::fromLatin1(clases[i % 10]),
-                         f, caja ? QStringLiteral("Z") : QString(),
-                         caja ? db::Value(f.addDays(20)) : db::Value(nullptr)};
-            for (int l = 0; l < 5; ++l) {
-                const Moneda base = Moneda::desdeCentimos(10000 + 37 * ((i + l) % 5000)) * (i % 17 == 0 ? -1 : 1);
-                p.emplace_back(base);
-                p.emplace_back(Moneda::desdeDouble(tipos[l]));
-                p.emplace_back(base.por(tipos[l] / 100));
-                p.emplace_back(Moneda::desdeDouble(l == 1 ? 1.4 : 0));
-                p.emplace_back(base.por(l == 1 ? 0.014 : 0));
-                p.emplace_back(l == 4 && i % 2 ? QStringLiteral("No") : QStringLiteral("Sí"));
-            }
-            apl->execute(sql, p);
+            std::array<Linea, 5> lineas;
+            for (int l = 0; l < 5; ++l)
+                lineas[static_cast<size_t>(l)] = {
+                    Moneda::desdeCentimos(10000 + 37 * ((i + l) % 5000)) * (i % 17 == 0 ? -1 : 1), tipos[l],
+                    l == 1 ? 1.4 : 0, !(l == 4 && i % 2)};
+            asiento(i % 3 != 0, i % 20 == 0, clases[i % 10], f, caja, caja ? db::Value(f.addDays(20)) : db::Value(nullptr),
+                    lineas);
         }
-        ws.commitTrans();
+        terminar();
     }
 };
 

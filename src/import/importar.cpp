@@ -1,6 +1,9 @@
 #include "import/importar.h"
 
 #include "import/certificados.h"
+#include "import/importar347.h"
+#include "import/importar390.h"
+#include "import/importar_igic.h"
 #include "import/marco.h"
 
 namespace tesmira::import {
@@ -29,6 +32,10 @@ FinImportacion ImportarMod110_115_130_131_303_420(ArgumentosImportacion& a, QStr
 FinImportacion ImportarMod001_002_003_347_390_421_425(ArgumentosImportacion& a) {
     if (a.modelo == QLatin1String("001") || a.modelo == QLatin1String("002") || a.modelo == QLatin1String("003"))
         return ImportarCertificados(a);
+    if (a.modelo == QLatin1String("347")) return Importar347(a);
+    if (a.modelo == QLatin1String("390")) return Importar390(a);
+    if (a.modelo == QLatin1String("421")) return Importar421(a);
+    if (a.modelo == QLatin1String("425")) return Importar425(a);
     return sinBloque();
 }
 

@@ -21,52 +21,15 @@ using forms::ImpresoAbierto;
 
 namespace {
 
-QChar letra(const db::Value& v) {
-    const QString t = v.isNull() ? QString() : v.toString().trimmed();
-    return t.isEmpty() ? QChar() : t.at(0).toUpper();
-}
-
-const QString& columnasAsiento() {
-    static const QString c = [] {
-        QStringList l{QStringLiteral("RegimenIva"), QStringLiteral("TipoIG"), QStringLiteral("ClaseMov")};
-        for (const char* nombre :
-             {"BaseImponible", "PorcentajeIva", "CuotaIva", "PorcentajeEquiva", "CuotaEquivalencia", "IvaDeducible"})
-            for (int n = 1; n <= 5; ++n) l << QString::fromLatin1(nombre) + QString::number(n);
-        return l.join(QStringLiteral(", "));
-    }();
-    return c;
-}
+using Linea = LineaIva;
+using Asiento = AsientoIva;
 
 }  // namespace
 
 std::vector<Asiento> leerAsientos(const QString& codigo, const PeriodoImportacion& periodo) {
-    db::Database& apl = baseApl();
     db::Params p{codigo};
     const QString filtro = FiltroPeriodo(periodo, p);
-    db::Recordset rs = apl.workspace().openRecordset(
-        QStringLiteral("SELECT %1 FROM %2 WHERE Codigo = ? AND RegimenIva IN ('G','A','S') AND %3")
-            .arg(columnasAsiento(), apl.table(QStringLiteral("Movimientos")), filtro),
-        p);
-    std::vector<Asiento> r;
-    for (; !rs.eof(); rs.moveNext()) {
-        Asiento a;
-        a.regimen = letra(rs.value(0));
-        a.tipoIG = letra(rs.value(1));
-        const db::Value clase = rs.value(2);
-        a.clase = clase.isNull() || clase.toString().isEmpty() ? QChar() : clase.toString().at(0).toUpper();
-        for (int n = 0; n < 5; ++n) {
-            Linea& l = a.lineas[static_cast<size_t>(n)];
-            l.base = rs.value(3 + n).toMoneda();
-            l.tipo = rs.value(8 + n).toMoneda();
-            l.cuota = rs.value(13 + n).toMoneda();
-            l.tipoRecargo = rs.value(18 + n).toMoneda();
-            l.recargo = rs.value(23 + n).toMoneda();
-            const db::Value d = rs.value(28 + n);
-            l.deducible = !d.isNull() && d.toString() == QStringLiteral("Sí");
-        }
-        r.push_back(a);
-    }
-    return r;
+    return LeerAsientosIva(baseApl(), QStringLiteral("Codigo = ? AND RegimenIva IN ('G','A','S') AND %1").arg(filtro), p);
 }
 
 namespace {

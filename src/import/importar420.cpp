@@ -33,7 +33,7 @@ constexpr int kUltimaCasilla = 55;
 FinImportacion Importar420(ArgumentosImportacion& a) {
     forms::FilaDatos contribuyente;
     PeriodoImportacion periodo;
-    std::vector<Asiento> asientos;
+    std::vector<AsientoIva> asientos;
     Moneda compensacion;
     const QString clave = a.tipo + a.codigo;
 
@@ -54,7 +54,7 @@ FinImportacion Importar420(ArgumentosImportacion& a) {
                                     .value_or(Moneda());
             }
             tabla = QStringLiteral("Movimientos");
-            asientos = periodo.valido() ? leerAsientos(a.codigo, periodo) : std::vector<Asiento>();
+            asientos = periodo.valido() ? leerAsientos(a.codigo, periodo) : std::vector<AsientoIva>();
             ws.commitTrans();
         } catch (...) {
             while (ws.transactionLevel() > nivel) ws.rollback();
@@ -67,9 +67,9 @@ FinImportacion Importar420(ArgumentosImportacion& a) {
 
     AcumuladorCasillas e(kUltimaCasilla);
     e[19] = compensacion;
-    for (const Asiento& x : asientos) {
+    for (const AsientoIva& x : asientos) {
         const bool ingreso = x.tipoIG == QLatin1Char('I');
-        for (const Linea& l : x.lineas) {
+        for (const LineaIva& l : x.lineas) {
             if (!l.deducible) continue;
             if (!ingreso) {
                 // The form has no box for the agrarian regime's deductible quotas.

@@ -32,7 +32,7 @@ QString rutaEjercicioAnterior() {
 }
 
 void AvisarSinDatos() {
-    ui::informar(QStringLiteral("No existen datos para realizar la importación"), QStringLiteral("Importación"));
+    ui::informar(QStringLiteral("No existen datos para realizar la importación"), kTituloImportacion);
 }
 
 PeriodoImportacion PeriodoDeImportacion(const QString& periodo, bool dosCifrasSonMeses) {
@@ -148,7 +148,8 @@ void EscribirFirma(forms::ImpresoAbierto& f, const QString& modelo, const forms:
 
 namespace {
 const char* const kColumnasContribuyente =
-    "IVAMensual, Poblacion, Discapacidad, BancoIBAN, BancoEntidad, BancoOficina, BancoDC, BancoCuenta";
+    "IVAMensual, Poblacion, Discapacidad, BancoIBAN, BancoEntidad, BancoOficina, BancoDC, BancoCuenta, "
+    "IvaTrimestre4, TelefonoContacto, Telefono";
 
 forms::FilaDatos leerFila(db::Database& base, const QString& tabla, const QString& donde, const db::Params& p,
                           const char* columnas) {
@@ -185,6 +186,46 @@ bool LeerParaImportar(std::optional<QString>& tabla, const std::function<void()>
                    throw;
                }
            }) == shell::kHecho;
+}
+
+Moneda ImporteDe(const forms::FilaDatos& fila, const QString& columna) {
+    return Moneda::desdeTexto(fila.texto(columna)).value_or(Moneda());
+}
+Moneda ImporteDe(const forms::FilaDatos& fila, const char* columna) {
+    return ImporteDe(fila, QString::fromLatin1(columna));
+}
+QString TextoDe(const forms::FilaDatos& fila, const char* columna) { return fila.texto(QString::fromLatin1(columna)); }
+
+std::vector<forms::FilaDatos> LeerRepresentantes(const QString& codigo) {
+    db::Database& apl = baseApl();
+    db::Recordset rs = apl.workspace().openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE Codigo = ? AND trim(ifnull(Clase,'')) <> '' ORDER BY Contador")
+            .arg(apl.table(QStringLiteral("Representantes"))),
+        {codigo});
+    std::vector<forms::FilaDatos> r;
+    for (; !rs.eof(); rs.moveNext()) r.push_back(forms::FilaDatos::desde(rs));
+    return r;
+}
+
+QString NombreRepresentante(const forms::FilaDatos& r) {
+    const QString nombre = r.texto(QStringLiteral("Nombre"));
+    return (nombre.isEmpty() ? QString() : nombre + QLatin1Char(' ')) + r.texto(QStringLiteral("Apellido1")) +
+           QLatin1Char(' ') + r.texto(QStringLiteral("Apellido2"));
+}
+
+void EscribirRepresentanteFisico(forms::ImpresoAbierto& f, const forms::FilaDatos& r, const CasillasRepresentante& c) {
+    EscribirTexto(f, 1, c.nif, TextoDe(r, "Nif"));
+    EscribirTexto(f, 1, c.nombre, NombreRepresentante(r));
+    EscribirTexto(f, 1, c.siglas, TextoDe(r, "Siglas"));
+    EscribirTexto(f, 1, c.domicilio, TextoDe(r, "Domicilio").left(17));
+    EscribirTexto(f, 1, c.numero, TextoDe(r, "Numero"));
+    EscribirTexto(f, 1, c.escalera, TextoDe(r, "Escalera"));
+    EscribirTexto(f, 1, c.piso, TextoDe(r, "Piso"));
+    EscribirTexto(f, 1, c.puerta, TextoDe(r, "Puerta"));
+    EscribirTexto(f, 1, c.telefono, TextoDe(r, "Telefono"));
+    EscribirTexto(f, 1, c.poblacion, TextoDe(r, "Poblacion").left(20));
+    EscribirTexto(f, 1, c.provincia, TextoDe(r, "Provincia").left(20));
+    EscribirTexto(f, 1, c.codigoPostal, TextoDe(r, "CodigoPostal"));
 }
 
 void AcumuladorCasillas::escribir(forms::ImpresoAbierto& f, int hoja, int desde, int hasta, bool marcar) const {

@@ -32,6 +32,8 @@ QString rutaEjercicioAnterior();
 
 inline const QString kModuloImportar = QStringLiteral("Rutinas Impreso");
 inline const QString kRutinaImportar = QStringLiteral("ICargarValImportar()");
+// The title of the importers' messages.
+inline const QString kTituloImportacion = QStringLiteral("Importación");
 
 // The message that ends an import with nothing to import.
 void AvisarSinDatos();
@@ -89,6 +91,22 @@ forms::FilaDatos LeerSocio(const QString& codigo, const QString& nif);
 // reporter, `tabla` naming what is being read; a retry runs it again. False when
 // the user gave up: nothing read may then be used.
 bool LeerParaImportar(std::optional<QString>& tabla, const std::function<void()>& leer);
+
+// A column of a fetched row as an amount (0 when empty or not a number) and as text.
+Moneda ImporteDe(const forms::FilaDatos& fila, const QString& columna);
+Moneda ImporteDe(const forms::FilaDatos& fila, const char* columna);
+QString TextoDe(const forms::FilaDatos& fila, const char* columna);
+
+// The taxpayer's representatives with a class, in table order.
+std::vector<forms::FilaDatos> LeerRepresentantes(const QString& codigo);
+// "Nombre Apellido1 Apellido2", without the leading name when it is empty.
+QString NombreRepresentante(const forms::FilaDatos& representante);
+// A natural-person representative on page 1, each box as the model places it.
+struct CasillasRepresentante {
+    int nif, nombre, siglas, domicilio, numero, escalera, piso, puerta, telefono, poblacion, provincia, codigoPostal;
+};
+void EscribirRepresentanteFisico(forms::ImpresoAbierto& f, const forms::FilaDatos& representante,
+                                 const CasillasRepresentante& c);
 
 // Amounts by box number, added exactly, written to page 1 at the end.
 class AcumuladorCasillas {

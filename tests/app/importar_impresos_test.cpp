@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "forms/calculos.h"
 #include "forms/impresos_reales.h"
 #include "importadores_conectados.h"
+#include "shell/ajustes.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -142,6 +145,81 @@ TEST_F(ImportarDesdePrincipal, Los190Y180SeLlenanDeSusTablas) {
         EXPECT_DOUBLE_EQ(celda(pan, 1, 8).ValorNume, 19);
         cerrarSinGrabar(pan);
     });
+}
+
+TEST_F(ImportarDesdePrincipal, La390SeLlenaDeLas303GuardadasYCalculaSusResultados) {
+    insertar(entorno.datos.apl(), "Iva",
+             {{"Codigo", "A01"}, {"Regimen", "G"}, {"TipoActividad", "E"}, {"Epigrafe", "6531"},
+              {"Descripcion", "COMERCIO"}, {"ActividadPrincipal", "Sí"}});
+    const auto guardada = [&](const char* tipo, int hoja, int casilla, double v) {
+        insertar(entorno.datos.apl(), "Liquidaciones",
+                 {{"Codigo", "EA01"}, {"Modelo", "303E"}, {"Tipo", tipo}, {"Hoja", hoja}, {"IndexCampo", casilla},
+                  {"TipoCampo", "N"}, {"ValorNume", v}, {"ValorAlfa", ""}});
+    };
+    guardada("1", 1, 1, 1000);
+    guardada("1", 1, 3, 210);
+    guardada("2", 1, 1, 500);
+    guardada("2", 1, 3, 105);
+    guardada("1", 4, 12, 50);
+    guardada("4", 4, 34, -500);
+    ronda(33, "A", [&](forms::ImpresosPan& pan) {
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_EQ(guion.pendientes(), 0);
+        EXPECT_EQ(celda(pan, 1, 19).ValorAlfa, "COMERCIO");
+        EXPECT_DOUBLE_EQ(celda(pan, 2, 5).ValorNume, 1500);
+        EXPECT_DOUBLE_EQ(celda(pan, 2, 6).ValorNume, 315);
+        EXPECT_EQ(celda(pan, 2, 5).ValorAlfa, "F");
+        EXPECT_DOUBLE_EQ(celda(pan, 7, 3).ValorNume, 50);
+        EXPECT_DOUBLE_EQ(celda(pan, 7, 17).ValorNume, 500);
+        EXPECT_DOUBLE_EQ(celda(pan, 7, 18).ValorNume, 1500);
+        EXPECT_DOUBLE_EQ(celda(pan, 7, 84).ValorNume, 315);  // [84]
+        EXPECT_DOUBLE_EQ(celda(pan, 7, 86).ValorNume, 265);  // [86]
+        captura(pan, QStringLiteral("ImpresosPan_390_importado.png"));
+        cerrarSinGrabar(pan);
+    });
+}
+
+TEST_F(ImportarDesdePrincipal, La347LlenaSusHojasOGeneraElFichero) {
+    const auto cliente = [&](int i, double ventas) {
+        insertar(entorno.datos.apl(), "ClientesProveedores",
+                 {{"Codigo", "A01"}, {"Nif", QStringLiteral("%1").arg(10000000 + i)}, {"Nombre", QStringLiteral("CLIENTE %1").arg(i)},
+                  {"CodigoPostal", "42001"}, {"Baja", "Sí"}, {"VolumenVentas", Moneda::desdeDouble(ventas)}});
+    };
+    for (int i = 1; i <= 5; ++i) cliente(i, 4000 + i);
+    ronda(6, "A", [&](forms::ImpresosPan& pan) {
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_EQ(guion.pendientes(), 0);
+        EXPECT_EQ(celda(pan, 1, 2).ValorAlfa, "10000001");
+        EXPECT_EQ(celda(pan, 2, 2).ValorAlfa, "10000005");
+        EXPECT_DOUBLE_EQ(celda(pan, 2, 16).ValorNume, 4005);
+        EXPECT_DOUBLE_EQ(celda(pan, 33, 14).ValorNume, 5);
+        EXPECT_DOUBLE_EQ(celda(pan, 33, 15).ValorNume, 20015);
+        EXPECT_DOUBLE_EQ(celda(pan, 33, 20).ValorNume, QDate::currentDate().year());
+        cerrarSinGrabar(pan);
+    });
+    for (int i = 6; i <= 121; ++i) cliente(i, 4000);
+    const QString fichero = shell::DirectorioTemporal() + QStringLiteral("347.LAS");
+    QFile::remove(fichero);
+    ronda(6, "A", [&](forms::ImpresosPan& pan) {
+        const forms::ImpresoAbierto antes = pan.impreso;
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        guion.esperarMensaje(QStringLiteral("ATENCION. La relación de declarados es superior a 120 o los locales "
+                                            "exceden de 8 por lo que no se visualizaran en pantalla. Se genera el "
+                                            "fichero para su envio telemático. "));
+        pan.MImportar->trigger();
+        EXPECT_EQ(guion.pendientes(), 0);
+        for (int p = 1; p <= antes.numHojas(); ++p)
+            for (int s = 0; s < forms::kSlotsHoja; ++s) {
+                EXPECT_EQ(pan.impreso.hoja(p).Campos[s].ValorAlfa, antes.hoja(p).Campos[s].ValorAlfa);
+                EXPECT_EQ(pan.impreso.hoja(p).Campos[s].ValorNume, antes.hoja(p).Campos[s].ValorNume);
+            }
+        cerrarSinGrabar(pan);
+    });
+    QFile f(fichero);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("\r\n"), 122);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(MarcoImportacion, CasillaQueFaltaNoSeEscribe) {
 
 // Models without a block of their own only say so, whichever importer takes them.
 TEST_F(MarcoImportacion, ModeloSinBloque) {
-    for (const char* modelo : {"308", "349", "309"}) {
+    for (const char* modelo : {"308", "349", "309", "340"}) {
         SCOPED_TRACE(modelo);
         forms::ImpresoAbierto im = formaDe(fuente303(), "1");
         im.hoja(1).Campos[3].ValorNume = 12;
@@ -170,7 +170,7 @@ TEST_F(MarcoImportacion, ModeloSinBloque) {
         Moneda part = Moneda::desdeEntero(100);
         forms::ArgumentosImportacion a{c, p, m, part, im, tipo, nif};
         const QString mod(modelo);
-        const auto fin = mod == "390" ? forms::ImportarMod001_002_003_347_390_421_425(a)
+        const auto fin = mod == "340" ? forms::ImportarMod001_002_003_347_390_421_425(a)
                                       : forms::ImportarMod110_115_130_131_303_420(a, hip);
         EXPECT_EQ(fin, forms::FinImportacion::SinImportador);
         EXPECT_EQ(im.hoja(1).Campos[3].ValorNume, 12);

@@ -21,27 +21,20 @@
 
 namespace tesmira::pruebas {
 
-inline forms::fuente::ModeloFuente fuente303() {
-    static const forms::fuente::ModeloFuente m = [] {
-        auto r = forms::fuente::leerModelo(QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/303.txt"));
-        forms::fuente::disponer(r);
-        return r;
-    }();
-    return m;
-}
-
-// A shipped layout, read and laid out once per test program.
+// The shipped layout of a model, read once.
 inline const forms::fuente::ModeloFuente& fuenteDe(const QString& modelo) {
-    static std::map<QString, forms::fuente::ModeloFuente> cache;
-    auto it = cache.find(modelo);
-    if (it == cache.end()) {
+    static std::map<QString, forms::fuente::ModeloFuente> leidos;
+    auto it = leidos.find(modelo);
+    if (it == leidos.end()) {
         auto r = forms::fuente::leerModelo(QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/") + modelo +
                                            QStringLiteral(".txt"));
         forms::fuente::disponer(r);
-        it = cache.emplace(modelo, std::move(r)).first;
+        it = leidos.emplace(modelo, std::move(r)).first;
     }
     return it->second;
 }
+
+inline forms::fuente::ModeloFuente fuente303() { return fuenteDe(QStringLiteral("303")); }
 
 // The layout period that serves a period ("2" and "05" use "1").
 inline QString disposicionDe(const forms::fuente::ModeloFuente& m, const QString& periodo) {
@@ -185,6 +178,15 @@ protected:
         Moneda part = Moneda::desdeEntero(100);
         forms::ArgumentosImportacion a{c, p, m, part, im, tipo, nif};
         return forms::ImportarMod110_115_130_131_303_420(a, hipoteca);
+    }
+    // The same through the importer of the annual returns and certificates.
+    forms::FinImportacion importarAnual(forms::ImpresoAbierto& im, const QString& modelo,
+                                        const QString& periodo = QStringLiteral("0A"),
+                                        const QString& codigo = QStringLiteral("A01")) {
+        QString c = codigo, p = periodo, m = modelo, tipo = QStringLiteral("E"), nif = codigo;
+        Moneda part = Moneda::desdeEntero(100);
+        forms::ArgumentosImportacion a{c, p, m, part, im, tipo, nif};
+        return forms::ImportarMod001_002_003_347_390_421_425(a);
     }
 
     DialogosGuion guion;
