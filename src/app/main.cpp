@@ -13,6 +13,7 @@
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
 #include "output/entrega_aeat.h"
+#include "output/imprime390.h"
 #include "output/imprimir.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/pantalla.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     tesmira::forms::ConectarImpresosPan184();
     tesmira::output::ConectarDialogoImprimir();
     tesmira::output::ConectarEntregaPrograma();
+    tesmira::output::ConectarImprime390();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();
