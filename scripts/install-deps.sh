@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev
   libcurl4-openssl-dev libssl-dev openssl
-  pdftk-java poppler-utils unzip
+  pdftk-java poppler-utils unzip libxml2-utils
   fonts-liberation fontconfig
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
