@@ -7,12 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include "forms/liquidaciones.h"
 #include "maintenance/mnt_prueba.h"
 #include "output/escritores.h"
 #include "output/fichero_telematico.h"
 #include "output/imprime390.h"
+#include "output/imprimir.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 #include "support/extraccion_diseno.h"
@@ -247,6 +251,31 @@ TEST_F(Escritor390, PrintOptionAndButtonChooseWhatFollowsTheWrite) {
     EXPECT_EQ(entregas[0].ImporteDeclaracion, Moneda());
     EXPECT_TRUE(QFile::exists(destino));
     EXPECT_EQ(validaciones.size(), 1u);
+}
+
+// As the tax adviser does it: the print dialog, "Presentación &Telemática", "&Aceptar".
+TEST_F(Escritor390, ThePrintDialogWritesTheFileUnderTheTypedName) {
+    guardar({{2, 5, 10}});
+    cargar();
+    output::ConectarImprime390();
+    output::Imprimir d;
+    forms::PeticionImprimir p;
+    p.tag = "EA01";
+    p.parametros = "A,390,E,1, , ,";
+    p.impreso = &impreso;
+    p.contexto = &contexto;
+    d.ponerPeticion(p);
+    d.Form_Activate();
+    d.Op[4]->click();
+    d.Cmp[0]->setText("RESUMEN.390");
+    d.Cmp[1]->setText(salida);
+    guion.esperarMensaje("El proceso de grabación ha terminado.");
+    d.CmOp[1]->click();
+    EXPECT_TRUE(d.terminado());
+    const std::vector<QByteArray> r = registros(leer(salida + "RESUMEN.390"));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].mid(216, 17), "00000000000001000");
+    EXPECT_TRUE(entregas.empty());
 }
 
 TEST_F(Escritor390, AFailedWriteCopiesAndHandsOverNothing) {
