@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "maintenance/consultas.h"
 #include "output/validacion_aeat.h"
@@ -194,8 +195,8 @@ ModeloXml modelo421() {
         cuentaBancaria(v, plantilla, 79, 86);
     };
     m.limpiar = [](QString t) {
-        for (int n = 1; n <= 7; ++n)
-            t.replace(QStringLiteral(" OD%1=").arg(n), QStringLiteral(" MOD%1=").arg(n));
+        static const QRegularExpression od(QStringLiteral("(?<![A-Za-z_])OD([1-7])="));
+        t.replace(od, QStringLiteral("MOD\\1="));
         return QuitarTextos(t, {QStringLiteral("<EPIGRAFE         />")});
     };
     return m;
