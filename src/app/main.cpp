@@ -14,6 +14,7 @@
 #include "maintenance/entrada_datos.h"
 #include "output/dialogos_presentacion.h"
 #include "output/entrega_aeat.h"
+#include "output/imprime390.h"
 #include "output/imprimir.h"
 #include "output/modulos_impresion.h"
 #include "output/telematica184.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     tesmira::output::ConectarTelematica184();
     tesmira::output::ConectarModulosImpresion();
     tesmira::output::ConectarDialogosPresentacion();
+    tesmira::output::ConectarImprime390();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();

@@ -23,22 +23,6 @@ QString marca(const ImpresoAbierto& im, int hoja, int casilla, const QString& en
     return im.texto(hoja, casilla).trimmed().isEmpty() ? kOff : encendida;
 }
 
-QString escaparXml(const QString& v) {
-    QString r;
-    r.reserve(v.size());
-    for (QChar c : v) {
-        switch (c.unicode()) {
-        case '&': r += QStringLiteral("&amp;"); break;
-        case '<': r += QStringLiteral("&lt;"); break;
-        case '>': r += QStringLiteral("&gt;"); break;
-        case '"': r += QStringLiteral("&quot;"); break;
-        case '\'': r += QStringLiteral("&apos;"); break;
-        default: r += c;
-        }
-    }
-    return r;
-}
-
 }  // namespace
 
 QString NumeroPDF(double v) {
@@ -149,7 +133,7 @@ QString RellenarPlantillaXFDF(const QString& plantilla, const QStringList& valor
                 const int n = digitos.toInt(&ok);
                 // "#i#" with i written without leading zeros.
                 if (ok && QString::number(n) == digitos && n < valores.size()) {
-                    r += escaparXml(valores[n]);
+                    r += texto::escaparXml(valores[n]);
                     i = j + 1;
                     continue;
                 }

@@ -94,6 +94,8 @@ std::optional<QString> valorDeCelda(Colocacion& c) {
     }
     if (clase == QLatin1String("P")) return textoNumero(c, c.numeroCaja(), QStringLiteral("#,##0.00"), -1, 13);
     if (clase == QLatin1String("X")) return textoNumero(c, c.numeroCaja(), QStringLiteral(".00000"), -1, 7);
+    // A whole number (a year, a yes/no digit, a code): the formatter rounds and zero-fills it.
+    if (clase == QLatin1String("P1")) return textoNumero(c, c.numeroCaja(), QStringLiteral("0"), -1, 13);
     if (clase == QLatin1String("N") || clase == QLatin1String("Y") || clase == QLatin1String("Z")) {
         // "Z" carries six decimals: its text keeps them all.
         const bool seis = clase == QLatin1String("Z");

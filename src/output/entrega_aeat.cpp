@@ -69,6 +69,9 @@ void ConectarEntregaPrograma() {
     ConectarEntregaAEAT([](const EntregaAEAT& entrega, EstadoImprimir& estado) {
         ConectarAEAT(entrega, estado, net::OpcionesRed{});
     });
+    ConectarValidacionAEAT([](const ValidacionPedida& v) {
+        ValidacionAEATIdioma(v.modelo, v.fichero, v.sinSinvl, v.idioma, net::OpcionesRed{});
+    });
 }
 
 }  // namespace tesmira::output

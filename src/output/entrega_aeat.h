@@ -30,8 +30,8 @@ void ConectarAEAT(const EntregaAEAT& entrega, EstadoImprimir& estado, const net:
 // as ValidacionAEATSinvl sends it and its answer is shown.
 void ConectarAEAT3_WV2(const QString& fichero, const QString& modelo, const net::OpcionesRed& opciones);
 
-// Connects the hand-over hook of the writers to ConectarAEAT with the program's
-// network options.
+// Connects the hand-over hook of the writers to ConectarAEAT, and their validation
+// hook to ValidacionAEATIdioma, with the program's network options.
 void ConectarEntregaPrograma();
 
 }  // namespace tesmira::output

@@ -14,6 +14,10 @@ Entrega& entrega() {
     static Entrega f;
     return f;
 }
+Validacion& validacion() {
+    static Validacion f;
+    return f;
+}
 bool en(const QString& m, std::initializer_list<const char*> lista) {
     for (const char* x : lista)
         if (m == QLatin1String(x)) return true;
@@ -64,6 +68,7 @@ void ConectarEscritor(const QString& nombre, const QStringList& modelos, Escrito
 void DesconectarEscritores() {
     registro().clear();
     entrega() = nullptr;
+    validacion() = nullptr;
 }
 
 bool EscritorConectado(const QString& nombre, const QString& modelo) {
@@ -86,6 +91,15 @@ bool ConectarAEAT(const EntregaAEAT& x, EstadoImprimir& e) {
     if (!entrega()) return false;
     const Entrega f = entrega();
     f(x, e);
+    return true;
+}
+
+void ConectarValidacionAEAT(Validacion f) { validacion() = std::move(f); }
+
+bool ValidarAEAT(const ValidacionPedida& pedida) {
+    if (!validacion()) return false;
+    const Validacion f = validacion();
+    f(pedida);
     return true;
 }
 

@@ -76,6 +76,22 @@ bool EntregaConectada();
 // False, and nothing happens, when it is not connected.
 bool ConectarAEAT(const EntregaAEAT& entrega, EstadoImprimir& e);
 
+// The validation service's call for a written file (ValidacionAEATIdioma): the
+// model, the file's full path, whether the request goes without its SINVL field,
+// the language.
+struct ValidacionPedida {
+    QString modelo;
+    QString fichero;
+    bool sinSinvl = true;
+    QString idioma;
+
+    bool operator==(const ValidacionPedida&) const = default;
+};
+using Validacion = std::function<void(const ValidacionPedida&)>;
+void ConectarValidacionAEAT(Validacion f);
+// False, and nothing happens, when it is not connected.
+bool ValidarAEAT(const ValidacionPedida& pedida);
+
 // The message of an output that is not connected yet.
 QString MensajeNoDisponible();
 

@@ -59,8 +59,10 @@ TablasExtraccion leerTablas(const QString& ruta) {
         }
         const auto m = fila.match(l);
         if (!m.hasMatch() || registro.isEmpty() || columnas.size() <= columnaDescripcion) continue;
-        r[registro][m.captured(1).toInt()] = {m.captured(2).toInt(), m.captured(3).toInt(), columnas[3].trimmed(),
-                                               columnas[columnaDescripcion].trimmed(), {}};
+        CampoExtraccion& campo = r[registro][m.captured(1).toInt()];
+        campo = {m.captured(2).toInt(), m.captured(3).toInt(), columnas[3].trimmed(),
+                 columnas[columnaDescripcion].trimmed(), {}, {}};
+        if (columnas.size() > columnaDescripcion + 2) campo.contenido = columnas[columnaDescripcion + 2].trimmed();
     }
     return r;
 }
@@ -164,7 +166,7 @@ TablasExtraccion leerTranscripcion(const QString& ruta) {
         const QString nombre = c[7].trimmed();
         EXPECT_EQ(c[4].toInt() - desde + 1, longitud) << lineas[i].toStdString();
         if (c[2] == QLatin1String("campo")) {
-            registro[int(registro.size()) + 1] = CampoExtraccion{desde, longitud, tipoDelDiseno(c[6]), nombre, {}};
+            registro[int(registro.size()) + 1] = CampoExtraccion{desde, longitud, tipoDelDiseno(c[6]), nombre, {}, {}};
         } else if (registro.empty()) {
             ADD_FAILURE() << ruta.toStdString() << ": line " << i + 1 << " is a subfield of no field";
         } else {

@@ -30,6 +30,7 @@ struct CampoExtraccion {
     QString tipo;         // Num, An, A, N (a text field made of SIGNO and IMPORTE); "-" for blanks
     QString descripcion;
     std::vector<ParteDiseno> partes;
+    QString contenido;    // the spreadsheet tables' "Contenido" column ("Constante \"<T\"")
     int fin() const { return posicion + longitud - 1; }
 };
 

@@ -92,4 +92,50 @@ QString codificarFormulario(const QString& texto) {
     return r;
 }
 
+QString escaparXml(const QString& texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': r += QStringLiteral("&amp;"); break;
+        case '<': r += QStringLiteral("&lt;"); break;
+        case '>': r += QStringLiteral("&gt;"); break;
+        case '"': r += QStringLiteral("&quot;"); break;
+        case '\'': r += QStringLiteral("&apos;"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+namespace {
+enum class CodificacionXml { Utf8, Latin1, Windows1252 };
+CodificacionXml codificacionDeclarada(const QByteArray& inicio) {
+    const qsizetype fin = inicio.indexOf("?>");
+    const QByteArray declaracion = inicio.left(fin < 0 ? 0 : fin).toLower();
+    if (!declaracion.startsWith("<?xml")) return CodificacionXml::Utf8;
+    if (declaracion.contains("iso-8859-1") || declaracion.contains("latin1")) return CodificacionXml::Latin1;
+    if (declaracion.contains("windows-1252")) return CodificacionXml::Windows1252;
+    return CodificacionXml::Utf8;
+}
+}  // namespace
+
+QString desdeXmlDeclarado(const QByteArray& bytes) {
+    switch (codificacionDeclarada(bytes.left(200))) {
+    case CodificacionXml::Latin1: return QString::fromLatin1(bytes);
+    case CodificacionXml::Windows1252: return desdeWindows1252(bytes);
+    case CodificacionXml::Utf8: break;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray aXmlDeclarado(const QString& documento) {
+    switch (codificacionDeclarada(documento.left(200).toLatin1())) {
+    case CodificacionXml::Latin1: return documento.toLatin1();
+    case CodificacionXml::Windows1252: return aWindows1252(documento);
+    case CodificacionXml::Utf8: break;
+    }
+    return documento.toUtf8();
+}
+
 }  // namespace tesmira::texto

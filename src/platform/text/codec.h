@@ -19,4 +19,11 @@ QStringList dividirLineas(const QString& texto);
 // every other byte as "%XX" (upper-case hex).
 QString codificarFormulario(const QString& texto);
 
+// "&", "<", ">" and both quotes as XML entities.
+QString escaparXml(const QString& texto);
+// An XML document's text from its bytes, decoded as its declaration names
+// (ISO-8859-1, Windows-1252, else UTF-8); and back to bytes in that encoding.
+QString desdeXmlDeclarado(const QByteArray& bytes);
+QByteArray aXmlDeclarado(const QString& documento);
+
 }  // namespace tesmira::texto

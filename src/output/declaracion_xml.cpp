@@ -1,0 +1,253 @@
+#include "output/declaracion_xml.h"
+
+#include <functional>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "maintenance/consultas.h"
+#include "output/validacion_aeat.h"
+#include "platform/text/codec.h"
+#include "platform/text/formato.h"
+#include "platform/text/moneda.h"
+#include "shell/ajustes.h"
+#include "shell/errores.h"
+
+namespace tesmira::output {
+
+// ---- Shared by the XML declarations
+
+QStringList ValoresPaginaXml(const forms::ImpresoAbierto& impreso, const std::set<int>& sinCentimos) {
+    QStringList v(kCasillasXml);
+    if (impreso.numHojas() < 1) return v;
+    const forms::HojaImpreso& hoja = impreso.Hojas[0];
+    for (int slot = 0; slot < kCasillasXml; ++slot) {
+        const int casilla = impreso.MapaInverso[0][slot];
+        if (casilla < 1 || casilla >= kCasillasXml) continue;
+        const forms::CampoImpreso& c = hoja.Campos[slot];
+        if (c.ValorNume == 0) {
+            v[casilla] = c.ValorAlfa.trimmed().toUpper();
+        } else if (sinCentimos.count(casilla)) {
+            v[casilla] = texto::formatear(c.ValorNume, QString()).remove(QLatin1Char(','));
+        } else {
+            v[casilla] = QString::number(Moneda::desdeDouble(c.ValorNume).aCentimos().diezmilesimas() / 100);
+        }
+    }
+    return v;
+}
+
+QString RellenarMarcadoresXml(const QString& plantilla, const QStringList& valores) {
+    QString r;
+    r.reserve(plantilla.size());
+    qsizetype i = 0;
+    while (i < plantilla.size()) {
+        const bool marcador = plantilla.at(i) == QLatin1Char('#') && i + 6 < plantilla.size() &&
+                              plantilla.mid(i + 1, 2) == QLatin1String("01") && plantilla.at(i + 6) == QLatin1Char('#');
+        bool ok = false;
+        const int casilla = marcador ? plantilla.mid(i + 3, 3).toInt(&ok) : -1;
+        if (ok && plantilla.at(i + 3).isDigit() && casilla >= 0 && casilla < kCasillasXml) {
+            if (casilla < valores.size()) r += texto::escaparXml(valores[casilla]);
+            i += 7;
+            continue;
+        }
+        r += plantilla.at(i++);
+    }
+    return r;
+}
+
+QString QuitarAtributosVacios(QString texto) {
+    const QString vacio = QStringLiteral("=\"\"");
+    for (qsizetype i = texto.indexOf(vacio); i >= 0; i = texto.indexOf(vacio)) {
+        // Fewer than three characters in front: nothing to match but the mark itself.
+        const QString nombre = texto.mid(qMax<qsizetype>(0, i - 3), qMin<qsizetype>(3, i));
+        texto.remove(nombre + vacio);
+    }
+    return texto;
+}
+
+QString QuitarTextos(QString texto, const QStringList& textos) {
+    for (const QString& t : textos) texto.remove(t);
+    return texto;
+}
+
+QString FechaXml(const QString& dia, const QString& mes, const QString& anio) {
+    if (dia.isEmpty() && mes.isEmpty() && anio.isEmpty()) return QString();
+    return dia.rightJustified(2, QLatin1Char('0')) + mes.rightJustified(2, QLatin1Char('0')) + anio;
+}
+
+namespace {
+QString nombrePlantilla(const QString& modelo) {
+    return shell::Ejercicio4() + QLatin1Char('/') + modelo + QStringLiteral("A/") + modelo + QStringLiteral(".XML");
+}
+}  // namespace
+
+std::optional<QString> LeerPlantillaXml(const QString& modelo) {
+    QFile f(shell::FicheroPrograma(nombrePlantilla(modelo)));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (bytes.trimmed().isEmpty()) return std::nullopt;
+    return texto::desdeXmlDeclarado(bytes);
+}
+
+QString MunicipioXml(const forms::FilaDatos& contribuyente) {
+    const QString poblacion = contribuyente.texto(QStringLiteral("CodigoPoblacion"));
+    return poblacion.size() == 5 ? poblacion : contribuyente.texto(QStringLiteral("CodigoPostal"));
+}
+
+// ---- The writers
+
+namespace {
+
+struct ModeloXml {
+    QString modelo;
+    std::set<int> sinCentimos;
+    // The derived boxes and the template's own removals, in the model's order.
+    std::function<void(QStringList& v, QString& plantilla, int formaPago, const QString& municipio)> derivar;
+    // After filling and removing the empty attributes.
+    std::function<QString(QString)> limpiar;
+};
+
+bool lleno(const QString& t) { return !t.isEmpty(); }
+
+void ceroSiVacio(QStringList& v, std::initializer_list<int> casillas) {
+    for (int c : casillas)
+        if (v[c].isEmpty()) v[c] = QStringLiteral("000");
+}
+
+// The result type in `tipo` and the amount in `importe`: "S" as typed, "I" to pay,
+// "D" a refund and "C" to compensate carried from their boxes; none at all: "C" and 0.
+void tipoResultado(QStringList& v, int tipo, int importe, int devolucion, int compensar) {
+    if (lleno(v[tipo])) v[tipo] = QStringLiteral("S");
+    if (lleno(v[importe])) v[tipo] = QStringLiteral("I");
+    if (lleno(v[devolucion])) {
+        v[tipo] = QStringLiteral("D");
+        v[importe] = v[devolucion];
+        v[devolucion].clear();
+    }
+    if (lleno(v[compensar])) {
+        v[tipo] = QStringLiteral("C");
+        v[importe] = v[compensar];
+        v[compensar].clear();
+    }
+    if (v[tipo].isEmpty() && v[importe].isEmpty()) {
+        v[tipo] = QStringLiteral("C");
+        v[importe] = QStringLiteral("000");
+    }
+}
+
+// The account: the one typed in `cuenta` goes to `iban`; without one, the template
+// loses both attributes.
+void cuentaBancaria(QStringList& v, QString& plantilla, int cuenta, int iban) {
+    if (lleno(v[cuenta])) v[iban] = v[cuenta];
+    v[iban].remove(QLatin1Char(' '));
+    if (lleno(v[iban])) {
+        v[cuenta] = v[iban].mid(4);
+        return;
+    }
+    const auto marca = [](int c) { return QStringLiteral("#01%1#\"").arg(c, 3, 10, QLatin1Char('0')); };
+    plantilla = QuitarTextos(plantilla, {QStringLiteral("IBAN=\""), marca(iban), QStringLiteral("CCC=\""), marca(cuenta)});
+}
+
+ModeloXml modelo420() {
+    ModeloXml m;
+    m.modelo = QStringLiteral("420");
+    m.sinCentimos = {31, 32, 33, 41, 66, 67, 68};
+    m.derivar = [](QStringList& v, QString& plantilla, int formaPago, const QString& municipio) {
+        v[35] += QLatin1Char('T');
+        v[47] = municipio;
+        v[46] = lleno(v[48]) ? v[48].left(2) : QString();
+        const struct {
+            int tipo;
+            int base;
+            const char* codigo;
+        } tipos[] = {{50, 49, "2000"}, {25, 5, "1500"}, {24, 4, "950"}, {23, 3, "700"}, {22, 2, "300"}, {21, 1, "000"}};
+        for (const auto& t : tipos) v[t.tipo] = lleno(v[t.base]) ? QString::fromLatin1(t.codigo) : QString();
+        if (lleno(v[1])) ceroSiVacio(v, {6, 11, 20, 18});
+        if (v[20].isEmpty() && (lleno(v[85]) || lleno(v[87]))) v[20] = QStringLiteral("000");
+        ceroSiVacio(v, {82, 19, 55});
+        for (int c : {62, 63, 64, 65}) v[c] = lleno(v[c]) ? QStringLiteral("S") : QStringLiteral("N");
+        if (formaPago > 0) v[56] = QString::number(formaPago);
+        tipoResultado(v, 30, 26, 27, 29);
+        v[31] = FechaXml(v[31], v[32], v[33]);
+        cuentaBancaria(v, plantilla, 28, 58);
+    };
+    m.limpiar = [](QString t) {
+        return QuitarTextos(t, {QStringLiteral("<DEV    />"), QStringLiteral("<OIN   />"), QStringLiteral("<MBC   />"),
+                                QStringLiteral("<CRV   />"), QStringLiteral("<CAT />"), QStringLiteral("<OIC   />"),
+                                QStringLiteral("<OII   />"), QStringLiteral("<IMC   />"), QStringLiteral("<IMI   />"),
+                                QStringLiteral("<RED   />")});
+    };
+    return m;
+}
+
+ModeloXml modelo421() {
+    ModeloXml m;
+    m.modelo = QStringLiteral("421");
+    m.sinCentimos = {20, 21, 22, 71};
+    m.derivar = [](QStringList& v, QString& plantilla, int formaPago, const QString& municipio) {
+        v[65] += QLatin1Char('T');
+        v[77] = municipio;
+        v[76] = lleno(v[78]) ? v[78].left(2) : QString();
+        ceroSiVacio(v, {16, 83});
+        if (formaPago > 0) v[84] = QString::number(formaPago);
+        tipoResultado(v, 87, 18, 19, 23);
+        v[20] = FechaXml(v[20], v[21], v[22]);
+        cuentaBancaria(v, plantilla, 79, 86);
+    };
+    m.limpiar = [](QString t) {
+        static const QRegularExpression od(QStringLiteral("(?<![A-Za-z_])OD([1-7])="));
+        t.replace(od, QStringLiteral("MOD\\1="));
+        return QuitarTextos(t, {QStringLiteral("<EPIGRAFE         />")});
+    };
+    return m;
+}
+
+// Runs a step; on failure reports it and runs it again while the user asks to retry.
+bool paso(const ModeloXml& m, const QString& descripcion, const std::function<bool()>& hacer) {
+    for (;;) {
+        if (hacer()) return true;
+        if (shell::TratarError(QStringLiteral("Rutinas generación XML ") + m.modelo, QStringLiteral("XML ") + m.modelo,
+                               shell::ErrorInfo{shell::kErrFicheroNoEncontrado, descripcion}) != shell::kErrorReintentar)
+            return false;
+    }
+}
+
+bool grabar(const ModeloXml& m, const QString& ruta, const QString& documento) {
+    return paso(m, QStringLiteral("No se ha podido grabar el fichero ") + ruta + QLatin1Char('.'),
+                [&] { return GrabarBytes(ruta, texto::aXmlDeclarado(documento) + "\r\n"); });
+}
+
+void generar(const ModeloXml& m, int formaPago, int modo, EstadoImprimir& estado) {
+    std::optional<QString> plantilla;
+    if (!paso(m, QStringLiteral("No se encuentra la plantilla ") + nombrePlantilla(m.modelo) + QStringLiteral(" o está vacía."), [&] {
+            plantilla = LeerPlantillaXml(m.modelo);
+            return plantilla.has_value();
+        }))
+        return;
+    if (!paso(m, QStringLiteral("No hay ningún impreso cargado."), [&] { return estado.impreso != nullptr; })) return;
+
+    forms::FilaDatos contribuyente;
+    const mnt::BasesDatosMnt bases = mnt::basesDatosMnt();
+    if (bases.rsContribuyentes) contribuyente = forms::FilaDatos::desde(*bases.rsContribuyentes);
+    else if (estado.contexto) contribuyente = estado.contexto->Contribuyente;
+
+    QStringList valores = ValoresPaginaXml(*estado.impreso, m.sinCentimos);
+    m.derivar(valores, *plantilla, formaPago, MunicipioXml(contribuyente));
+    const QString documento = m.limpiar(QuitarAtributosVacios(RellenarMarcadoresXml(*plantilla, valores)));
+
+    const QString temporal = shell::DirectorioTemporal() + m.modelo + QStringLiteral(".LAS");
+    if (modo == 4) {
+        if (estado.Tag.size() < 2) return;
+        QString carpeta = shell::LeerIniLargo(shell::FicheroIni, QStringLiteral("General"), QStringLiteral("PathInternet"));
+        carpeta = carpeta.trimmed().isEmpty() ? shell::DirectorioTemporal() : shell::ConBarraFinal(carpeta.trimmed());
+        if (!grabar(m, carpeta + estado.codigo() + QLatin1Char('.') + m.modelo, documento)) return;
+    }
+    grabar(m, temporal, documento);
+}
+
+}  // namespace
+
+void GenerarXML420(int formaPago, int modo, EstadoImprimir& estado) { generar(modelo420(), formaPago, modo, estado); }
+void GenerarXML421(int formaPago, int modo, EstadoImprimir& estado) { generar(modelo421(), formaPago, modo, estado); }
+
+}  // namespace tesmira::output

@@ -1,0 +1,83 @@
+#include "output/fichero_telematico.h"
+
+#include <utility>
+
+#include <QFileInfo>
+
+#include "output/colocar_campos.h"
+#include "output/diseno_pdf.h"
+#include "platform/ui/dialogos.h"
+#include "shell/ajustes.h"
+#include "shell/errores.h"
+#include "shell/utilidades.h"
+
+namespace tesmira::output {
+
+FicheroTelematico::FicheroTelematico(QString modelo, QString periodo)
+    : modelo_(std::move(modelo)), periodo_(std::move(periodo)) {}
+
+QString FicheroTelematico::cabecera() const {
+    return QStringLiteral("<T") + modelo_ + QLatin1Char('0') + shell::Ejercicio4() + periodo_ + QStringLiteral("0000>");
+}
+
+QString FicheroTelematico::cierre() const { return QStringLiteral("</") + cabecera().mid(1); }
+
+QString FicheroTelematico::bloqueAuxiliar() {
+    return QStringLiteral("<AUX>") + QString(78, QLatin1Char(' ')) + QLatin1String(kIdentificadorDesarrollador) +
+           QString(213, QLatin1Char(' ')) + QStringLiteral("</AUX>");
+}
+
+QString FicheroTelematico::texto() const { return cabecera() + bloqueAuxiliar() + registros_.join(QString()) + cierre(); }
+
+bool ColocarPaginaRegistro(ColocadorCampos& colocador, const TablaDiseno& tabla, int hoja, QString& registro,
+                           int& marcaDatos, const QString& modelo, int modo) {
+    for (int i = 0; i < tabla.filas(); ++i) {
+        const CampoDiseno& d = tabla(i, hoja);
+        if (d.Marca == 0) break;
+        if (d.Inicio == 0 || d.Omitir != 0) continue;
+        if (!colocador.ColocarCamposRegistro(hoja, i, registro, marcaDatos, QStringLiteral("0.000"), modelo, modo))
+            return false;
+    }
+    return true;
+}
+
+QString EtiquetarRegistro(QString registro, const QString& etiqueta) {
+    const QString cierre = QStringLiteral("</") + etiqueta.mid(1);
+    registro.replace(0, etiqueta.size(), etiqueta);
+    registro.replace(registro.size() - cierre.size(), cierre.size(), cierre);
+    return registro;
+}
+
+ResultadoGrabacion GrabarTextoTelematico(const QString& ruta, const QString& texto) {
+    if (shell::GrabarFicheroBin(ruta, texto)) return ResultadoGrabacion::Grabado;
+    const QFileInfo fichero(ruta);
+    const QFileInfo carpeta(fichero.absolutePath());
+    const bool rechazado = (carpeta.isDir() && !carpeta.isWritable()) || (fichero.exists() && !fichero.isWritable()) ||
+                           fichero.isDir();
+    return rechazado ? ResultadoGrabacion::Rechazado : ResultadoGrabacion::Fallido;
+}
+
+QString MensajeFicheroEnUso() {
+    return QStringLiteral("No se puede generar el fichero porque en estos momentos está siendo utilizado.\n"
+                          "Cierre todos los navegadores de internet y vuelva a repetir la operación. ");
+}
+
+bool GrabarFicheroTelematico(const QString& ruta, const QString& texto, const QString& modulo,
+                             const QString& rutina) {
+    for (;;) {
+        switch (GrabarTextoTelematico(ruta, texto)) {
+        case ResultadoGrabacion::Grabado: return true;
+        case ResultadoGrabacion::Rechazado:
+            ui::informar(MensajeFicheroEnUso(), QStringLiteral("Información"), ui::Icono::Exclamacion);
+            return false;
+        case ResultadoGrabacion::Fallido:
+            if (shell::TratarError(modulo, rutina,
+                                   shell::ErrorInfo{shell::kErrAccesoRuta,
+                                                    QStringLiteral("No se ha podido grabar el fichero.")},
+                                   ruta) != shell::kErrorReintentar)
+                return false;
+        }
+    }
+}
+
+}  // namespace tesmira::output

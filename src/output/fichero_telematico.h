@@ -1,0 +1,70 @@
+#pragma once
+// The agency's fixed-width file of one return: the header tag, the auxiliary block
+// with the developer identifier, one record per page between its own tags and the
+// closing tag, all on one line. Built in memory and written once.
+//
+//     FicheroTelematico f(QStringLiteral("390"), QStringLiteral("0A"));
+//     QString registro(longitud, ' ');
+//     int marca = 0;
+//     if (!ColocarPaginaRegistro(colocador, tabla, hoja, registro, marca, "390", modo)) return;
+//     if (marca) f.anadirRegistro(EtiquetarRegistro(registro, etiqueta));
+//     if (!GrabarFicheroTelematico(ruta, f.texto(), modulo, rutina)) return;
+#include <QString>
+#include <QStringList>
+
+namespace tesmira::output {
+
+class ColocadorCampos;
+class TablaDiseno;
+
+// The developer identifier the auxiliary block carries.
+inline constexpr const char* kIdentificadorDesarrollador = "Q90817265";
+
+class FicheroTelematico {
+public:
+    // `periodo`: the two characters of the header ("0A", "1T", "01").
+    FicheroTelematico(QString modelo, QString periodo);
+
+    // "<T" + model + "0" + year + period + "0000>" and its closing "</T…>".
+    QString cabecera() const;
+    QString cierre() const;
+    // "<AUX>", 78 blanks, the developer identifier, 213 blanks, "</AUX>".
+    static QString bloqueAuxiliar();
+
+    // Page records in the order they are written.
+    void anadirRegistro(const QString& registro) { registros_ << registro; }
+    const QStringList& registros() const { return registros_; }
+    // The whole file, without any line end.
+    QString texto() const;
+
+private:
+    QString modelo_;
+    QString periodo_;
+    QStringList registros_;
+};
+
+// Places every field of page `hoja` of the table: the list ends at the first
+// descriptor numbered 0; one that starts at 0 or is marked to skip is passed over.
+// False after a placement error, already reported.
+bool ColocarPaginaRegistro(ColocadorCampos& colocador, const TablaDiseno& tabla, int hoja, QString& registro,
+                           int& marcaDatos, const QString& modelo, int modo);
+
+// The record with its tag ("<T39002B00>") at position 1 and the closing tag
+// ("</T39002B00>") over its last positions.
+QString EtiquetarRegistro(QString registro, const QString& etiqueta);
+
+// Writes the text's Windows-1252 bytes whole, by a temporary name renamed when
+// complete: no torn file ever stays.
+enum class ResultadoGrabacion { Grabado, Rechazado, Fallido };
+ResultadoGrabacion GrabarTextoTelematico(const QString& ruta, const QString& texto);
+
+// The same, telling the user: a refused write (permission, read-only target) shows
+// that the file is in use; any other failure goes to TratarError with the module
+// title and routine, repeated while the answer is to retry. True when written.
+bool GrabarFicheroTelematico(const QString& ruta, const QString& texto, const QString& modulo,
+                             const QString& rutina);
+
+// The message of a file that cannot be written because it is in use.
+QString MensajeFicheroEnUso();
+
+}  // namespace tesmira::output
