@@ -62,7 +62,8 @@ void BM_ListadoContribuyentes(benchmark::State& st) {
     std::size_t paginas = 0;
     for (auto _ : st) {
         auto r = listados::CrearRptContribuyentes();
-        r->setDataSource(listados::deQor().Contribuyentes(respuesta.left(9).trimmed(), respuesta.right(9).trimmed()));
+        r->setDataSource(listados::deQor().Contribuyentes(respuesta.left(9).trimmed(), respuesta.right(9).trimmed(),
+                                                          r->boundColumns()));
         const report::Document doc = report::layOut(*r, bench::opcionesFijas());
         paginas = doc.pages.size();
         st.PauseTiming();
