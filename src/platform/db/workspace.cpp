@@ -593,8 +593,11 @@ std::int64_t Workspace::execute(const QString& sql, const Params& parametros) {
     s_->requireOpen();
     sqlite3* db = s_->db;
     const OwnedStmt* st = s_->lastExec;
-    // The same string data (not merely equal text) is surely the same statement.
-    if (!st || sql.constData() != s_->lastExecSql.constData() || sql.size() != s_->lastExecSql.size()) {
+    // The same string data (not merely equal text) is surely the same statement
+    // while it is held here; data the string does not own (literals, raw data)
+    // takes the look-up.
+    if (!st || !sql.data_ptr().isMutable() || sql.constData() != s_->lastExecSql.constData() ||
+        sql.size() != s_->lastExecSql.size()) {
         const std::string clave = sql.toStdString();
         auto it = s_->execCache.find(clave);
         if (it == s_->execCache.end()) {
