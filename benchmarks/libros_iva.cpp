@@ -20,6 +20,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
 #include "shell/bases_datos.h"
+#include "paginas.h"
 #include "soporte.h"
 
 namespace {
@@ -110,11 +111,14 @@ void BM_LibroIvaTrimestre(benchmark::State& st) {
         auto r = listados::CrearRptLibroRegistro();
         listados::TextosRptLibroRegistro(*r, QStringLiteral("I"), QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
         r->setDataSource(listados::deQor().LibroRegistro(id, r->boundColumns()));
-        const report::Document doc = report::layOut(*r);
+        const report::Document doc = report::layOut(*r, bench::opcionesFijas());
         listados::deQor().cerrar(listados::Comando::LibroRegistro);
         tDisposicion += reloj.restart();
         paginas = doc.pages.size();
         filas = f.size();
+        st.PauseTiming();
+        st.counters["suma_paginas"] = bench::sumaPaginas(doc);
+        st.ResumeTiming();
     }
     // Milliseconds per run of each step: query and rows, scratch table, read back and layout.
     const double n = static_cast<double>(st.iterations());
@@ -126,6 +130,31 @@ void BM_LibroIvaTrimestre(benchmark::State& st) {
 }
 BENCHMARK(BM_LibroIvaTrimestre)->Unit(benchmark::kMillisecond);
 
+// The quarter's issued movements with the counterpart's name, by bare SQL;
+// the series and number joined last.
+QByteArray sqlEmitidas(Entorno& e) {
+    return QStringLiteral(
+        "SELECT m.FechaFactura, m.SerieFactura, m.NumeroFactura, m.NifClienteProveedor, "
+        "m.ImporteFactura, m.Retencion, m.BaseImponible1, m.CuotaIva1, m.BaseImponible2, "
+        "m.CuotaIva2, c.Nombre, m.SerieFactura || ' ' || m.NumeroFactura FROM %1 AS m LEFT JOIN "
+        "%2 AS c ON c.rowid = (SELECT c2.rowid FROM %2 AS c2 WHERE c2.Codigo = m.Codigo AND "
+        "c2.Nif = m.NifClienteProveedor LIMIT 1) WHERE m.Codigo = ? AND m.TipoActividad = 'D' "
+        "AND m.NumeroActividad = 3 AND m.Fecha BETWEEN ? AND ? AND m.TipoIG = 'I' ORDER BY "
+        "m.FechaFactura, substr('000000000' || m.NumeroFactura, -9)")
+        .arg(e.apl->table(QStringLiteral("Movimientos")),
+             e.apl->table(QStringLiteral("ClientesProveedores")))
+        .toUtf8();
+}
+
+sqlite3_stmt* prepararEmitidas(Entorno& e, const QByteArray& sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(e.ws.handle(), sql.constData(), -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, "A1", -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, "2024-04-01", -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 3, "2024-06-30", -1, SQLITE_STATIC);
+    return s;
+}
+
 // The baseline: the same movements through a bare prepared statement, one row
 // per VAT line into memory, and the same report laid out from those rows.
 void BM_SelectYDisposicion(benchmark::State& st) {
@@ -135,28 +164,14 @@ void BM_SelectYDisposicion(benchmark::State& st) {
     const QStringList columnas = {"FechaFactura", "Numero", "NifClienteProveedor", "NombreClienteProveedor",
                                   "SerieFactura", "NumeroFactura", "ImporteFactura", "Retencion", "BaseImponible",
                                   "PorcentajeIva", "CuotaIva", "IvaDeducible", "PorcentajeEquiva", "CuotaEquivalencia"};
-    const QByteArray sql = QStringLiteral(
-                               "SELECT m.FechaFactura, m.SerieFactura, m.NumeroFactura, m.NifClienteProveedor, "
-                               "m.ImporteFactura, m.Retencion, m.BaseImponible1, m.CuotaIva1, m.BaseImponible2, "
-                               "m.CuotaIva2, c.Nombre FROM %1 AS m LEFT JOIN %2 AS c ON c.rowid = (SELECT c2.rowid "
-                               "FROM %2 AS c2 WHERE c2.Codigo = m.Codigo AND c2.Nif = m.NifClienteProveedor LIMIT 1) "
-                               "WHERE m.Codigo = ? AND m.TipoActividad = 'D' AND m.NumeroActividad = 3 AND m.Fecha "
-                               "BETWEEN ? AND ? AND m.TipoIG = 'I' ORDER BY m.FechaFactura, "
-                               "substr('000000000' || m.NumeroFactura, -9)")
-                               .arg(e.apl->table(QStringLiteral("Movimientos")),
-                                    e.apl->table(QStringLiteral("ClientesProveedores")))
-                               .toUtf8();
+    const QByteArray sql = sqlEmitidas(e);
     auto texto = [](sqlite3_stmt* s, int i) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
     };
     auto moneda = [](sqlite3_stmt* s, int i) { return QVariant::fromValue(db::monedaDesdeReal(sqlite3_column_double(s, i))); };
     for (auto _ : st) {
         e.ws.releaseCursors();
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(e.ws.handle(), sql.constData(), -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, "A1", -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, "2024-04-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 3, "2024-06-30", -1, SQLITE_STATIC);
+        sqlite3_stmt* s = prepararEmitidas(e, sql);
         auto datos = std::make_shared<report::RowList>(columnas);
         while (sqlite3_step(s) == SQLITE_ROW) {
             const QDate ff = QDate::fromString(texto(s, 0).left(10), Qt::ISODate);
@@ -178,6 +193,46 @@ void BM_SelectYDisposicion(benchmark::State& st) {
     st.counters["paginas"] = static_cast<double>(paginas);
 }
 BENCHMARK(BM_SelectYDisposicion)->Unit(benchmark::kMillisecond);
+
+// The raw pipeline of the same steps: the bare SELECT's rows, one or two per
+// movement, bound into one prepared INSERT of a table of the scratch database
+// in one transaction, read back by one prepared SELECT, the same report laid out.
+void BM_CanalCrudo(benchmark::State& st) {
+    Entorno& e = entorno();
+    const auto l = Entorno::segundoTrimestre();
+    using T = bench::TablaCruda;
+    bench::TablaCruda tabla(e.wsTemp.handle(), "LibroRegistro",
+                            {"FechaFactura", "Numero", "NifClienteProveedor", "NombreClienteProveedor", "SerieFactura",
+                             "NumeroFactura", "ImporteFactura", "Retencion", "BaseImponible", "PorcentajeIva",
+                             "CuotaIva", "IvaDeducible", "PorcentajeEquiva", "CuotaEquivalencia"},
+                            {T::Fecha, T::Texto, T::Texto, T::Texto, T::Texto, T::Texto, T::Importe, T::Importe,
+                             T::Importe, T::Importe, T::Importe, T::Texto, T::Importe, T::Importe});
+    const QByteArray sql = sqlEmitidas(e);
+    std::size_t paginas = 0;
+    for (auto _ : st) {
+        e.ws.releaseCursors();
+        e.wsTemp.releaseCursors();
+        sqlite3_stmt* s = prepararEmitidas(e, sql);
+        if (!listados::CrearLibroRegistro(*e.temp)) st.SkipWithError("CrearLibroRegistro");
+        e.wsTemp.releaseCursors();
+        tabla.empezar();
+        sqlite3_stmt* ins = tabla.insercion();
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const int orden[] = {0, 11, 3, 10, 1, 2, 4, 5};
+            for (int k = 0; k < 8; ++k) bench::pasarColumna(ins, k + 3, s, orden[k]);
+            bench::lineaIva(tabla, s, 11, 6, 21, 7);
+            if (sqlite3_column_double(s, 8) != 0) bench::lineaIva(tabla, s, 11, 8, 10, 9);
+        }
+        sqlite3_finalize(s);
+        tabla.terminar();
+        auto r = listados::CrearRptLibroRegistro();
+        listados::TextosRptLibroRegistro(*r, QStringLiteral("I"), QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
+        r->setDataSource(tabla.leer());
+        paginas = report::layOut(*r).pages.size();
+    }
+    st.counters["paginas"] = static_cast<double>(paginas);
+}
+BENCHMARK(BM_CanalCrudo)->Unit(benchmark::kMillisecond);
 
 // The layout alone, of rows held in memory.
 void BM_DisposicionLibro(benchmark::State& st) {

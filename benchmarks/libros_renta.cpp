@@ -21,6 +21,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
 #include "shell/bases_datos.h"
+#include "paginas.h"
 #include "soporte.h"
 
 namespace {
@@ -106,7 +107,11 @@ void BM_DiarioGastosTrimestre(benchmark::State& st) {
         auto r = listados::CrearRptDiario(kGastos);
         listados::TextosRptDiario(*r, kGastos, QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
         r->setDataSource(listados::deQor().LibroRegistro(id, r->boundColumns()));
-        paginas = report::layOut(*r).pages.size();
+        const report::Document doc = report::layOut(*r, bench::opcionesFijas());
+        paginas = doc.pages.size();
+        st.PauseTiming();
+        st.counters["suma_paginas"] = bench::sumaPaginas(doc);
+        st.ResumeTiming();
         listados::deQor().cerrar(listados::Comando::LibroRegistro);
     }
     st.counters["paginas"] = static_cast<double>(paginas);
@@ -131,12 +136,29 @@ void BM_ComprasTrimestre(benchmark::State& st) {
         listados::TitulosColumnasRenta(*r, f.titulos);
         listados::TextosRptLibroVentasCom(*r, kGastos, QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
         r->setDataSource(listados::deQor().LibroRegistro(id, r->boundColumns()));
-        paginas = report::layOut(*r).pages.size();
+        const report::Document doc = report::layOut(*r, bench::opcionesFijas());
+        paginas = doc.pages.size();
+        st.PauseTiming();
+        st.counters["suma_paginas"] = bench::sumaPaginas(doc);
+        st.ResumeTiming();
         listados::deQor().cerrar(listados::Comando::LibroRegistro);
     }
     st.counters["paginas"] = static_cast<double>(paginas);
 }
 BENCHMARK(BM_ComprasTrimestre)->Unit(benchmark::kMillisecond);
+
+listados::NombresConceptos nombresConceptos() {
+    listados::NombresConceptos nombres;
+    for (int k = 1; k <= 13; ++k) nombres[size_t(k)] = QStringLiteral("CONCEPTO %1").arg(k);
+    return nombres;
+}
+
+// The purchases book's bound columns.
+QStringList columnasCompras() {
+    QStringList columnas = {"FechaFactura", "Numero", "NifClienteProveedor", "NombreClienteProveedor"};
+    for (int k = 1; k <= 13; ++k) columnas << QStringLiteral("Importe%1").arg(k);
+    return columnas;
+}
 
 // The baselines: the same movements through a bare prepared statement with the
 // counterpart joined, the report's rows into memory, the same report laid out.
@@ -169,6 +191,14 @@ sqlite3_stmt* preparar(Entorno& e, const QByteArray& sql) {
     return s;
 }
 
+// The journal laid out from the baselines' rows; its number of pages.
+std::size_t disponerDiario(const listados::LimitesMovimientos& l, std::shared_ptr<report::DataSource> datos) {
+    auto r = listados::CrearRptDiario(kGastos);
+    listados::TextosRptDiario(*r, kGastos, QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
+    r->setDataSource(std::move(datos));
+    return report::layOut(*r).pages.size();
+}
+
 void BM_DiarioSelectYDisposicion(benchmark::State& st) {
     Entorno& e = entorno();
     const auto l = Entorno::segundoTrimestre();
@@ -193,10 +223,7 @@ void BM_DiarioSelectYDisposicion(benchmark::State& st) {
                             QVariant::fromValue(Moneda::desdeEntero(10)), moneda(s, 11), QStringLiteral("Sí"), cero, cero});
         }
         sqlite3_finalize(s);
-        auto r = listados::CrearRptDiario(kGastos);
-        listados::TextosRptDiario(*r, kGastos, QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
-        r->setDataSource(datos);
-        paginas = report::layOut(*r).pages.size();
+        paginas = disponerDiario(l, datos);
     }
     st.counters["paginas"] = static_cast<double>(paginas);
 }
@@ -206,10 +233,8 @@ void BM_ComprasSelectYDisposicion(benchmark::State& st) {
     Entorno& e = entorno();
     const auto l = Entorno::segundoTrimestre();
     const QByteArray sql = sqlCrudo(e, "FF");
-    listados::NombresConceptos nombres;
-    for (int k = 1; k <= 13; ++k) nombres[size_t(k)] = QStringLiteral("CONCEPTO %1").arg(k);
-    QStringList columnas = {"FechaFactura", "Numero", "NifClienteProveedor", "NombreClienteProveedor"};
-    for (int k = 1; k <= 13; ++k) columnas << QStringLiteral("Importe%1").arg(k);
+    const listados::NombresConceptos nombres = nombresConceptos();
+    const QStringList columnas = columnasCompras();
     std::size_t paginas = 0;
     for (auto _ : st) {
         sqlite3_stmt* s = preparar(e, sql);
@@ -232,6 +257,83 @@ void BM_ComprasSelectYDisposicion(benchmark::State& st) {
     st.counters["paginas"] = static_cast<double>(paginas);
 }
 BENCHMARK(BM_ComprasSelectYDisposicion)->Unit(benchmark::kMillisecond);
+
+// The raw query prepared and the scratch table made anew for its rows.
+sqlite3_stmt* empezarCanal(Entorno& e, bench::TablaCruda& tabla, const QByteArray& sql, benchmark::State& st) {
+    e.wsTemp.releaseCursors();
+    sqlite3_stmt* s = preparar(e, sql);
+    if (!listados::CrearLibroRegistro(*e.temp)) st.SkipWithError("CrearLibroRegistro");
+    e.wsTemp.releaseCursors();
+    tabla.empezar();
+    return s;
+}
+
+// The raw pipelines of the same steps: the bare SELECT's rows bound into one
+// prepared INSERT of a table of the scratch database in one transaction, read
+// back by one prepared SELECT, the same report laid out.
+void BM_DiarioCanalCrudo(benchmark::State& st) {
+    Entorno& e = entorno();
+    const auto l = Entorno::segundoTrimestre();
+    const QByteArray sql = sqlCrudo(e, "D");
+    using T = bench::TablaCruda;
+    bench::TablaCruda tabla(e.wsTemp.handle(), "LibroRegistro",
+                            {"Fecha", "Concepto", "Comentario", "NifClienteProveedor", "NombreClienteProveedor",
+                             "SerieFactura", "NumeroFactura", "FechaFactura", "Numero", "ImporteFactura", "Retencion",
+                             "BaseImponible", "PorcentajeIva", "CuotaIva", "IvaDeducible", "PorcentajeEquiva",
+                             "CuotaEquivalencia"},
+                            {T::Fecha, T::Texto, T::Texto, T::Texto, T::Texto, T::Texto, T::Texto, T::Fecha, T::Texto,
+                             T::Importe, T::Importe, T::Importe, T::Importe, T::Importe, T::Texto, T::Importe,
+                             T::Importe});
+    std::size_t paginas = 0;
+    for (auto _ : st) {
+        sqlite3_stmt* s = empezarCanal(e, tabla, sql, st);
+        sqlite3_stmt* ins = tabla.insercion();
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const int orden[] = {0, 13, 14, 5, 12, 2, 3, 1, 4, 6, 7};
+            for (int k = 0; k < 11; ++k) bench::pasarColumna(ins, k + 3, s, orden[k]);
+            bench::lineaIva(tabla, s, 14, 8, 21, 9);
+            if (sqlite3_column_double(s, 10) != 0) bench::lineaIva(tabla, s, 14, 10, 10, 11);
+        }
+        sqlite3_finalize(s);
+        tabla.terminar();
+        paginas = disponerDiario(l, tabla.leer());
+    }
+    st.counters["paginas"] = static_cast<double>(paginas);
+}
+BENCHMARK(BM_DiarioCanalCrudo)->Unit(benchmark::kMillisecond);
+
+void BM_ComprasCanalCrudo(benchmark::State& st) {
+    Entorno& e = entorno();
+    const auto l = Entorno::segundoTrimestre();
+    const QByteArray sql = sqlCrudo(e, "FF");
+    const listados::NombresConceptos nombres = nombresConceptos();
+    using T = bench::TablaCruda;
+    std::vector<T::Tipo> tipos = {T::Fecha, T::Texto, T::Texto, T::Texto};
+    tipos.resize(17, T::Importe);
+    bench::TablaCruda tabla(e.wsTemp.handle(), "LibroRegistro", columnasCompras(), tipos);
+    std::size_t paginas = 0;
+    for (auto _ : st) {
+        sqlite3_stmt* s = empezarCanal(e, tabla, sql, st);
+        sqlite3_stmt* ins = tabla.insercion();
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            bench::pasarColumna(ins, 3, s, 1);
+            bench::pasarColumna(ins, 4, s, 4);
+            bench::pasarColumna(ins, 5, s, 5);
+            bench::pasarColumna(ins, 6, s, 12);
+            bench::ponerReal(ins, 6 + sqlite3_column_int(s, 15), sqlite3_column_double(s, 8) + sqlite3_column_double(s, 10));
+            tabla.fila();
+        }
+        sqlite3_finalize(s);
+        tabla.terminar();
+        auto r = listados::CrearRptLibroVentasCom();
+        listados::PrepararColumnasRenta(*r, nombres, 0);
+        listados::TextosRptLibroVentasCom(*r, kGastos, QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
+        r->setDataSource(tabla.leer());
+        paginas = report::layOut(*r).pages.size();
+    }
+    st.counters["paginas"] = static_cast<double>(paginas);
+}
+BENCHMARK(BM_ComprasCanalCrudo)->Unit(benchmark::kMillisecond);
 
 // The journal workbook of the quarter from its scratch rows to the closed file.
 struct Diario {

@@ -15,6 +15,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
 #include "shell/bases_datos.h"
+#include "paginas.h"
 #include "soporte.h"
 
 namespace {
@@ -61,8 +62,13 @@ void BM_ListadoContribuyentes(benchmark::State& st) {
     std::size_t paginas = 0;
     for (auto _ : st) {
         auto r = listados::CrearRptContribuyentes();
-        r->setDataSource(listados::deQor().Contribuyentes(respuesta.left(9).trimmed(), respuesta.right(9).trimmed()));
-        paginas = report::layOut(*r).pages.size();
+        r->setDataSource(listados::deQor().Contribuyentes(respuesta.left(9).trimmed(), respuesta.right(9).trimmed(),
+                                                          r->boundColumns()));
+        const report::Document doc = report::layOut(*r, bench::opcionesFijas());
+        paginas = doc.pages.size();
+        st.PauseTiming();
+        st.counters["suma_paginas"] = bench::sumaPaginas(doc);
+        st.ResumeTiming();
         listados::deQor().cerrar(listados::Comando::Contribuyentes);
     }
     st.counters["paginas"] = static_cast<double>(paginas);

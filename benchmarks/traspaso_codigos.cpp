@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 
+#include "paginas.h"
 #include "soporte.h"
 #include "dbtools/fichero_traspaso.h"
 #include "platform/db/basedatos.h"
@@ -78,6 +79,9 @@ void BM_Exportar(benchmark::State& state) {
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         dbtools::EscribirFicheroTraspaso(gen, apl, kCodigo, f);
     }
+    QFile f(d.ruta("salida.QOR"));
+    f.open(QIODevice::ReadOnly);
+    state.counters["suma_fichero"] = bench::sumaBytes(f.readAll());
 }
 BENCHMARK(BM_Exportar)->Unit(benchmark::kMillisecond);
 

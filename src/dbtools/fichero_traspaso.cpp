@@ -8,6 +8,7 @@
 
 #include "maintenance/consultas.h"
 #include "platform/text/codec.h"
+#include "platform/text/patron.h"
 #include "shell/ajustes.h"
 #include "shell/errores.h"
 #include "shell/utilidades.h"
@@ -78,7 +79,9 @@ QString textoFecha(const db::Value& v) {
         if (d.time() != QTime(0, 0)) return d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
         return d.date().toString(QStringLiteral("dd/MM/yyyy"));
     }
-    return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    // Read once: every movement carries several dates.
+    static const texto::PatronFecha diaMesAnio(QStringLiteral("dd/mm/yyyy"));
+    return diaMesAnio(v.toDate());
 }
 
 // Strict "-123" or "-123,45" (the file's own form).

@@ -1,5 +1,7 @@
 #include "listings/entorno_qor.h"
 
+#include <QHash>
+
 #include "platform/db/cotejo.h"
 #include "platform/db/error_bd.h"
 #include "shell/bases_datos.h"
@@ -27,12 +29,26 @@ std::shared_ptr<report::RecordsetSource> EntornoQor::abrir(Comando c, db::Databa
     return fuente;
 }
 
+namespace {
+
+// The select list of `columnas`, "*" for none; a column named in `calculadas`
+// is its expression.
+QString listaSeleccion(const QStringList& columnas, const QHash<QString, QString>& calculadas = {}) {
+    if (columnas.isEmpty()) return QStringLiteral("*");
+    QStringList lista;
+    for (const QString& c : columnas) {
+        const auto it = calculadas.constFind(c.toLower());
+        lista << (it != calculadas.cend() ? *it + QStringLiteral(" AS ") + db::Database::quote(c) : db::Database::quote(c));
+    }
+    return lista.join(QLatin1Char(','));
+}
+
+}  // namespace
+
 std::shared_ptr<report::RecordsetSource> EntornoQor::LibroRegistro(const QString& pId, const QStringList& columnas) {
     db::Database& d = base(shell::DbTemp);
-    QStringList lista;
-    for (const QString& c : columnas) lista << db::Database::quote(c);
     return abrir(Comando::LibroRegistro, &d,
-                 QStringLiteral("SELECT ") + (lista.isEmpty() ? QStringLiteral("*") : lista.join(QLatin1Char(','))) +
+                 QStringLiteral("SELECT ") + listaSeleccion(columnas) +
                      QStringLiteral(" FROM ") + d.table(QStringLiteral("LibroRegistro")) +
                      QStringLiteral(" WHERE Id = ? ORDER BY Contador"),
                  {pId});
@@ -55,13 +71,16 @@ std::shared_ptr<report::RecordsetSource> EntornoQor::Contribuyentes(const QStrin
                  {pCod});
 }
 
-std::shared_ptr<report::RecordsetSource> EntornoQor::Contribuyentes(const QString& desde, const QString& hasta) {
+std::shared_ptr<report::RecordsetSource> EntornoQor::Contribuyentes(const QString& desde, const QString& hasta,
+                                                                    const QStringList& columnas) {
     db::Database& d = base(shell::DbGen);
     // BETWEEN wants its bounds in order; the range is taken in either.
     const bool descendente = db::compareText(desde, hasta) > 0;
+    const QString vNom = QStringLiteral("ifnull(Apellido1, '') || ' ' || ifnull(Apellido2, '') || ' ' || ifnull(Nombre, '')");
+    const QString lista = columnas.isEmpty() ? QStringLiteral("*, ") + vNom + QStringLiteral(" AS vNom")
+                                             : listaSeleccion(columnas, {{QStringLiteral("vnom"), vNom}});
     return abrir(Comando::Contribuyentes, &d,
-                 QStringLiteral("SELECT *, ifnull(Apellido1, '') || ' ' || ifnull(Apellido2, '') || ' ' || "
-                                "ifnull(Nombre, '') AS vNom FROM ") +
+                 QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") +
                      d.table(QStringLiteral("Contribuyentes")) +
                      QStringLiteral(" WHERE Codigo BETWEEN ? AND ? AND Apl1 = 1 ORDER BY Apellido1") +
                      (descendente ? QStringLiteral(" DESC") : QString()),

@@ -35,8 +35,10 @@ public:
     std::shared_ptr<report::RecordsetSource> Contribuyentes(const QString& pCod);
     // The taxpayers of this application (Apl1 = 1) whose codes lie between the
     // two limits, in either order, with vNom (surnames and name), ordered by
-    // Apellido1, descending when `desde` compares above `hasta`.
-    std::shared_ptr<report::RecordsetSource> Contribuyentes(const QString& desde, const QString& hasta);
+    // Apellido1, descending when `desde` compares above `hasta`; only
+    // `columnas` (vNom among them or not) when given.
+    std::shared_ptr<report::RecordsetSource> Contribuyentes(const QString& desde, const QString& hasta,
+                                                            const QStringList& columnas = {});
     // The taxpayer's investment goods with vAcumulada (the depreciation of
     // earlier years and of this one), entry numbers in numeric order.
     std::shared_ptr<report::RecordsetSource> BienesInversion(const QString& pCodigo);

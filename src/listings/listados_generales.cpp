@@ -201,7 +201,7 @@ void ListadoContribuyentes() {
     std::unique_ptr<Report> informe;
     try {
         informe = CrearRptContribuyentes();
-        informe->setDataSource(deQor().Contribuyentes(desde, hasta));
+        informe->setDataSource(deQor().Contribuyentes(desde, hasta, informe->boundColumns()));
         ui::cursorNormal();
         MostrarInformeListado(*informe, QStringLiteral("Contribuyentes"), false,
                               [] { deQor().cerrar(Comando::Contribuyentes); });

@@ -341,6 +341,47 @@ TEST_F(LibrosIvaTest, PaginaYTotalesDelInforme) {
     EXPECT_TRUE(recibidas.contains("Serie   Nº Factura"));
 }
 
+// Every item of every page: kind, box, face and text, one a line.
+QString volcadoCompleto(const report::Document& doc) {
+    QString s;
+    for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+        s += QStringLiteral("Página %1\n").arg(p + 1);
+        for (const report::PageItem& item : doc.pages[p].items) {
+            auto caja = [](const QRect& r) { return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+            if (const auto* t = std::get_if<report::TextItem>(&item))
+                s += QStringLiteral("T %1 %2%3 %4 |%5|\n")
+                         .arg(caja(t->rect))
+                         .arg(t->font.size)
+                         .arg(t->font.bold ? QStringLiteral("b") : QString())
+                         .arg(static_cast<int>(t->alignment))
+                         .arg(t->text);
+            else if (const auto* b = std::get_if<report::BoxItem>(&item))
+                s += QStringLiteral("B %1\n").arg(caja(b->rect));
+            else if (const auto* l = std::get_if<report::LineItem>(&item))
+                s += QStringLiteral("L %1 %2 %3 %4\n").arg(l->from.x()).arg(l->from.y()).arg(l->to.x()).arg(l->to.y());
+            else
+                s += QStringLiteral("P %1\n").arg(caja(std::get<report::PictureItem>(item).rect));
+        }
+    }
+    return s;
+}
+
+// Both books' pages, item by item, as a stored rendering has them: a faster
+// scratch table or layout must not move, cut or reword a single text.
+TEST_F(LibrosIvaTest, LasPaginasSonLasDeLaRepresentacionGuardada) {
+    ASSERT_TRUE(listados::CrearLibroRegistro());
+    listados::EscribirLibroRegistro(*shell::DbTemp, filas(false));
+    const QString obtenido = volcadoCompleto(documento(*this, "I")) + volcadoCompleto(documento(*this, "G"));
+    QFile f(QStringLiteral(TESMIRA_SOURCE_DIR) + "/tests/fixtures/libros-registro/libro_iva_paginas.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString guardado = QString::fromUtf8(f.readAll());
+    if (obtenido != guardado) {
+        QFile salida(QCoreApplication::applicationDirPath() + "/libro_iva_paginas.obtenido.txt");
+        if (salida.open(QIODevice::WriteOnly)) salida.write(obtenido.toUtf8());
+    }
+    EXPECT_EQ(obtenido.toStdString(), guardado.toStdString());
+}
+
 TEST_F(LibrosIvaTest, DeLaOpcionAlInformeYSinTablaDespues) {
     listados::ConectarListados();
     // First an empty quarter: the message, and the dialog again.

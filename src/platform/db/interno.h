@@ -32,8 +32,11 @@ void execSql(sqlite3* db, const QString& sql, const QString& objeto = {});
 void execSql(sqlite3* db, const char* sql, const QString& objeto = {});
 
 // Binds a value as it is (no column conversion).
-void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v);
-void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde = 1);
+// `textos`: when given, texts are bound without a copy of SQLite's own from
+// buffers kept there; the caller keeps them until the statement is reset
+// with its bindings cleared.
+void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v, std::vector<QByteArray>* textos = nullptr);
+void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde = 1, std::vector<QByteArray>* textos = nullptr);
 // Reads a column by the field type of the catalogue.
 Value readColumn(sqlite3_stmt* s, int col, FieldType tipo);
 // Reads a column of unknown type by its storage class.
@@ -147,6 +150,15 @@ struct WsState : std::enable_shared_from_this<WsState> {
     // Closed databases stay here: recordsets may still point at them.
     std::vector<std::unique_ptr<DbState>> closedDbs;
     std::unordered_map<std::string, OwnedStmt> execCache;
+    // The statement execute ran last and the text it was given: a batch
+    // passes the same text for every row and finds it without a look-up.
+    QString lastExecSql;
+    const OwnedStmt* lastExec = nullptr;
+    void clearExecCache() {
+        execCache.clear();
+        lastExecSql.clear();
+        lastExec = nullptr;
+    }
     // Read-only queries of snapshots, which read all their rows at once and
     // leave the statement reset.
     std::unordered_map<std::string, ConsultaGuardada> readCache;

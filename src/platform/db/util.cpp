@@ -101,7 +101,7 @@ void execSql(sqlite3* db, const QString& sql, const QString& objeto) {
     execSql(db, sql.toUtf8().constData(), objeto);
 }
 
-void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v) {
+void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v, std::vector<QByteArray>* textos) {
     int rc = SQLITE_OK;
     switch (v.kind()) {
         case Value::Kind::Null: rc = sqlite3_bind_null(s, i); break;
@@ -124,7 +124,13 @@ void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v) {
         case Value::Kind::Text:
         case Value::Kind::DateTime: {
             QByteArray b = v.toString().toUtf8();
-            rc = sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            if (textos) {
+                textos->push_back(std::move(b));
+                rc = sqlite3_bind_text(s, i, textos->back().constData(), static_cast<int>(textos->back().size()),
+                                       SQLITE_STATIC);
+            } else {
+                rc = sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            }
             break;
         }
         case Value::Kind::Blob: {
@@ -136,12 +142,13 @@ void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v) {
     if (rc != SQLITE_OK) throwSqlite(db, rc);
 }
 
-void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde) {
+void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde, std::vector<QByteArray>* textos) {
     int n = sqlite3_bind_parameter_count(s);
     if (static_cast<int>(p.size()) + desde - 1 != n)
         throwError(err::kTooFewParameters, {},
                    QStringLiteral("(%1 parámetros, %2 valores)").arg(n).arg(p.size()));
-    for (size_t k = 0; k < p.size(); ++k) bindValue(db, s, static_cast<int>(k) + desde, p[k]);
+    if (textos) textos->reserve(p.size());
+    for (size_t k = 0; k < p.size(); ++k) bindValue(db, s, static_cast<int>(k) + desde, p[k], textos);
 }
 
 namespace {

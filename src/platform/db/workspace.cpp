@@ -230,7 +230,7 @@ void WsState::parkEverywhere() {
 void WsState::closeAll() {
     if (!db) return;
     parkAll();
-    execCache.clear();
+    clearExecCache();
     readCache.clear();
     for (auto& d : dbs) {
         d->closed = true;
@@ -523,7 +523,7 @@ void Workspace::closeDatabase(const QString& alias) {
     }
     if (s_->txDepth > 0) throwError(err::kInvalidArgument, d->path, QStringLiteral("(dentro de una transacción)"));
     s_->parkAll();
-    s_->execCache.clear();
+    s_->clearExecCache();
     s_->readCache.clear();
     execSql(s_->db, QStringLiteral("DETACH DATABASE %1").arg(d->q()), d->path);
     for (auto it = s_->dbs.begin(); it != s_->dbs.end(); ++it) {
@@ -592,18 +592,30 @@ int Workspace::transactionLevel() const { return s_->txDepth; }
 std::int64_t Workspace::execute(const QString& sql, const Params& parametros) {
     s_->requireOpen();
     sqlite3* db = s_->db;
-    const std::string clave = sql.toStdString();
-    auto it = s_->execCache.find(clave);
-    if (it == s_->execCache.end()) {
-        if (s_->execCache.size() >= 64) s_->execCache.clear();
-        it = s_->execCache.emplace(clave, OwnedStmt(db, QByteArray::fromStdString(clave))).first;
+    const OwnedStmt* st = s_->lastExec;
+    // The same string data (not merely equal text) is surely the same statement
+    // while it is held here; data the string does not own (literals, raw data)
+    // takes the look-up.
+    if (!st || !sql.data_ptr().isMutable() || sql.constData() != s_->lastExecSql.constData() ||
+        sql.size() != s_->lastExecSql.size()) {
+        const std::string clave = sql.toStdString();
+        auto it = s_->execCache.find(clave);
+        if (it == s_->execCache.end()) {
+            if (s_->execCache.size() >= 64) s_->clearExecCache();
+            it = s_->execCache.emplace(clave, OwnedStmt(db, QByteArray::fromStdString(clave))).first;
+        }
+        st = &it->second;
+        s_->lastExec = st;
+        s_->lastExecSql = sql;
     }
-    const OwnedStmt& s = it->second;
+    const OwnedStmt& s = *st;
+    // Declared before the clean-up, so that the texts outlive the bindings.
+    std::vector<QByteArray> textos;
     struct Limpieza {
         const OwnedStmt& s;
         ~Limpieza() { s.reset(); }
     } limpieza{s};
-    bindAll(db, s.get(), parametros);
+    bindAll(db, s.get(), parametros, 1, &textos);
     const bool lectura = sqlite3_stmt_readonly(s.get());
     if (!lectura) s_->beforeWrite();
     while (s.step()) {

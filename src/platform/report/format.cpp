@@ -1,9 +1,12 @@
 #include "platform/report/format.h"
 
+#include <optional>
+
 #include <QDate>
 #include <QDateTime>
 
 #include "platform/text/formato.h"
+#include "platform/text/patron.h"
 #include "platform/text/variante.h"
 
 namespace tesmira::report {
@@ -90,21 +93,48 @@ QString sinPatron(const QVariant& v) {
 
 }  // namespace
 
-QString formatValue(const QVariant& value, const QString& pattern) {
+struct ValueFormat::Compiled {
+    enum class Kind { None, Date, Number } kind = Kind::None;
+    std::optional<texto::PatronFecha> fecha;
+    std::optional<texto::PatronNumero> numero;
+};
+
+ValueFormat::ValueFormat(const QString& pattern) : c_(std::make_unique<Compiled>()) {
+    if (pattern.isEmpty())
+        return;
+    if (esPatronFecha(pattern)) {
+        c_->kind = Compiled::Kind::Date;
+        c_->fecha.emplace(pattern.toLower());
+    } else {
+        c_->kind = Compiled::Kind::Number;
+        c_->numero.emplace(pattern);
+    }
+}
+
+ValueFormat::~ValueFormat() = default;
+ValueFormat::ValueFormat(ValueFormat&&) noexcept = default;
+ValueFormat& ValueFormat::operator=(ValueFormat&&) noexcept = default;
+
+QString ValueFormat::operator()(const QVariant& value) const {
     if (value.isNull() || !value.isValid())
         return {};
-    if (pattern.isEmpty())
+    switch (c_->kind) {
+    case Compiled::Kind::None:
         return sinPatron(value);
-    if (esPatronFecha(pattern)) {
+    case Compiled::Kind::Date:
         if (auto d = comoFecha(value))
-            return texto::formatearFecha(*d, pattern.toLower());
+            return d->isValid() ? (*c_->fecha)(*d) : QString();
         return sinPatron(value);
+    case Compiled::Kind::Number:
+        break;
     }
     const auto n = comoNumero(value);
     if (!n)
         return sinPatron(value);
-    return n->real ? texto::formatear(n->doble, pattern) : texto::formatear(n->moneda, pattern);
+    return n->real ? (*c_->numero)(n->doble) : (*c_->numero)(n->moneda);
 }
+
+QString formatValue(const QVariant& value, const QString& pattern) { return ValueFormat(pattern)(value); }
 
 void Accumulator::add(const QVariant& v) {
     if (v.isNull() || !v.isValid())

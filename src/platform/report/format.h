@@ -2,6 +2,7 @@
 // Text of a field value under its format pattern, and the arithmetic of the
 // report functions (Sum, Count) over mixed value types.
 #include <cstdint>
+#include <memory>
 
 #include <QString>
 #include <QVariant>
@@ -15,6 +16,21 @@ namespace tesmira::report {
 // Spanish date formatting. Null gives "". Without a pattern: amounts as plain
 // decimals with a comma, dates "dd/mm/yyyy".
 QString formatValue(const QVariant& value, const QString& pattern);
+
+// formatValue with one pattern, read once for the many values of a column.
+class ValueFormat {
+public:
+    explicit ValueFormat(const QString& pattern);
+    ~ValueFormat();
+    ValueFormat(ValueFormat&&) noexcept;
+    ValueFormat& operator=(ValueFormat&&) noexcept;
+    QString operator()(const QVariant& value) const;
+
+    struct Compiled;
+
+private:
+    std::unique_ptr<Compiled> c_;
+};
 
 // Running sum and count of a function control. Amounts add up exactly; a sum is a
 // Moneda when any amount was added and no double, a double when a double was, an

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -110,8 +111,10 @@ private:
 
     void resolveColumns();
     int column(const QString& name, bool required) const;
-    QFontMetricsF& metrics(const Font& f);
-    QString fit(const QString& s, int width, const Font& f);
+    std::size_t fontIndex(const Font& f);
+    QFontMetricsF& metrics(const Font& f) { return *metrics_[fontIndex(f)].second; }
+    QString fit(const QString& s, int width, const Font& f) { return fit(s, width, fontIndex(f)); }
+    QString fit(const QString& s, int width, std::size_t font);
     QString labelText(const QString& caption, bool* codes) const;
     QVariant aggregate(const Control& c, const Scope& s);
     QVariant rawValue(const Control& c, int row, const Scope& scope);
@@ -126,13 +129,35 @@ private:
     const LayoutOptions& o_;
     Table t_;
     Document doc_;
-    QHash<const Control*, int> columns_;
-    QHash<const Control*, int> detailIndex_;
+    // What every run of a bound control needs, worked out once per control.
+    struct Bound {
+        int column = -1;
+        int detail = -1;  // its column in the detail table
+        std::size_t font = 0;
+        ValueFormat format;
+        explicit Bound(const QString& pattern) : format(pattern) {}
+    };
+    Bound& bound(const Control& c);
+    std::unordered_map<const Control*, int> columns_;
+    std::unordered_map<const Control*, int> detailIndex_;
+    std::unordered_map<const Control*, std::unique_ptr<Bound>> bound_;
     QHash<const Control*, QVariant> reportTotals_;
     std::vector<std::pair<Font, std::unique_ptr<QFontMetricsF>>> metrics_;
     // Advances of the Latin-1 characters of each font of metrics_, for the quick
     // fit test (-1: not measured yet).
     std::vector<std::array<float, 256>> advances_;
+    // Texts that needed shaping, with what was kept of them: the same name or
+    // caption comes back on many rows and pages.
+    struct Shaped {
+        QString text;
+        int width;
+        std::size_t font;
+        bool operator==(const Shaped&) const = default;
+    };
+    struct ShapedHash {
+        std::size_t operator()(const Shaped& k) const { return qHash(k.text, k.width * 31 + k.font); }
+    };
+    std::unordered_map<Shaped, QString, ShapedHash> shaped_;
     std::vector<PageState> pages_;
     int left_ = 0, top_ = 0, bodyBottom_ = 0, pageHeaderH_ = 0, pageFooterH_ = 0;
     int y_ = 0;
@@ -157,29 +182,39 @@ void Layouter::resolveColumns() {
     for (const Section* s : r_.sections())
         for (const auto& c : s->controls())
             if (c->kind() == ControlKind::Field || c->kind() == ControlKind::Function)
-                columns_.insert(c.get(), column(c->dataField(), hayDatos));
+                columns_[c.get()] = column(c->dataField(), hayDatos);
 }
 
-QFontMetricsF& Layouter::metrics(const Font& f) {
-    for (auto& [fuente, m] : metrics_)
-        if (fuente == f)
-            return *m;
+std::size_t Layouter::fontIndex(const Font& f) {
+    for (std::size_t k = 0; k < metrics_.size(); ++k)
+        if (metrics_[k].first == f)
+            return k;
     metrics_.emplace_back(f, std::make_unique<QFontMetricsF>(toQFont(f)));
     advances_.emplace_back();
     advances_.back().fill(-1.f);
-    return *metrics_.back().second;
+    return metrics_.size() - 1;
+}
+
+Layouter::Bound& Layouter::bound(const Control& c) {
+    auto it = bound_.find(&c);
+    if (it != bound_.end())
+        return *it->second;
+    auto b = std::make_unique<Bound>(c.dataFormat());
+    if (auto col = columns_.find(&c); col != columns_.end())
+        b->column = col->second;
+    if (auto d = detailIndex_.find(&c); d != detailIndex_.end())
+        b->detail = d->second;
+    b->font = fontIndex(c.font());
+    return *bound_.emplace(&c, std::move(b)).first->second;
 }
 
 // Text wider than its control is cut, as the control clips it on paper.
-QString Layouter::fit(const QString& s, int width, const Font& f) {
+QString Layouter::fit(const QString& s, int width, std::size_t k) {
     if (s.isEmpty())
         return s;
-    QFontMetricsF& fm = metrics(f);
+    QFontMetricsF& fm = *metrics_[k].second;
     // Shaping is the costly part of a layout. The characters' own advances added
     // up, with a margin for kerning, tell most texts that surely fit without it.
-    std::size_t k = 0;
-    while (!(metrics_[k].first == f))
-        ++k;
     std::array<float, 256>& adv = advances_[k];
     double suma = 0;
     bool latin = true;
@@ -195,17 +230,23 @@ QString Layouter::fit(const QString& s, int width, const Font& f) {
     }
     if (latin && suma * 1.05 + 1 <= width)
         return s;
-    if (fm.horizontalAdvance(s) <= width)
-        return s;
-    int lo = 0, hi = static_cast<int>(s.size());
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(s.left(mid)) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
+    Shaped clave{s, width, k};
+    if (auto it = shaped_.find(clave); it != shaped_.end())
+        return it->second;
+    QString r = s;
+    if (fm.horizontalAdvance(s) > width) {
+        int lo = 0, hi = static_cast<int>(s.size());
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fm.horizontalAdvance(s.left(mid)) <= width)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        r = s.left(lo);
     }
-    return s.left(lo);
+    shaped_.emplace(std::move(clave), r);
+    return r;
 }
 
 QString Layouter::labelText(const QString& caption, bool* codes) const {
@@ -224,7 +265,7 @@ QVariant Layouter::aggregate(const Control& c, const Scope& s) {
         if (it != reportTotals_.cend())
             return *it;
     }
-    const int col = columns_.value(&c, -1);
+    const int col = bound(c).column;
     Accumulator acc;
     std::int64_t filas = 0;
     auto visita = [&](int i) {
@@ -251,7 +292,7 @@ QVariant Layouter::aggregate(const Control& c, const Scope& s) {
 QVariant Layouter::rawValue(const Control& c, int row, const Scope& scope) {
     switch (c.kind()) {
     case ControlKind::Field: {
-        const int col = columns_.value(&c, -1);
+        const int col = bound(c).column;
         return (row >= 0 && col >= 0) ? t_.at(row, col) : QVariant();
     }
     case ControlKind::Computed:
@@ -290,12 +331,10 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         case ControlKind::Computed:
         case ControlKind::Function: {
             const QVariant v = rawValue(c, row, scope);
-            if (detailValues) {
-                auto it = detailIndex_.constFind(&c);
-                if (it != detailIndex_.cend())
-                    (*detailValues)[*it] = v;
-            }
-            p.text = formatValue(v, c.dataFormat());
+            const Bound& b = bound(c);
+            if (detailValues && b.detail >= 0)
+                (*detailValues)[b.detail] = v;
+            p.text = b.format(v);
             break;
         }
         default:
@@ -333,7 +372,7 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                     p.font.size = std::max(kRotuloMinimo, p.font.size - 0.5);
                 p.text = fit(p.text, c.width(), p.font);
             } else {
-                p.text = fit(p.text, c.width(), c.font());
+                p.text = fit(p.text, c.width(), bound(c).font);
             }
         }
         piezas.push_back(std::move(p));
@@ -570,7 +609,7 @@ Document Layouter::run() {
             return a->left() != b->left() ? a->left() < b->left() : a->top() < b->top();
         });
         for (const Control* c : campos) {
-            detailIndex_.insert(c, static_cast<int>(doc_.detail.headers.size()));
+            detailIndex_[c] = static_cast<int>(doc_.detail.headers.size());
             doc_.detail.headers << (c->kind() == ControlKind::Field ? c->dataField() : c->name());
             doc_.detail.formats << c->dataFormat();
             doc_.detail.widths.push_back(c->width());

@@ -1,8 +1,12 @@
 #include "platform/text/formato.h"
 
+#include "platform/text/patron.h"
+
 #include <QLocale>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -46,6 +50,29 @@ Decimal decimalDesdeTexto(const QString& t) {
     d.entero = digitos.left(puntoEn);
     d.fraccion = digitos.mid(puntoEn);
     normalizar(d);
+    return d;
+}
+
+// The exact digits of an amount, as decimalDesdeTexto(aTextoDecimal()) reads them.
+Decimal decimalDesdeMoneda(Moneda m) {
+    Decimal d;
+    const std::int64_t v = m.diezmilesimas();
+    d.negativo = v < 0;
+    const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const std::uint64_t entero = a / Moneda::kEscala;
+    std::uint64_t fraccion = a % Moneda::kEscala;
+    if (entero) d.entero = QString::number(entero);
+    if (fraccion) {
+        char b[4];
+        for (int i = 3; i >= 0; --i) {
+            b[i] = static_cast<char>('0' + fraccion % 10);
+            fraccion /= 10;
+        }
+        int n = 4;
+        while (b[n - 1] == '0') --n;
+        d.fraccion = QString::fromLatin1(b, n);
+    }
+    if (d.esCero()) d.negativo = false;
     return d;
 }
 
@@ -152,23 +179,42 @@ QString aplicar(const Seccion& s, Decimal d) {
     return r + s.sufijo;
 }
 
-QString formatearDecimal(Decimal d, const QString& patron) {
-    // No pattern: the plain number, exact, with a decimal comma.
+// A pattern's sections, read once.
+struct Secciones {
+    bool vacio = false;
+    Seccion positiva;
+    std::optional<Seccion> negativa;  // a second section that is not empty
+    std::optional<Seccion> cero;      // a third section that is not empty
+};
+
+Secciones leerSecciones(const QString& patron) {
+    Secciones r;
     if (patron.isEmpty()) {
+        r.vacio = true;
+        return r;
+    }
+    const QStringList secciones = dividirSecciones(patron);
+    r.positiva = analizar(secciones[0]);
+    if (secciones.size() >= 2 && !secciones[1].isEmpty()) r.negativa = analizar(secciones[1]);
+    if (secciones.size() >= 3 && !secciones[2].isEmpty()) r.cero = analizar(secciones[2]);
+    return r;
+}
+
+QString formatearDecimal(Decimal d, const Secciones& p) {
+    // No pattern: the plain number, exact, with a decimal comma.
+    if (p.vacio) {
         QString r = (d.negativo ? "-" : "") + (d.entero.isEmpty() ? QStringLiteral("0") : d.entero);
         return d.fraccion.isEmpty() ? r : r + ',' + d.fraccion;
     }
-    const QStringList secciones = dividirSecciones(patron);
-    Seccion positiva = analizar(secciones[0]);
+    const Seccion& positiva = p.positiva;
     if (positiva.porcentaje) d = decimalDesdeTexto((d.negativo ? "-" : "") + d.entero + '.' + d.fraccion + "e2");
     Decimal r = redondear(d, positiva.maxDecimales);
-    if (r.esCero() && secciones.size() >= 3 && !secciones[2].isEmpty())
-        return aplicar(analizar(secciones[2]), r);
-    if (r.negativo && secciones.size() >= 2 && !secciones[1].isEmpty()) {
-        Seccion negativa = analizar(secciones[1]);
-        Decimal m = redondear(d, negativa.maxDecimales);
+    if (r.esCero() && p.cero)
+        return aplicar(*p.cero, r);
+    if (r.negativo && p.negativa) {
+        Decimal m = redondear(d, p.negativa->maxDecimales);
         m.negativo = false;
-        return aplicar(negativa, m);
+        return aplicar(*p.negativa, m);
     }
     QString texto = aplicar(positiva, r);
     return r.negativo ? '-' + texto : texto;
@@ -180,7 +226,14 @@ const char* const kMeses[] = {"enero", "febrero", "marzo", "abril", "mayo", "jun
 QString patronLargo() { return QStringLiteral("d \"de\" mmmm \"de\" yyyy"); }
 
 enum class Campo { Literal, Dia, Dia2, Mes, Mes2, MesCorto, MesLargo, Anio2, Anio4 };
-struct Pieza { Campo campo; QString literal; };
+
+}  // namespace
+
+struct PatronFecha::Pieza { Campo campo; QString literal; };
+
+namespace {
+
+using Pieza = PatronFecha::Pieza;
 
 std::vector<Pieza> piezasFecha(QString patron) {
     if (patron.compare(QStringLiteral("largo"), Qt::CaseInsensitive) == 0) patron = patronLargo();
@@ -224,14 +277,27 @@ std::vector<Pieza> piezasFecha(QString patron) {
 
 }  // namespace
 
-QString formatear(Moneda valor, const QString& patron) {
-    return formatearDecimal(decimalDesdeTexto(valor.aTextoDecimal()), patron);
+struct PatronNumero::Datos {
+    Secciones secciones;
+};
+
+PatronNumero::PatronNumero(const QString& patron) : d_(std::make_unique<Datos>(Datos{leerSecciones(patron)})) {}
+PatronNumero::~PatronNumero() = default;
+PatronNumero::PatronNumero(PatronNumero&&) noexcept = default;
+PatronNumero& PatronNumero::operator=(PatronNumero&&) noexcept = default;
+
+QString PatronNumero::operator()(Moneda valor) const {
+    return formatearDecimal(decimalDesdeMoneda(valor), d_->secciones);
 }
 
-QString formatear(double valor, const QString& patron) {
+QString PatronNumero::operator()(double valor) const {
     if (!std::isfinite(valor)) return QString();
-    return formatearDecimal(decimalDesdeDouble(valor), patron);
+    return formatearDecimal(decimalDesdeDouble(valor), d_->secciones);
 }
+
+QString formatear(Moneda valor, const QString& patron) { return PatronNumero(patron)(valor); }
+
+QString formatear(double valor, const QString& patron) { return PatronNumero(patron)(valor); }
 
 QString formatearImporte(Moneda valor) {
     return formatear(valor, QStringLiteral("#,##0.00"));
@@ -246,10 +312,15 @@ QString nombreMes(int mes) {
     return mes >= 1 && mes <= 12 ? QString::fromLatin1(kMeses[mes - 1]) : QString();
 }
 
-QString formatearFecha(const QDate& fecha, const QString& patron) {
+PatronFecha::PatronFecha(const QString& patron) : piezas_(piezasFecha(patron)) {}
+PatronFecha::~PatronFecha() = default;
+PatronFecha::PatronFecha(PatronFecha&&) noexcept = default;
+PatronFecha& PatronFecha::operator=(PatronFecha&&) noexcept = default;
+
+QString PatronFecha::operator()(const QDate& fecha) const {
     if (!fecha.isValid()) return QString();
     QString r;
-    for (const Pieza& p : piezasFecha(patron)) {
+    for (const Pieza& p : piezas_) {
         switch (p.campo) {
         case Campo::Literal: r += p.literal; break;
         case Campo::Dia: r += QString::number(fecha.day()); break;
@@ -263,6 +334,11 @@ QString formatearFecha(const QDate& fecha, const QString& patron) {
         }
     }
     return r;
+}
+
+QString formatearFecha(const QDate& fecha, const QString& patron) {
+    if (!fecha.isValid()) return QString();
+    return PatronFecha(patron)(fecha);
 }
 
 namespace {

@@ -399,3 +399,29 @@ TEST(Workspace, DynasetEditsAddsAndDeletesThroughItsTable) {
 }
 
 }  // namespace
+
+// A batch runs one statement text row after row: each row's texts are stored
+// whole, and the statement kept for the batch is prepared anew once its
+// database was closed and opened again.
+TEST(Workspace, UnLoteGuardaCadaTextoYSobreviveAlCierreDeSuBase) {
+    QTemporaryDir dir;
+    const QString uno = dir.path() + "/uno.MDB", otra = dir.path() + "/otra.MDB";
+    Workspace::createDatabase(uno);
+    Workspace::createDatabase(otra);
+    Workspace ws;
+    ws.openDatabase(uno, "uno");
+    ws.openDatabase(otra, "otra");
+    ws.execute("CREATE TABLE otra.T (n INTEGER, t TEXT)");
+    const QString sql = "INSERT INTO otra.T (n, t) VALUES (?, ?)";
+    const QStringList textos = {"uno", "Peña Ñandú", QString(300, QChar(u'x')), ""};
+    ws.beginTrans();
+    for (int i = 0; i < textos.size(); ++i) ws.execute(sql, {i, textos[i]});
+    ws.commitTrans();
+    ws.closeDatabase("otra");
+    ws.openDatabase(otra, "otra");
+    ws.execute(sql, {9, QStringLiteral("después")});
+    Recordset rs = ws.openRecordset("SELECT n, t FROM otra.T ORDER BY n", {}, RecordsetType::Snapshot);
+    QStringList leidos;
+    for (; !rs.eof(); rs.moveNext()) leidos << rs.value(1).toString();
+    EXPECT_EQ(leidos, textos + QStringList{"después"});
+}
