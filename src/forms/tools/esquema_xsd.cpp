@@ -159,17 +159,20 @@ std::optional<AtributoXsd> EsquemaXsd::atributo(const QString& ruta, QString* er
         const auto m = paso.match(p);
         if (!m.hasMatch()) return falla(QStringLiteral("paso \"%1\" no válido en \"%2\"").arg(p, ruta));
         const int vez = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+        // By reference: a copy of the list would leave `e` pointing into a temporary.
         const ElementoXsd* e = nullptr;
-        for (const ElementoXsd& x : t ? t->elementos : std::vector<ElementoXsd>{})
-            if (x.nombre == m.captured(1)) e = &x;
+        if (t)
+            for (const ElementoXsd& x : t->elementos)
+                if (x.nombre == m.captured(1)) e = &x;
         if (!e) return falla(QStringLiteral("el elemento %1 no tiene el elemento %2").arg(camino, m.captured(1)));
         if (vez < 1 || (e->maximo >= 0 && vez > e->maximo))
             return falla(QStringLiteral("el elemento %1 admite %2 apariciones, no la %3").arg(e->nombre).arg(e->maximo).arg(vez));
         t = tipoDe(*e);
         camino += QLatin1Char('/') + p;
     }
-    for (const AtributoXsd& a : t ? t->atributos : std::vector<AtributoXsd>{})
-        if (a.nombre == nombre) return a;
+    if (t)
+        for (const AtributoXsd& a : t->atributos)
+            if (a.nombre == nombre) return a;
     return falla(QStringLiteral("el elemento %1 no tiene el atributo %2").arg(camino, nombre));
 }
 
