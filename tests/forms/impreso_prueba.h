@@ -2,6 +2,7 @@
 // Builds small open returns in memory for the engine's tests: cells given as
 // (page, slot, box, type, formula) in slot order.
 #include <initializer_list>
+#include <vector>
 
 #include <QString>
 
@@ -17,7 +18,7 @@ struct CeldaPrueba {
     const char* formula = "";
 };
 
-inline forms::ImpresoAbierto impresoDe(int hojas, std::initializer_list<CeldaPrueba> celdas) {
+inline forms::ImpresoAbierto impresoDe(int hojas, const std::vector<CeldaPrueba>& celdas) {
     forms::ImpresoAbierto im;
     im.reiniciar();
     int f = 0;
@@ -39,6 +40,9 @@ inline forms::ImpresoAbierto impresoDe(int hojas, std::initializer_list<CeldaPru
     }
     im.recortar(hojas, f + 1, 1);
     return im;
+}
+inline forms::ImpresoAbierto impresoDe(int hojas, std::initializer_list<CeldaPrueba> celdas) {
+    return impresoDe(hojas, std::vector<CeldaPrueba>(celdas));
 }
 
 inline forms::CampoImpreso& celda(forms::ImpresoAbierto& im, int hoja, int casilla) {
