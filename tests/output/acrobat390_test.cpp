@@ -12,6 +12,7 @@
 
 #include "forms/impreso_prueba.h"
 #include "forms/liquidaciones.h"
+#include "forms/pdf_oficial.h"
 #include "forms/tools/fuente_impresos.h"
 #include "imprimir_prueba.h"
 #include "output/acrobat390.h"
@@ -269,6 +270,14 @@ TEST(Acrobat390, ASecondRunGivesTheSameListAndLeavesTheReturnAsItWas) {
     EXPECT_EQ(output::ValoresAcrobat390(im), primera);
     EXPECT_EQ(im.numero(6, 2), 4);
     EXPECT_EQ(im.texto(6, 2), "7212");
+}
+
+TEST(Acrobat390, TheListFillsTheTemplateEscapedAndInUtf8) {
+    ImpresoAbierto im = formaCompleta();
+    poner(im, {{1, 3, 0, "a & b <sl>"}, {1, 37, 0, "x"}});
+    const QByteArray xfdf =
+        forms::RellenarPlantillaXFDF("<v>#15#</v><v>#37#</v><v>#679#</v>", output::ValoresAcrobat390(im)).toUtf8();
+    EXPECT_EQ(xfdf, QByteArray("<v>A &amp; B &lt;SL&gt;</v><v>S\xC3\xAD</v><v></v>"));
 }
 
 TEST(Acrobat390, BoxesTheReturnLacksGiveEmptyEntries) {
