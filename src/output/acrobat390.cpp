@@ -1,6 +1,7 @@
 #include "output/acrobat390.h"
 
 #include <exception>
+#include <utility>
 
 #include "forms/pdf_oficial.h"
 #include "output/escritores.h"
