@@ -12,6 +12,7 @@
 #include "import/importar.h"
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
+#include "output/acrobat390.h"
 #include "output/dialogos_presentacion.h"
 #include "output/entrega_aeat.h"
 #include "output/imprime390.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     tesmira::output::ConectarDialogoImprimir();
     tesmira::output::ConectarEntregaPrograma();
     tesmira::output::ConectarTelematica184();
+    tesmira::output::ConectarAcrobat390();
     tesmira::output::ConectarModulosImpresion();
     tesmira::output::ConectarDialogosPresentacion();
     tesmira::output::ConectarImprime390();
