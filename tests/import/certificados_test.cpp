@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "import/perceptores190.h"
 #include "prueba_informativas.h"
@@ -292,6 +293,7 @@ struct Escrita {
     QString modelo;
     int hoja, casilla;
     bool texto;
+    QString valor;  // a text written
     bool operator<(const Escrita& o) const {
         return std::tie(modelo, hoja, casilla, texto) < std::tie(o.modelo, o.hoja, o.casilla, o.texto);
     }
@@ -301,14 +303,14 @@ void anotarEscritas(const QString& modelo, const forms::ImpresoAbierto& im, std:
     for (int p = 1; p <= im.numHojas(); ++p)
         for (int b = 0; b < forms::kSlotsVisitados; ++b) {
             const forms::CampoImpreso& c = im.hoja(p).Campos[b];
-            if (c.ValorAlfa != QStringLiteral("\x01")) r.insert({modelo, p, b, true});
-            if (c.ValorNume != -0.5) r.insert({modelo, p, b, false});
+            if (c.ValorAlfa != QStringLiteral("\x01")) r.insert({modelo, p, b, true, c.ValorAlfa});
+            if (c.ValorNume != -0.5) r.insert({modelo, p, b, false, {}});
         }
 }
 
 // Each box the certificate imports and the direct print write is a cell of the shipped
 // form that holds its kind of value, and is in the address table; each address the
-// table gives the certificates is written.
+// table gives the certificates is written; a NIF or a name lands in a cell captioned so.
 TEST_F(Certificados, CadaCasillaEscritaEsUnaCeldaDelImpresoEnviado) {
     datos.ws().execute("UPDATE gen.Contribuyentes SET Apellido2 = 'LOPEZ', Siglas = 'CL', Telefono = '975', "
                        "AdministracionHacienda = 'SORIA', PersonaContacto = 'LUIS' WHERE Codigo = 'A01'");
@@ -347,6 +349,10 @@ TEST_F(Certificados, CadaCasillaEscritaEsUnaCeldaDelImpresoEnviado) {
     const auto cubre = [](const forms::fuente::DireccionFuente& d, const Escrita& e) {
         return d.modelo == e.modelo && d.casilla == e.casilla && d.desde <= e.hoja && e.hoja <= d.hasta;
     };
+    // The NIFs and the names of the rows above.
+    const QRegularExpression nif(QStringLiteral("^[0-9A-Z][0-9]{7}[0-9A-Z]$"));
+    const QStringList nombres = {"ARRENDADOR", "GARCIA LOPEZ, ANA", "NOMBRE", "PAGADO 1", "GARCIA LOPEZ ANA",
+                                 "SOCIO", "COMUNIDAD"};
     std::set<QString> modelos;
     for (const Escrita& e : escritas) {
         SCOPED_TRACE(QStringLiteral("%1 hoja %2 casilla %3").arg(e.modelo).arg(e.hoja).arg(e.casilla).toStdString());
@@ -357,6 +363,9 @@ TEST_F(Certificados, CadaCasillaEscritaEsUnaCeldaDelImpresoEnviado) {
         EXPECT_EQ(celdaTexto, e.texto) << c->tipo.toStdString() << " " << c->texto.toStdString();
         EXPECT_TRUE(std::any_of(t.filas.begin(), t.filas.end(), [&](const auto& d) { return cubre(d, e); }))
             << "not in the address table";
+        if (nif.match(e.valor).hasMatch()) EXPECT_TRUE(c->texto.startsWith("NIF")) << c->texto.toStdString();
+        if (nombres.contains(e.valor))
+            EXPECT_TRUE(c->texto.contains("nombre", Qt::CaseInsensitive)) << c->texto.toStdString();
     }
     EXPECT_EQ(modelos, (std::set<QString>{"001", "002", "003", "008"}));
     for (const auto& d : t.filas) {
