@@ -180,6 +180,40 @@ TEST_F(ImportarDesdePrincipal, La390SeLlenaDeLas303GuardadasYCalculaSusResultado
     });
 }
 
+// The activities certificate: one page per payee of keys G to K of the stored 190,
+// on the shipped form.
+TEST_F(ImportarDesdePrincipal, El003SeLlenaDeLa190Guardada) {
+    struct Guardada {
+        int hoja, casilla;
+        const char* tipo;
+        double numero;
+        const char* texto;
+    };
+    const Guardada filas[] = {
+        {1, 4, "A", 0, "11111111H"}, {1, 6, "A", 0, "ASALARIADO"}, {1, 8, "A", 0, "A"}, {1, 10, "N", 900, ""},
+        {1, 48, "A", 0, "22222222J"}, {1, 50, "A", 0, "PROFESIONAL"}, {1, 52, "A", 0, "G"}, {1, 54, "N", 2000, ""},
+        {1, 55, "N", 300, ""}, {35, 26, "A", 0, "CERTIFICADO DEL EJERCICIO"}};
+    for (const Guardada& g : filas)
+        insertar(entorno.datos.apl(), "Liquidaciones",
+                 {{"Codigo", "EA01"}, {"Modelo", "190E"}, {"Tipo", "A"}, {"Hoja", g.hoja}, {"IndexCampo", g.casilla},
+                  {"TipoCampo", g.tipo}, {"ValorNume", g.numero}, {"ValorAlfa", g.texto}});
+    ronda(18, "A", [&](forms::ImpresosPan& pan) {
+        ASSERT_EQ(pan.NumeroHojas, 60);
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_EQ(guion.pendientes(), 0);
+        EXPECT_EQ(celda(pan, 1, 1).ValorAlfa, "22222222J");
+        EXPECT_EQ(celda(pan, 1, 2).ValorAlfa, "PROFESIONAL");
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 15).ValorNume, 2000);
+        EXPECT_DOUBLE_EQ(celda(pan, 1, 16).ValorNume, 300);
+        EXPECT_EQ(celda(pan, 1, 34).ValorAlfa, "CERTIFICADO DEL EJERCICIO");
+        // The work payee has no activities certificate.
+        EXPECT_EQ(celda(pan, 2, 1).ValorAlfa, "");
+        captura(pan, QStringLiteral("ImpresosPan_003_importado.png"));
+        cerrarSinGrabar(pan);
+    });
+}
+
 TEST_F(ImportarDesdePrincipal, La347LlenaSusHojasOGeneraElFichero) {
     const auto cliente = [&](int i, double ventas) {
         insertar(entorno.datos.apl(), "ClientesProveedores",

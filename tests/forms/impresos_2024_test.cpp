@@ -89,6 +89,8 @@ TEST(DisposicionesImpresos, EveryTiedCellMatchesItsFieldInTheDesign) {
         // A presentation schema is checked against itself (impresos_canarias_test).
         if (std::any_of(m.disenos.begin(), m.disenos.end(), [](const auto& d) { return !d.esquema.isEmpty(); }))
             continue;
+        // The program's own forms (the certificates) have no design (impresos_certificados_test).
+        if (m.disenos.empty()) continue;
         std::map<QString, TablasExtraccion> disenos;  // design id -> its tables
         for (const auto& d : m.disenos) {
             const QString extraccion = rutaExtraccion(d.texto);
@@ -594,7 +596,8 @@ TEST(DireccionesImpresos, EveryAddressHoldsInTheShippedLayouts) {
     std::map<QString, int> porModelo;
     for (const auto& d : t.filas) ++porModelo[d.modelo];
     // 349 is addressed only as whole records (its slots), which no box row describes.
-    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "308", "309", "347", "390", "420", "425"})
+    for (const char* m : {"110", "115", "130", "131", "180", "190", "303", "308", "309", "347", "390", "420", "425",
+                          "001", "002", "003", "008"})
         EXPECT_GT(porModelo[m], 0) << m;
     EXPECT_EQ(fuente::comprobarDirecciones(modelosEnviados(), t).join('\n').toStdString(), "");
 }
@@ -1079,7 +1082,8 @@ TEST(DisposicionesImpresos, EveryPageOfEveryLayoutHasItsPictureAndEveryCellLiesI
             << pagina.toStdString() << " box " << rs["IndexCampo"].toInt();
     }
     EXPECT_GT(filas, 80);
-    for (const char* m : {"110E", "115E", "130E", "131E", "180E", "303E"}) EXPECT_TRUE(modelos.contains(m)) << m;
+    for (const char* m : {"110E", "115E", "130E", "131E", "180E", "303E", "001E", "002E", "003E", "007E", "008E"})
+        EXPECT_TRUE(modelos.contains(m)) << m;
     // Pages 1 to 10 of 180 share the picture of page 1; page 11 has its own.
     for (const char* f : {"180EA01.JPG", "180EA11.JPG"}) EXPECT_TRUE(QFile::exists(kPrograma + "2024/" + f)) << f;
     EXPECT_FALSE(QFile::exists(kPrograma + "2024/180EA02.JPG"));

@@ -1,6 +1,10 @@
 // The certificates 001, 002 and 003, the payee tables they read from the stored 190,
 // and the certificates printed straight to the printer.
+#include <set>
+#include <tuple>
+
 #include <QFile>
+#include <QRegularExpression>
 
 #include "import/perceptores190.h"
 #include "prueba_informativas.h"
@@ -38,7 +42,18 @@ protected:
         else import::CargarPerceptoresActividades(rs, t, texto);
         return t;
     }
-    static forms::ImpresoAbierto forma(int hojas) { return formaCertificado(hojas, 60, {0, 1, 2, 3, 4, 24, 28, 30, 32, 33, 34, 58}); }
+    // The shipped certificate form, empty.
+    static forms::ImpresoAbierto forma(const char* modelo) { return formaDe(fuenteDe(QString::fromLatin1(modelo)), QStringLiteral("A")); }
+    // The payees of A01 printed over the sheet `im`.
+    int imprimir190(forms::ImpresoAbierto& im) {
+        db::Recordset rs = datos.apl().openRecordset(
+            "SELECT Nif, Nombre, Percepcion, Retencion, Valoracion, IngresoCuentaEfectuado, IngresoCuentaRepercutido, "
+            "ClavePercepcion FROM " + datos.apl().table("Perceptores190") + " ORDER BY Contador");
+        db::Recordset t = datos.gen().openRecordset("SELECT * FROM " + datos.gen().table("Contribuyentes") +
+                                                    " WHERE Codigo = 'A01'");
+        guion.esperarMensaje("Existen más de 60 perceptores.");
+        return import::ErrorCertificado190ImprimirDirectamente(rs, im, forms::FilaDatos::desde(t));
+    }
     void perceptor(int n, const QString& clave, double percepcion = 0) {
         fila("Perceptores190", {{"Nif", QStringLiteral("%1P").arg(n, 8, 10, QLatin1Char('0'))},
                                 {"Nombre", QStringLiteral("PAGADO %1").arg(n)},
@@ -160,7 +175,7 @@ TEST_F(Certificados, TablasDePerceptores) {
 
 TEST_F(Certificados, Arrendadores001) {
     datos.ws().execute("UPDATE gen.Contribuyentes SET Apellido2 = 'LOPEZ' WHERE Codigo = 'A01'");
-    forms::ImpresoAbierto vacio = forma(8);
+    forms::ImpresoAbierto vacio = forma("001");
     guion.esperarMensaje("No existen datos para realizar la importación");
     ASSERT_EQ(importarModelo(vacio, "001"), forms::FinImportacion::Completa);
     EXPECT_EQ(contenido(vacio),
@@ -172,7 +187,7 @@ TEST_F(Certificados, Arrendadores001) {
                                      {"ArrendadoAlquiler", eur(1000)},
                                      {"ArrendadoRetencion", eur(190 + n)}});
     fila("ClientesProveedores", {{"Nif", "SIN"}, {"ArrendadoAlquiler", eur(50)}});
-    forms::ImpresoAbierto im = forma(8);
+    forms::ImpresoAbierto im = forma("001");
     guion.esperarMensaje("1 arrendadores no se muestran");
     ASSERT_EQ(importarModelo(im, "001"), forms::FinImportacion::Completa);
     const Casillas c = contenido(im);
@@ -194,7 +209,7 @@ TEST_F(Certificados, CadaModeloTomaSusClaves) {
     guardar(linea(1, 1, "22222222J", "G", 500));
     guardar(linea(1, 2, "11111111H", "L", 40));
     guardar({{35, 26, 0, "NOTA"}});
-    forms::ImpresoAbierto trabajo = forma(60);
+    forms::ImpresoAbierto trabajo = forma("002");
     ASSERT_EQ(importarModelo(trabajo, "002"), forms::FinImportacion::Completa);
     EXPECT_EQ(contenido(trabajo), (Casillas{{{1, 1}, "11111111H"},
                                             {{1, 2}, "NOMBRE"},
@@ -204,7 +219,7 @@ TEST_F(Certificados, CadaModeloTomaSusClaves) {
                                             {{1, 53}, "40"},
                                             {{1, 58}, "NOTA"}}));
 
-    forms::ImpresoAbierto actividades = forma(60);
+    forms::ImpresoAbierto actividades = forma("003");
     ASSERT_EQ(importarModelo(actividades, "003"), forms::FinImportacion::Completa);
     EXPECT_EQ(contenido(actividades),
               (Casillas{{{1, 1}, "22222222J"}, {{1, 2}, "NOMBRE"}, {{1, 15}, "500"}, {{1, 34}, "NOTA"}}));
@@ -216,7 +231,7 @@ TEST_F(Certificados, Sesenta_y_un_perceptores_de_actividades_se_imprimen) {
     guardar(linea(1, 0, "22222222J", "G", 500));
     for (int n = 1; n <= 70; ++n) perceptor(n, QString(QStringLiteral("GHIJK").at(n % 5)));
     perceptor(71, "A");
-    forms::ImpresoAbierto im = forma(60);
+    forms::ImpresoAbierto im = forma("003");
     guion.esperarMensaje(QStringLiteral("ATENCION. \r\rExisten más de 60 perceptores.  Se imprimiran todos los "
                                         "certificados automaticamente. "));
     ASSERT_EQ(importarModelo(im, "003"), forms::FinImportacion::Completa);
@@ -235,7 +250,7 @@ TEST_F(Certificados, Sesenta_y_un_perceptores_de_actividades_se_imprimen) {
 
 TEST_F(Certificados, SinLa190GuardadaSoloSeImprimen) {
     for (int n = 1; n <= 61; ++n) perceptor(n, "J");
-    forms::ImpresoAbierto im = forma(60);
+    forms::ImpresoAbierto im = forma("003");
     guion.esperarMensaje("Existen más de 60 perceptores.");
     ASSERT_EQ(importarModelo(im, "003"), forms::FinImportacion::Completa);
     EXPECT_TRUE(contenido(im).empty());
@@ -244,26 +259,125 @@ TEST_F(Certificados, SinLa190GuardadaSoloSeImprimen) {
 
 TEST_F(Certificados, SesentaNoSeImprimen) {
     for (int n = 1; n <= 60; ++n) perceptor(n, "G");
-    forms::ImpresoAbierto im = forma(60);
+    forms::ImpresoAbierto im = forma("003");
     ASSERT_EQ(importarModelo(im, "003"), forms::FinImportacion::Completa);
     EXPECT_TRUE(contenido(im).empty());
     EXPECT_EQ(impreso().paginas, 0);
 }
 
-// ---- Direct printing -------------------------------------------------------------------
+// ---- The boxes on the shipped forms ----------------------------------------------------------
 
-class ImpresionDirecta : public Certificados {
-protected:
-    int imprimir190(forms::ImpresoAbierto& im) {
-        db::Recordset rs = datos.apl().openRecordset(
-            "SELECT Nif, Nombre, Percepcion, Retencion, Valoracion, IngresoCuentaEfectuado, IngresoCuentaRepercutido, "
-            "ClavePercepcion FROM " + datos.apl().table("Perceptores190") + " ORDER BY Contador");
-        db::Recordset t = datos.gen().openRecordset("SELECT * FROM " + datos.gen().table("Contribuyentes") +
-                                                    " WHERE Codigo = 'A01'");
-        guion.esperarMensaje("Existen más de 60 perceptores.");
-        return import::ErrorCertificado190ImprimirDirectamente(rs, im, forms::FilaDatos::desde(t));
+// Every box of every page, each holding a mark no import writes: what an import
+// changes is what it addresses, whether or not a layout has the box.
+forms::ImpresoAbierto formaDeTodasLasCasillas(int hojas) {
+    forms::ImpresoAbierto im;
+    im.reiniciar();
+    for (int h = 0; h < hojas; ++h)
+        for (int b = 0; b < forms::kSlotsVisitados; ++b) {
+            forms::CampoImpreso& c = im.Hojas[h].Campos[b];
+            c.TipoCampo = QStringLiteral("A");
+            c.ValorAlfa = QStringLiteral("\x01");
+            c.ValorNume = -0.5;
+            c.PCurrX = 300;
+            c.PCurrY = static_cast<std::int16_t>(300 + 60 * b);
+            c.PAncho = 3000;
+            c.PAlto = 210;
+            im.MapaCampos[h][b] = static_cast<std::int16_t>(b);
+            im.MapaInverso[h][b] = static_cast<std::int16_t>(b);
+        }
+    im.recortar(hojas, 1, 1);
+    return im;
+}
+
+struct Escrita {
+    QString modelo;
+    int hoja, casilla;
+    bool texto;
+    QString valor;  // a text written
+    bool operator<(const Escrita& o) const {
+        return std::tie(modelo, hoja, casilla, texto) < std::tie(o.modelo, o.hoja, o.casilla, o.texto);
     }
 };
+
+void anotarEscritas(const QString& modelo, const forms::ImpresoAbierto& im, std::set<Escrita>& r) {
+    for (int p = 1; p <= im.numHojas(); ++p)
+        for (int b = 0; b < forms::kSlotsVisitados; ++b) {
+            const forms::CampoImpreso& c = im.hoja(p).Campos[b];
+            if (c.ValorAlfa != QStringLiteral("\x01")) r.insert({modelo, p, b, true, c.ValorAlfa});
+            if (c.ValorNume != -0.5) r.insert({modelo, p, b, false, {}});
+        }
+}
+
+// Each box the certificate imports and the direct print write is a cell of the shipped
+// form that holds its kind of value, and is in the address table; each address the
+// table gives the certificates is written; a NIF or a name lands in a cell captioned so.
+TEST_F(Certificados, CadaCasillaEscritaEsUnaCeldaDelImpresoEnviado) {
+    datos.ws().execute("UPDATE gen.Contribuyentes SET Apellido2 = 'LOPEZ', Siglas = 'CL', Telefono = '975', "
+                       "AdministracionHacienda = 'SORIA', PersonaContacto = 'LUIS' WHERE Codigo = 'A01'");
+    std::set<Escrita> escritas;
+    const auto importar = [&](const char* modelo, int hojas) {
+        forms::ImpresoAbierto im = formaDeTodasLasCasillas(hojas);
+        ASSERT_EQ(importarModelo(im, QString::fromLatin1(modelo)), forms::FinImportacion::Completa);
+        anotarEscritas(QString::fromLatin1(modelo), im, escritas);
+    };
+    guion.esperarMensaje("No existen datos para realizar la importación");
+    importar("001", 8);
+    fila("ClientesProveedores", {{"Nif", "00000001L"}, {"Nombre", "ARRENDADOR"}, {"ArrendadoAlquiler", eur(1000)},
+                                 {"ArrendadoRetencion", eur(190)}});
+    importar("001", 8);
+    guardar(linea(1, 0, "11111111H", "A", 1000));
+    guardar(linea(1, 1, "22222222J", "G", 500));
+    guardar({{35, 26, 0, "NOTA"}});
+    importar("002", 60);
+    importar("003", 60);
+    perceptor(1, "J");
+    {
+        forms::ImpresoAbierto im = formaDeTodasLasCasillas(1);
+        ASSERT_EQ(imprimir190(im), 1);
+        anotarEscritas(QStringLiteral("003"), im, escritas);
+    }
+    fila("Caratula184", {{"Nif", "E42000000"}, {"Nombre", "COMUNIDAD"}, {"Domicilio", "PLAZA"}, {"Numero", 3},
+                         {"Municipio", "SORIA"}, {"Provincia", "SORIA"}, {"CPostal", "42001"},
+                         {"FechaFirma", "31-01-2025"}, {"PersonaContacto", "ANA"}});
+    fila("Socios184", {{"Id_170", "00000001S"}, {"Id_172", "SOCIO"}, {"Id_173", "CALLE"}, {"Id_174", "42"},
+                       {"Id_178", 365}, {"Id_179", eur(50)}, {"A01_180", eur(1)}});
+    importar("008", 25);
+    ASSERT_EQ(guion.pendientes(), 0);
+
+    const forms::fuente::TablaDirecciones t =
+        forms::fuente::leerDirecciones(QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/direcciones.tsv"));
+    const auto cubre = [](const forms::fuente::DireccionFuente& d, const Escrita& e) {
+        return d.modelo == e.modelo && d.casilla == e.casilla && d.desde <= e.hoja && e.hoja <= d.hasta;
+    };
+    // The NIFs and the names of the rows above.
+    const QRegularExpression nif(QStringLiteral("^[0-9A-Z][0-9]{7}[0-9A-Z]$"));
+    const QStringList nombres = {"ARRENDADOR", "GARCIA LOPEZ, ANA", "NOMBRE", "PAGADO 1", "GARCIA LOPEZ ANA",
+                                 "SOCIO", "COMUNIDAD"};
+    std::set<QString> modelos;
+    for (const Escrita& e : escritas) {
+        SCOPED_TRACE(QStringLiteral("%1 hoja %2 casilla %3").arg(e.modelo).arg(e.hoja).arg(e.casilla).toStdString());
+        modelos.insert(e.modelo);
+        const auto* c = celdaFuente(fuenteDe(e.modelo), QStringLiteral("A"), e.hoja, e.casilla);
+        ASSERT_NE(c, nullptr) << "no cell";
+        const bool celdaTexto = c->tipo == QLatin1String("A") || c->tipo == QLatin1String("F");
+        EXPECT_EQ(celdaTexto, e.texto) << c->tipo.toStdString() << " " << c->texto.toStdString();
+        EXPECT_TRUE(std::any_of(t.filas.begin(), t.filas.end(), [&](const auto& d) { return cubre(d, e); }))
+            << "not in the address table";
+        if (nif.match(e.valor).hasMatch()) EXPECT_TRUE(c->texto.startsWith("NIF")) << c->texto.toStdString();
+        if (nombres.contains(e.valor))
+            EXPECT_TRUE(c->texto.contains("nombre", Qt::CaseInsensitive)) << c->texto.toStdString();
+    }
+    EXPECT_EQ(modelos, (std::set<QString>{"001", "002", "003", "008"}));
+    for (const auto& d : t.filas) {
+        if (!modelos.count(d.modelo)) continue;
+        EXPECT_TRUE(std::any_of(escritas.begin(), escritas.end(), [&](const Escrita& e) { return cubre(d, e); }))
+            << "line " << d.linea << " is written by no import: " << d.significado.toStdString();
+    }
+}
+
+// ---- Direct printing -------------------------------------------------------------------
+
+class ImpresionDirecta : public Certificados {};
 
 TEST_F(ImpresionDirecta, ClaveDecideLasCasillas) {
     struct Caso {
@@ -276,7 +390,7 @@ TEST_F(ImpresionDirecta, ClaveDecideLasCasillas) {
         vaciar("Perceptores190");
         perceptor(1, c.clave, 4321.5);
         // Only the key's five boxes exist: the amount prints only if it went there.
-        forms::ImpresoAbierto im = forma(1);
+        forms::ImpresoAbierto im = forma("003");
         for (int b = 10; b <= 29; ++b)
             if (b < c.primera || b >= c.primera + 5) im.MapaCampos[0][b] = forms::kSinCasilla;
         ASSERT_EQ(imprimir190(im), 1);
@@ -291,7 +405,7 @@ TEST_F(ImpresionDirecta, ClaveDecideLasCasillas) {
 TEST_F(ImpresionDirecta, CadaHojaSoloLlevaLosImportesDeSuPerceptor) {
     perceptor(1, "G", 1111);
     perceptor(2, "I", 2222);
-    forms::ImpresoAbierto im = forma(1);
+    forms::ImpresoAbierto im = forma("003");
     ASSERT_EQ(imprimir190(im), 2);
     const Pdf p = impreso();
     ASSERT_EQ(p.paginas, 2);
@@ -305,7 +419,7 @@ TEST_F(ImpresionDirecta, SinImagenElErrorYNadaMas) {
     perceptor(1, "G");
     perceptor(2, "G");
     QFile::remove(shell::PathAplicacion + "2024/003ea01.jpg");
-    forms::ImpresoAbierto im = forma(1);
+    forms::ImpresoAbierto im = forma("003");
     EXPECT_EQ(imprimir190(im), 0);
     ASSERT_EQ(errores.size(), 1u);
     EXPECT_EQ(errores[0].modulo, "Rutinas Impreso");
@@ -314,7 +428,7 @@ TEST_F(ImpresionDirecta, SinImagenElErrorYNadaMas) {
 
     errores.clear();
     QFile::remove(shell::PathAplicacion + "2024/008EA01.JPG");
-    forms::ImpresoAbierto socios = formaCertificado(3, 49, {14});
+    forms::ImpresoAbierto socios = forma("008");
     socios.celda(1, 14)->ValorAlfa = "SOCIO";
     EXPECT_EQ(import::ImprimirCertificados184Directamente(socios), 0);
     ASSERT_EQ(errores.size(), 1u);
@@ -323,7 +437,7 @@ TEST_F(ImpresionDirecta, SinImagenElErrorYNadaMas) {
 }
 
 TEST_F(ImpresionDirecta, Certificados008ConNombre) {
-    forms::ImpresoAbierto im = formaCertificado(25, 49, {13, 14});
+    forms::ImpresoAbierto im = forma("008");
     for (int h = 1; h <= 3; ++h) im.celda(h, 14)->ValorAlfa = QStringLiteral("SOCIO %1").arg(h);
     im.celda(4, 14)->ValorAlfa = "   ";
     im.celda(5, 13)->ValorAlfa = "SIN NOMBRE";

@@ -1,5 +1,4 @@
-// The import of 180, 190, 184 and 008 on the shipped 180 and 190 layouts (and on a
-// certificate form of cells only for 008).
+// The import of 180, 190, 184 and 008 on their shipped layouts.
 #include <QFile>
 
 #include "platform/system/carpetas.h"
@@ -298,7 +297,7 @@ TEST_F(Informativas, Modelo184SoloCompruebaLosSocios) {
 class Certificados008 : public Informativas {
 protected:
     static forms::ImpresoAbierto forma008() {
-        return formaCertificado(25, 49, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 43, 44, 45, 47, 48, 49});
+        return formaDe(fuenteDe(QStringLiteral("008")), QStringLiteral("A"));
     }
     void socio(int n) {
         fila("Socios184", {{"Id_170", QStringLiteral("%1S").arg(n, 8, 10, QLatin1Char('0'))},

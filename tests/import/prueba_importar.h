@@ -51,7 +51,8 @@ inline const forms::fuente::CeldaFuente* celdaFuente(const forms::fuente::Modelo
     return nullptr;
 }
 
-// The empty form of a period: one slot per cell of the layout, in pass order.
+// The empty form of a period: one slot per cell of the layout, in pass order, where
+// the layout places it.
 inline forms::ImpresoAbierto formaDe(const forms::fuente::ModeloFuente& m, const QString& periodo) {
     forms::ImpresoAbierto im;
     im.reiniciar();
@@ -62,6 +63,10 @@ inline forms::ImpresoAbierto formaDe(const forms::fuente::ModeloFuente& m, const
             const auto& c = h->celdas[i];
             im.Hojas[h->numero - 1].Campos[i].TipoCampo = c.tipo;
             im.Hojas[h->numero - 1].Campos[i].NumCar = static_cast<std::int16_t>(c.numCar);
+            im.Hojas[h->numero - 1].Campos[i].PCurrX = static_cast<std::int16_t>(c.x);
+            im.Hojas[h->numero - 1].Campos[i].PCurrY = static_cast<std::int16_t>(c.y);
+            im.Hojas[h->numero - 1].Campos[i].PAncho = static_cast<std::int16_t>(c.ancho);
+            im.Hojas[h->numero - 1].Campos[i].PAlto = static_cast<std::int16_t>(c.alto);
             im.MapaCampos[h->numero - 1][c.casilla] = static_cast<std::int16_t>(i);
             im.MapaInverso[h->numero - 1][i] = static_cast<std::int16_t>(c.casilla);
         }

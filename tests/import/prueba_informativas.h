@@ -1,12 +1,12 @@
 #pragma once
 // The informative returns' and certificates' import tests: the import setting with
 // a home of its own (the direct files go to its temporary folder), a program folder
-// holding the certificates' page pictures, the printer writing a PDF, a fixed
+// holding the certificates' page pictures drawn by the build, the printer writing a PDF, a fixed
 // date, and the error windows recorded instead of shown.
 #include <vector>
 
 #include <QDir>
-#include <QImage>
+#include <QFile>
 
 #include "import/impresion_directa.h"
 #include "platform/ui/impresora.h"
@@ -19,27 +19,6 @@
 namespace tesmira::pruebas {
 
 using Valores = std::vector<std::pair<QString, db::Value>>;
-
-// A certificate form with no layout of its own yet: `hojas` pages, box b in slot b
-// for b = 0..`casillas`, texts in the boxes listed, numbers elsewhere.
-inline forms::ImpresoAbierto formaCertificado(int hojas, int casillas, const std::vector<int>& textos) {
-    forms::ImpresoAbierto im;
-    im.reiniciar();
-    for (int h = 0; h < hojas; ++h)
-        for (int b = 0; b <= casillas; ++b) {
-            const bool texto = std::find(textos.begin(), textos.end(), b) != textos.end();
-            im.Hojas[h].Campos[b].TipoCampo = texto ? QStringLiteral("A") : QStringLiteral("N");
-            im.Hojas[h].Campos[b].NumCar = 40;
-            im.Hojas[h].Campos[b].PCurrX = 300;
-            im.Hojas[h].Campos[b].PCurrY = static_cast<std::int16_t>(300 + 255 * b);
-            im.Hojas[h].Campos[b].PAncho = 4000;
-            im.Hojas[h].Campos[b].PAlto = 240;
-            im.MapaCampos[h][b] = static_cast<std::int16_t>(b);
-            im.MapaInverso[h][b] = static_cast<std::int16_t>(b);
-        }
-    im.recortar(hojas, 1, 1);
-    return im;
-}
 
 using Casillas = std::map<std::pair<int, int>, QString>;
 
@@ -66,11 +45,11 @@ protected:
         ImportacionPrueba::SetUp();
         shell::PathAplicacion = hogar.raiz() + QStringLiteral("programa/");
         QDir().mkpath(shell::PathAplicacion + QStringLiteral("2024"));
-        // The pictures are found whatever the case of their names.
-        QImage fondo(760, 1075, QImage::Format_RGB32);
-        fondo.fill(Qt::white);
-        fondo.save(shell::PathAplicacion + QStringLiteral("2024/003ea01.jpg"), "JPG");
-        fondo.save(shell::PathAplicacion + QStringLiteral("2024/008EA01.JPG"), "JPG");
+        // The certificates' pictures as the build draws them, found whatever the case of
+        // their names.
+        const QString dibujadas = QStringLiteral(TESMIRA_PROGRAMA_DIR "/2024/");
+        ASSERT_TRUE(QFile::copy(dibujadas + QStringLiteral("003EA01.JPG"), shell::PathAplicacion + QStringLiteral("2024/003ea01.jpg")));
+        ASSERT_TRUE(QFile::copy(dibujadas + QStringLiteral("008EA01.JPG"), shell::PathAplicacion + QStringLiteral("2024/008EA01.JPG")));
         pdf = hogar.raiz() + QStringLiteral("impreso.pdf");
         ui::imprimirEnPdf(pdf);
         import::ponerHoyCertificados([] { return QDate(2025, 2, 14); });

@@ -602,7 +602,8 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
     const auto error = [&](int linea, const QString& que) { e << donde(m.fichero, linea) + que; };
 
     for (const DisposicionFuente& d : m.disposiciones) {
-        if (!m.diseno(d.diseno)) error(d.linea, QStringLiteral("diseño \"%1\" no declarado").arg(d.diseno));
+        if (d.diseno != kSinDiseno && !m.diseno(d.diseno))
+            error(d.linea, QStringLiteral("diseño \"%1\" no declarado").arg(d.diseno));
         if (m.anual != (d.periodo == QLatin1String("A")))
             error(d.linea, m.anual ? QStringLiteral("un modelo anual tiene la disposición \"A\"")
                                    : QStringLiteral("un modelo periódico no tiene la disposición \"A\""));
@@ -681,7 +682,9 @@ QStringList comprobar(const ModeloFuente& m, const Columnas& columnas) {
                 const bool formula = c.calculo.startsWith(QLatin1String("F=")) ||
                                      (c.calculo.startsWith(QLatin1String("E=")) && !c.calculo.startsWith(QLatin1String("E=003")));
                 if (formula && c.accesible) error(c.linea, QStringLiteral("una celda con fórmula no es accesible"));
-                if (c.ligada()) {
+                if (c.ligada() && d.diseno == kSinDiseno) {
+                    error(c.linea, QStringLiteral("la disposición \"%1\" no tiene diseño: la celda no se liga").arg(d.periodo));
+                } else if (c.ligada()) {
                     // Schema ties are checked against their schema (comprobarEsquemas).
                     const QString t = c.registro.contains(QLatin1Char('@')) ? QString() : tipoContraDiseno(c);
                     if (!t.isEmpty()) error(c.linea, t);
@@ -876,6 +879,9 @@ QImage dibujarPagina(const ModeloFuente& m, const QString& periodo, const HojaFu
 
     // Header band: model and title, page, the design the boxes follow.
     const QString diseno = [&] {
+        for (const DisposicionFuente& d : m.disposiciones)
+            if (d.periodo == periodo && d.diseno == kSinDiseno)
+                return QStringLiteral("Impreso propio del programa: sus casillas no siguen ningún diseño de registro");
         for (const DisposicionFuente& d : m.disposiciones)
             if (d.periodo == periodo)
                 if (const DisenoFuente* f = m.diseno(d.diseno))

@@ -81,10 +81,14 @@ struct DisenoFuente {
     QString esquema;  // a presentation schema next to the source ("esquema" line); empty for a record design
 };
 
+// The design of a layout period of the program's own forms (the certificates):
+// none, and no cell is tied.
+inline const QString kSinDiseno = QStringLiteral("-");
+
 struct DisposicionFuente {
     int linea = 0;
     QString periodo;  // "A", "1".."4", "01".."12"
-    QString diseno;   // id of a DisenoFuente
+    QString diseno;   // id of a DisenoFuente, or kSinDiseno
 };
 
 struct ModeloFuente {
