@@ -363,9 +363,12 @@ TEST_F(Certificados, CadaCasillaEscritaEsUnaCeldaDelImpresoEnviado) {
         EXPECT_EQ(celdaTexto, e.texto) << c->tipo.toStdString() << " " << c->texto.toStdString();
         EXPECT_TRUE(std::any_of(t.filas.begin(), t.filas.end(), [&](const auto& d) { return cubre(d, e); }))
             << "not in the address table";
-        if (nif.match(e.valor).hasMatch()) EXPECT_TRUE(c->texto.startsWith("NIF")) << c->texto.toStdString();
-        if (nombres.contains(e.valor))
+        if (nif.match(e.valor).hasMatch()) {
+            EXPECT_TRUE(c->texto.startsWith("NIF")) << c->texto.toStdString();
+        }
+        if (nombres.contains(e.valor)) {
             EXPECT_TRUE(c->texto.contains("nombre", Qt::CaseInsensitive)) << c->texto.toStdString();
+        }
     }
     EXPECT_EQ(modelos, (std::set<QString>{"001", "002", "003", "008"}));
     for (const auto& d : t.filas) {
