@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/text/codec.h"
 #include "shell/ajustes.h"
@@ -164,10 +165,13 @@ bool LeerHojaDiseno(const QString& expandido, const QString& cabecera, ParesHoja
 
 std::vector<RegistroDisenoPdf> RegistrosDisenoPdf(const QString& expandido) {
     std::vector<RegistroDisenoPdf> r;
-    for (int n = 1;; ++n) {
+    static const QRegularExpression cabecera(QStringLiteral("\\[Página (\\d+)\\]\r\n"));
+    for (auto it = cabecera.globalMatch(expandido); it.hasNext();) {
+        const int n = it.next().captured(1).toInt();
         ParesHoja pares;
         if (!LeerHojaDiseno(expandido, QStringLiteral("Página %1]").arg(n) + kSalto, pares)) break;
         RegistroDisenoPdf x;
+        x.numero = n;
         for (int i = 0; i < pares.lineas(); ++i) {
             const QString& nombre = pares.nombres[i];
             const QString& valor = pares.valores[i];
@@ -176,6 +180,7 @@ std::vector<RegistroDisenoPdf> RegistrosDisenoPdf(const QString& expandido) {
             else if (nombre == QLatin1String("Longitud")) x.longitud = valor.toInt();
             else if (nombre == QLatin1String("Hoja")) x.hoja = valor.toInt();
             else if (nombre == QLatin1String("Escritura")) x.siempre = valor == QLatin1String("siempre");
+            else if (nombre == QLatin1String("Ranuras")) x.ranuras = valor.toInt();
         }
         if (x.etiqueta.isEmpty() || x.longitud <= 0) break;
         r.push_back(x);
