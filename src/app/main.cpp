@@ -19,6 +19,7 @@
 #include "output/imprimir.h"
 #include "output/modulos_impresion.h"
 #include "output/telematica184.h"
+#include "output/telematica_informativas.h"
 #include "platform/ui/dialogos.h"
 #include "platform/ui/pantalla.h"
 #include "shell/principal.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     tesmira::output::ConectarEntregaPrograma();
     tesmira::output::ConectarTelematica184();
     tesmira::output::ConectarAcrobat390();
+    tesmira::output::ConectarTelematicaInformativas();
     tesmira::output::ConectarModulosImpresion();
     tesmira::output::ConectarDialogosPresentacion();
     tesmira::output::ConectarImprime390();

@@ -182,10 +182,14 @@ void colocar(Colocacion& c) {
     }
     // 5f.
     const bool entero = d.CodigoOrigen == QLatin1String("C001") || d.CodigoOrigen == QLatin1String("303B");
+    // A field the design gives no sign never takes a negative amount.
+    const SignoCampo signo = d.Reservado6 == QLatin1String("Num") ? SignoCampo::SinSigno : SignoCampo::ConSigno;
     const CampoFormateado f =
-        FormatearCampoTelematico(valor, clase, d.Longitud, 0, entero ? QStringLiteral("#") : c.formato, c.modelo);
+        FormatearCampoTelematico(valor, clase, d.Longitud, 0, entero ? QStringLiteral("#") : c.formato, c.modelo, signo);
     if (!f.valido())
-        throw FalloColocacion(detalle::kErrDesbordamiento, MensajeImporteNoCabe(c.modelo, c.hojaOrigen, d.Casilla));
+        throw FalloColocacion(detalle::kErrDesbordamiento, f.fallo == FalloCampo::Negativo
+                                                               ? MensajeImporteNegativo(c.modelo, c.hojaOrigen, d.Casilla)
+                                                               : MensajeImporteNoCabe(c.modelo, c.hojaOrigen, d.Casilla));
     // 5g.
     if ((c.modelo == QLatin1String("425") && c.hoja == 2) || (c.modelo == QLatin1String("131") && c.hoja == 6))
         d.Inicio -= 2;

@@ -1,8 +1,10 @@
 #include "output/diseno_pdf.h"
 
+#include <map>
 #include <stdexcept>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/text/codec.h"
 #include "shell/ajustes.h"
@@ -164,10 +166,13 @@ bool LeerHojaDiseno(const QString& expandido, const QString& cabecera, ParesHoja
 
 std::vector<RegistroDisenoPdf> RegistrosDisenoPdf(const QString& expandido) {
     std::vector<RegistroDisenoPdf> r;
-    for (int n = 1;; ++n) {
+    static const QRegularExpression cabecera(QStringLiteral("\\[Página (\\d+)\\]\r\n"));
+    for (auto it = cabecera.globalMatch(expandido); it.hasNext();) {
+        const int n = it.next().captured(1).toInt();
         ParesHoja pares;
         if (!LeerHojaDiseno(expandido, QStringLiteral("Página %1]").arg(n) + kSalto, pares)) break;
         RegistroDisenoPdf x;
+        x.numero = n;
         for (int i = 0; i < pares.lineas(); ++i) {
             const QString& nombre = pares.nombres[i];
             const QString& valor = pares.valores[i];
@@ -176,6 +181,7 @@ std::vector<RegistroDisenoPdf> RegistrosDisenoPdf(const QString& expandido) {
             else if (nombre == QLatin1String("Longitud")) x.longitud = valor.toInt();
             else if (nombre == QLatin1String("Hoja")) x.hoja = valor.toInt();
             else if (nombre == QLatin1String("Escritura")) x.siempre = valor == QLatin1String("siempre");
+            else if (nombre == QLatin1String("Ranuras")) x.ranuras = valor.toInt();
         }
         if (x.etiqueta.isEmpty() || x.longitud <= 0) break;
         r.push_back(x);
@@ -313,9 +319,16 @@ CargaDiseno CargarDisenoPdfDe(const QString& ruta, const std::vector<PaginaDisen
     if (!texto) return refusar(carga.fichero, Estado::Erroneo, prefijo + motivo + QLatin1Char('.'));
 
     carga.tabla.dimensionar(ultimaFila, static_cast<int>(paginas.size()));
+    // A section several pages read is split and checked once: (section, length) -> the
+    // page that read it and its number of lines.
+    std::map<std::pair<int, int>, std::pair<int, int>> leidas;
     for (std::size_t p = 0; p < paginas.size(); ++p) {
         const int pagina = static_cast<int>(p) + 1;
         const PaginaDiseno& hoja = paginas[p];
+        if (const auto ya = leidas.find({hoja.seccion, hoja.longitudRegistro}); ya != leidas.end()) {
+            for (int i = 0; i < ya->second.second; ++i) carga.tabla(i, pagina) = carga.tabla(i, ya->second.first);
+            continue;
+        }
         const QString seccion = QStringLiteral("[Hoja ") + QString::number(hoja.seccion) + QLatin1Char(']');
         if (hoja.longitudRegistro <= 0)
             return refusar(carga.fichero, Estado::Erroneo,
@@ -328,19 +341,20 @@ CargaDiseno CargarDisenoPdfDe(const QString& ruta, const std::vector<PaginaDisen
                            prefijo + QStringLiteral("la sección %1 tiene más de %2 campos.")
                                          .arg(seccion, QString::number(carga.tabla.filas())));
         for (int i = 0; i < pares.lineas(); ++i) {
-            const QString linea = QStringLiteral("la línea %1 de la sección %2 ").arg(QString::number(i + 1), seccion);
+            const auto linea = [&] { return QStringLiteral("la línea %1 de la sección %2 ").arg(QString::number(i + 1), seccion); };
             if (pares.valores[i].isEmpty())
                 return refusar(carga.fichero, Estado::Erroneo,
-                               prefijo + linea + QStringLiteral("no tiene «=» y valor."));
-            const std::optional<CampoDiseno> campo = LeerCampoDiseno(pares.valores[i], &motivo);
-            if (!campo) return refusar(carga.fichero, Estado::Erroneo, prefijo + linea + motivo + QLatin1Char('.'));
+                               prefijo + linea() + QStringLiteral("no tiene «=» y valor."));
+            std::optional<CampoDiseno> campo = LeerCampoDiseno(pares.valores[i], &motivo);
+            if (!campo) return refusar(carga.fichero, Estado::Erroneo, prefijo + linea() + motivo + QLatin1Char('.'));
             if (campo->Inicio < 0 || campo->Longitud < 0 ||
                 (campo->Inicio > 0 && campo->Inicio + campo->Longitud - 1 > hoja.longitudRegistro))
                 return refusar(carga.fichero, Estado::Erroneo,
-                               prefijo + linea +
+                               prefijo + linea() +
                                    QStringLiteral("sale del registro de %1 posiciones.").arg(hoja.longitudRegistro));
-            carga.tabla(i, pagina) = *campo;
+            carga.tabla(i, pagina) = std::move(*campo);
         }
+        leidas[{hoja.seccion, hoja.longitudRegistro}] = {pagina, pares.lineas()};
     }
     carga.estado = Estado::Cargado;
     return carga;

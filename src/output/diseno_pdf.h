@@ -79,7 +79,7 @@ struct CampoDiseno {
     QString CodigoOrigen;      //  4 special source code; empty: the value is the box's
     QString ClaseValor;        //  5 kind, as FormatearCampoTelematico knows it
     int Casilla = 0;           //  6 box number (IndexCampo) of the cell written
-    QString Reservado6;        //  7 kept
+    QString Reservado6;        //  7 the design field's kind: "Num" has no sign, so a negative value stops the writer
     int LongitudMaxima = 0;    //  8 most characters taken from a text; 0 = no limit
     int Omitir = 0;            //  9 not 0: the field is not written
     int CasillaAuxiliar = 0;   // 10 texts: above 0, blanks and dots removed; else a second box
@@ -167,14 +167,17 @@ std::vector<PaginaDiseno> PaginasPropias(const std::vector<int>& longitudesRegis
 // page it takes its boxes from by default, and whether it is written always or only
 // when one of its fields received a value.
 struct RegistroDisenoPdf {
+    int numero = 0;  // N, also its "[Hoja N]" section
     QString registro;
     QString etiqueta;
     int longitud = 0;
     int hoja = 0;
     bool siempre = false;
+    int ranuras = 0;  // records of `longitud` side by side in the page record; 0 = one
 };
-// Records 1, 2 ... while their sections last; a section without a tag or a length ends
-// the list.
+// The records in the order of their sections (numbers rise, and may skip where a writer
+// reads one section for several pages); a section without a tag or a length ends the
+// list.
 std::vector<RegistroDisenoPdf> RegistrosDisenoPdf(const QString& expandido);
 
 // ---- The second naming

@@ -224,4 +224,10 @@ QString MensajeImporteNoCabe(const QString& modelo, int pagina, int casilla) {
         .arg(QString::number(casilla), QString::number(pagina), modelo);
 }
 
+QString MensajeImporteNegativo(const QString& modelo, int pagina, int casilla) {
+    return QStringLiteral("El importe de la casilla %1 de la página %2 del modelo %3 es negativo y su campo del "
+                          "fichero no lleva signo.")
+        .arg(QString::number(casilla), QString::number(pagina), modelo);
+}
+
 }  // namespace tesmira::output

@@ -78,5 +78,8 @@ CampoFormateado FormatearCampoTelematico(const QString& valor, const QString& cl
 // "El importe de la casilla <casilla> de la página <pagina> del modelo <modelo> no
 // cabe en el fichero."
 QString MensajeImporteNoCabe(const QString& modelo, int pagina, int casilla);
+// "El importe de la casilla <casilla> de la página <pagina> del modelo <modelo> es
+// negativo y su campo del fichero no lleva signo."
+QString MensajeImporteNegativo(const QString& modelo, int pagina, int casilla);
 
 }  // namespace tesmira::output

@@ -33,6 +33,8 @@ QString cabecera390(const char* registro, int longitud, int hoja) {
 TEST(FuentesDisenoPdf, ABadLineIsRefusedNamingFileAndLine) {
     const ModeloFuente m390 = modelo("390");
     const ModeloFuente m303 = modelo("303");
+    const ModeloFuente m180 = modelo("180");
+    const QString ranuras180 = QStringLiteral("modelo 180\nregistro 1-2 \"tipo 2\" etiqueta=2180 longitud=500 hoja=1 con-valor ranuras=4\n");
     const fuente::CeldaFuente* sinLigar = celdaDe(m303, "1", 1, 94);
     const fuente::CeldaFuente* ligada = celdaDe(m303, "1", 1, 1);
     ASSERT_TRUE(sinLigar && ligada);
@@ -55,6 +57,11 @@ TEST(FuentesDisenoPdf, ABadLineIsRefusedNamingFileAndLine) {
         {&m390, cabecera390("Pág. 1", 1187, 1) + "codigo Mode 14 9 A casilla=9.300\n", 3, "no tiene la casilla 300 en la página 9"},
         {&m390, QStringLiteral("modelo 390\ncasilla 1 A\n"), 2, "fuera de un registro"},
         {&m390, QStringLiteral("modelo 303\nregistro 1 \"Pág. 1\" etiqueta=<T> longitud=9 hoja=1 siempre\n"), 2, "no es el del impreso 390"},
+        {&m390, cabecera390("Pág. 1", 1187, 1) + "registro 1 \"Pág. 1\" etiqueta=<T39001000> longitud=1187 hoja=1 siempre\n", 3, "no va después del 1"},
+        // A record of slots names its first slot's boxes, of its own page.
+        {&m180, ranuras180 + "casilla 32 A\n", 3, "primera ranura"},
+        {&m180, ranuras180 + "casilla 2.4 A\n", 3, "primera ranura"},
+        {&m180, QStringLiteral("modelo 180\nregistro 1-3 \"tipo 2\" etiqueta=2180 longitud=500 hoja=1 con-valor\n"), 2, "solo un registro de ranuras"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto.toStdString());
@@ -103,6 +110,64 @@ TEST(FuentesDisenoPdf, ABoxLineIsItsCellsTie) {
     EXPECT_FALSE(registros[0].siempre);
 }
 
+// A record of slots: each page of its range gets the section, each slot the first
+// slot's lines at the cell of the same tie, one record further, read on the page
+// being written; a box of another page stays itself.
+TEST(FuentesDisenoPdf, ARecordOfSlotsRepeatsItsFirstSlotOnEachPage) {
+    const ModeloFuente m = modelo("180");
+    const QString texto = QStringLiteral(
+        "modelo 180\nregistro 2-3 \"tipo 2\" etiqueta=2180 longitud=500 hoja=2 con-valor ranuras=4\n"
+        "codigo A033 9 9 A casilla=11.2\ncasilla 4 A\ncasilla 7 Y\n"
+        "registro 11 \"tipo 1\" etiqueta=1180 longitud=500 hoja=11 con-valor\ncasilla 2 A\n");
+    const QString expandido = fuente::textoDiseno(fuente::analizarDiseno(texto, QStringLiteral("x.txt"), m));
+    const auto registros = RegistrosDisenoPdf(expandido);
+    ASSERT_EQ(registros.size(), 3u);
+    EXPECT_EQ(registros[0].numero, 2);
+    EXPECT_EQ(registros[1].numero, 3);
+    EXPECT_EQ(registros[1].hoja, 3);
+    EXPECT_EQ(registros[1].ranuras, 4);
+    EXPECT_EQ(registros[2].numero, 11);
+    EXPECT_EQ(registros[2].ranuras, 0);
+    ParesHoja nada;
+    EXPECT_FALSE(LeerHojaDiseno(expandido, CabeceraHoja(1), nada));
+    for (int hoja : {2, 3}) {
+        SCOPED_TRACE(hoja);
+        ParesHoja pares;
+        ASSERT_TRUE(LeerHojaDiseno(expandido, CabeceraHoja(hoja), pares));
+        ASSERT_EQ(pares.lineas(), 12);
+        struct Linea {
+            const char* codigo;
+            int casilla, inicio, longitud;
+            const char* tipo;
+            const char* hojaOrigen;
+        };
+        // Slot k of 180's landlords: boxes + 28 k, positions + 500 k.
+        const Linea esperadas[] = {
+            {"A033", 2, 9, 9, "", "11"},    {"", 4, 36, 40, "An", ""},    {"", 7, 79, 14, "N", ""},
+            {"A033", 2, 509, 9, "", "11"},  {"", 32, 536, 40, "An", ""},  {"", 35, 579, 14, "N", ""},
+            {"A033", 2, 1009, 9, "", "11"}, {"", 60, 1036, 40, "An", ""}, {"", 63, 1079, 14, "N", ""},
+            {"A033", 2, 1509, 9, "", "11"}, {"", 88, 1536, 40, "An", ""}, {"", 91, 1579, 14, "N", ""},
+        };
+        for (int i = 0; i < 12; ++i) {
+            const auto c = LeerCampoDiseno(pares.valores[i]);
+            ASSERT_TRUE(c);
+            const Linea& e = esperadas[i];
+            EXPECT_EQ(c->Marca, i + 1);
+            EXPECT_EQ(c->CodigoOrigen, QString::fromLatin1(e.codigo)) << i;
+            EXPECT_EQ(c->Casilla, e.casilla) << i;
+            EXPECT_EQ(c->Inicio, e.inicio) << i;
+            EXPECT_EQ(c->Longitud, e.longitud) << i;
+            EXPECT_EQ(c->Reservado6, QString::fromLatin1(e.tipo)) << i;
+            EXPECT_EQ(c->HojaOrigen, QString::fromLatin1(e.hojaOrigen)) << i;
+        }
+    }
+    // The declarant record reads its own page, as a record without slots does.
+    ParesHoja pares;
+    ASSERT_TRUE(LeerHojaDiseno(expandido, CabeceraHoja(11), pares));
+    ASSERT_EQ(pares.lineas(), 1);
+    EXPECT_EQ(LeerCampoDiseno(pares.valores[0])->HojaOrigen, QStringLiteral("11"));
+}
+
 // The build fails on a bad source, naming it and its line, and writes nothing for it.
 TEST(FuentesDisenoPdf, TheToolFailsTheBuildOnABadSource) {
     QTemporaryDir dir;
@@ -138,9 +203,11 @@ DisenoCargado cargar(const QString& ruta) {
     if (!expandido) return r;
     EXPECT_EQ(CodificarDisenoPdf(*expandido).value_or(QString()), *almacenado) << "does not encode back";
     r.registros = RegistrosDisenoPdf(*expandido);
-    std::vector<int> longitudes;
-    for (const auto& x : r.registros) longitudes.push_back(x.longitud);
-    CargaDiseno c = CargarDisenoPdfDe(ruta, PaginasPropias(longitudes));
+    // Page N of the table is record N of the file, read from its own section; a record
+    // of slots fills a page record of all of them.
+    std::vector<PaginaDiseno> paginas;
+    for (const auto& x : r.registros) paginas.push_back({x.numero, x.longitud * std::max(1, x.ranuras)});
+    CargaDiseno c = CargarDisenoPdfDe(ruta, paginas, kUltimaFilaDisenoInformativas);
     EXPECT_TRUE(c.cargado()) << c.error.toStdString();
     r.tabla = std::move(c.tabla);
     return r;
@@ -154,6 +221,18 @@ bool claseDeTexto(const QString& clase) { return clase == QLatin1String("A"); }
 bool enBlanco(const CampoExtraccion& d) {
     return d.descripcion.contains(QStringLiteral("RESERVADO"), Qt::CaseInsensitive) ||
            d.descripcion.startsWith(QStringLiteral("Indicador de página complementaria"));
+}
+
+// Spans (from, to, what) that must tile positions 1 to `longitud` of a record.
+void cubrir(std::vector<std::tuple<int, int, QString>>& tramos, int longitud, const QString& donde, QStringList& faltas) {
+    std::sort(tramos.begin(), tramos.end());
+    int siguiente = 1;
+    for (const auto& [desde, hasta, que] : tramos) {
+        if (desde < siguiente) faltas << donde + QStringLiteral("%1 at %2 overlaps").arg(que).arg(desde);
+        else if (desde > siguiente) faltas << donde + QStringLiteral("%1-%2 uncovered").arg(siguiente).arg(desde - 1);
+        siguiente = std::max(siguiente, hasta + 1);
+    }
+    if (siguiente != longitud + 1) faltas << donde + QStringLiteral("covered to %1 of %2").arg(siguiente - 1).arg(longitud);
 }
 
 // Every record covered from 1 to its design length, without overlap, by its lines, the
@@ -198,16 +277,74 @@ QStringList comprobarDiseno(const DisenoCargado& d, const TablasExtraccion& dise
                 faltas << donde + linea + QStringLiteral(" (%1) at %2+%3 is no design field of its kind")
                                               .arg(c.CodigoOrigen).arg(c.Inicio).arg(c.Longitud);
         }
-        std::sort(tramos.begin(), tramos.end());
-        int siguiente = 1;
-        for (const auto& [desde, hasta, que] : tramos) {
-            if (desde < siguiente) faltas << donde + QStringLiteral("%1 at %2 overlaps").arg(que).arg(desde);
-            else if (desde > siguiente) faltas << donde + QStringLiteral("%1-%2 uncovered").arg(siguiente).arg(desde - 1);
-            siguiente = std::max(siguiente, hasta + 1);
-        }
-        if (siguiente != longitud + 1) faltas << donde + QStringLiteral("covered to %1 of %2").arg(siguiente - 1).arg(longitud);
+        cubrir(tramos, longitud, donde, faltas);
     }
     return faltas;
+}
+
+// A special line's span is one design field of its kind, or one part of a field.
+// (A whole number the form splits in two, as 347's previous declaration, is a part the
+// design does not name.)
+bool sobreCampoDelDiseno(const RegistroExtraccion& campos, int inicio, int longitud, const QString& clase) {
+    return std::any_of(campos.begin(), campos.end(), [&](const auto& x) {
+        if (esTexto(x.second.tipo) != claseDeTexto(clase)) return false;
+        if (x.second.posicion == inicio && x.second.longitud == longitud) return true;
+        if (x.second.tipo == QLatin1String("Num") && inicio >= x.second.posicion && inicio + longitud - 1 <= x.second.fin())
+            return true;
+        return std::any_of(x.second.partes.begin(), x.second.partes.end(),
+                           [&](const ParteDiseno& p) { return p.posicion == inicio && p.longitud == longitud; });
+    });
+}
+
+// The informative returns' layouts: records of 500 characters, several side by side on
+// a detail page. Each slot is covered from 1 to 500, without overlap, by its lines, the
+// writer's own positions (1-8; 58 of the declarant record; 76 of 347's other records
+// where no line takes them) and the design's blanks and electronic seal.
+QStringList comprobarInformativa(const DisenoCargado& d, const TablasExtraccion& diseno) {
+    QStringList faltas;
+    for (std::size_t n = 0; n < d.registros.size(); ++n) {
+        const RegistroDisenoPdf& reg = d.registros[n];
+        const QString donde = QStringLiteral("[Hoja %1] %2: ").arg(reg.numero).arg(reg.registro);
+        const auto it = diseno.find(reg.registro);
+        if (it == diseno.end()) {
+            faltas << donde + QStringLiteral("no such record in the design");
+            continue;
+        }
+        const RegistroExtraccion& campos = it->second;
+        if (reg.longitud != 500 || campos.longitud != 500)
+            faltas << donde + QStringLiteral("length %1, design %2").arg(reg.longitud).arg(campos.longitud);
+        const bool declarante = reg.registro.startsWith(QStringLiteral("tipo 1"));
+        for (int k = 0; k < std::max(1, reg.ranuras); ++k) {
+            const QString ranura = donde + QStringLiteral("slot %1: ").arg(k + 1);
+            std::vector<std::tuple<int, int, QString>> tramos = {{1, 8, QStringLiteral("type, model and year")}};
+            for (const auto& [numero, c] : campos)
+                if (c.tipo == QLatin1String("-") || c.descripcion.startsWith(QStringLiteral("BLANCO")) ||
+                    c.descripcion.startsWith(QStringLiteral("SELLO ELECTR")))
+                    tramos.emplace_back(c.posicion, c.fin(), QStringLiteral("blank Nº %1").arg(numero));
+            std::set<int> puestas;
+            for (int i = 0; i < d.tabla.filas(); ++i) {
+                const CampoDiseno& c = d.tabla(i, int(n) + 1);
+                if (c.Marca == 0) break;
+                const int inicio = c.Inicio - k * 500;
+                if (c.Inicio == 0 || c.Omitir != 0 || inicio < 1 || inicio > 500) continue;
+                const QString linea = QStringLiteral("line %1").arg(i + 1);
+                tramos.emplace_back(inicio, inicio + c.Longitud - 1, linea);
+                puestas.insert(inicio);
+                if (!c.CodigoOrigen.isEmpty() && !sobreCampoDelDiseno(campos, inicio, c.Longitud, c.ClaseValor))
+                    faltas << ranura + linea + QStringLiteral(" (%1) at %2+%3 is no design field of its kind")
+                                                   .arg(c.CodigoOrigen).arg(inicio).arg(c.Longitud);
+            }
+            if (declarante && !puestas.count(58)) tramos.emplace_back(58, 58, QStringLiteral("T"));
+            if (!declarante && reg.etiqueta == QLatin1String("2347") && !puestas.count(76))
+                tramos.emplace_back(76, 76, QStringLiteral("sheet kind"));
+            cubrir(tramos, 500, ranura, faltas);
+        }
+    }
+    return faltas;
+}
+
+bool esInformativa(const DisenoCargado& d) {
+    return std::any_of(d.registros.begin(), d.registros.end(), [](const RegistroDisenoPdf& r) { return r.ranuras > 0; });
 }
 
 // A shipped layout: its source's file, the file built from it and its design.
@@ -244,7 +381,7 @@ TEST(ComprobacionDisenosPdf, EveryShippedLayoutTilesItsDesignsRecords) {
         SCOPED_TRACE(e.fuente.toStdString());
         const DisenoCargado d = cargar(e.fichero);
         ASSERT_FALSE(d.registros.empty());
-        const QStringList faltas = comprobarDiseno(d, e.diseno);
+        const QStringList faltas = esInformativa(d) ? comprobarInformativa(d, e.diseno) : comprobarDiseno(d, e.diseno);
         EXPECT_TRUE(faltas.isEmpty()) << faltas.join(QLatin1Char('\n')).toStdString();
     }
 }
@@ -274,6 +411,22 @@ TEST(ComprobacionDisenosPdf, OneFieldOffFailsTheCheck) {
     DisenoCargado corto = bueno;
     corto.registros[2].longitud -= 1;
     EXPECT_FALSE(comprobarDiseno(corto, e->diseno).isEmpty());
+
+    // The informative layouts: a field of the third payee moved, one slot's line dropped.
+    const auto i190 = std::find_if(enviados.begin(), enviados.end(), [](const Enviado& x) { return x.fuente == QLatin1String("190.txt"); });
+    ASSERT_NE(i190, enviados.end());
+    const DisenoCargado b190 = cargar(i190->fichero);
+    ASSERT_TRUE(comprobarInformativa(b190, i190->diseno).isEmpty());
+    int ultima = 0;
+    while (b190.tabla(ultima + 1, 1).Marca != 0) ++ultima;
+    for (const auto& f : std::vector<std::function<void(TablaDiseno&)>>{
+             [&](TablaDiseno& t) { t(ultima - 3, 1).Inicio += 1; },
+             [&](TablaDiseno& t) { t(ultima, 1).Omitir = 1; },
+         }) {
+        DisenoCargado malo = b190;
+        f(malo.tabla);
+        EXPECT_FALSE(comprobarInformativa(malo, i190->diseno).isEmpty());
+    }
 }
 
 // Every tied cell of the 390 form is placed once, at its tie, in the record its tie

@@ -16,6 +16,7 @@
 #include "maintenance/seleccion.h"
 #include "output/imprimir.h"
 #include "output/telematica184.h"
+#include "output/telematica_informativas.h"
 #include "platform/ui/impresora.h"
 #include "support/al_aparecer.h"
 #include "support/leer_pdf.h"
@@ -114,6 +115,38 @@ TEST_F(ImprimirDesdePrincipal, The184PanelPrintsItsDraftThroughTheDialog) {
     const Pdf r = leerPdf(pdf);
     ASSERT_EQ(r.paginas, 1);
     EXPECT_TRUE(r.textos[0].contains("12345678Z"));
+}
+
+// Two payees typed into a 190 on the forms panel, then "Presentación &Telemática" and
+// "&Aceptar": the file is written from the panel's open return, unsaved, and copied.
+TEST_F(ImprimirDesdePrincipal, The190PanelWritesItsTelematicFileThroughTheDialog) {
+    output::ConectarTelematicaInformativas();
+    struct Desconectar {
+        ~Desconectar() { output::DesconectarEscritores(); }
+    } desconectar;
+    const forms::fuente::ModeloFuente m = modelo("190");
+    bool dialogo = false;
+    abrir(4, "A", [&](forms::ImpresosPan& pan) {
+        teclear(pan, teclasHasta(m, "A", 1, {{6, "PERCEPTOR UNO"}, {10, "1000"}, {94, "PERCEPTOR DOS"}}));
+        alAparecer<output::Imprimir>([&](output::Imprimir& d) {
+            dialogo = true;
+            d.Op[4]->click();
+            d.Cmp[0]->setText("A01.190");
+            guion.esperarMensaje("El proceso de grabación ha terminado.");
+            d.CmOp[1]->click();
+        });
+        pan.MImprimir->trigger();
+        cerrarSinGrabar(pan);
+    });
+    EXPECT_TRUE(dialogo);
+    QFile f(capturas.path() + "/A01.190");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> r = f.readAll().split('\n');
+    ASSERT_EQ(r.size(), 4);  // three records and nothing after the last line break
+    EXPECT_EQ(r[0].left(17), "1190202412345678Z");
+    EXPECT_EQ(r[1].mid(35, 40).trimmed(), "PERCEPTOR UNO");
+    EXPECT_EQ(r[1].mid(80, 14), " 0000000100000");
+    EXPECT_EQ(r[2].mid(35, 40).trimmed(), "PERCEPTOR DOS");
 }
 
 // A partner typed into the 184 panel, then "Presentación Telemática" and "&Aceptar":

@@ -79,12 +79,13 @@ CampoExtraccion& agregarCampo(RegistroExtraccion& tabla, int desde, int hasta, c
 // Text extracted from a PDF: per record (its heading "TIPO DE REGISTRO 1" or "REGISTRO
 // DE TIPO 2" gives "tipo 1", "tipo 2"; a second record of the same type adds the last
 // word of its heading: "tipo 2 retificaciones"), the "start-end Kind DESCRIPTION" lines
-// numbered in their order. A text field made of "SIGNO" and "IMPORTE" is a signed amount.
+// numbered in their order (a blank span may be set "start end ----" or "start-end – BLANCOS").
+// A text field made of "SIGNO" and "IMPORTE" is a signed amount.
 TablasExtraccion leerTextoPdf(const QString& ruta) {
     TablasExtraccion r;
     static const QRegularExpression cabecera(QStringLiteral("^(?:[A-Z]\\.-?\\s*)?(?:TIPO DE REGISTRO (\\d)|REGISTRO DE TIPO (\\d))\\b"));
     static const QRegularExpression campo(
-        QStringLiteral("^(\\d+)(?:\\s*-\\s*(\\d+))?\\s+(Numérico|Alfanumérico|Alfabético|-{3,})(?:\\s+(.+))?$"));
+        QStringLiteral("^(\\d+)(?|\\s*-\\s*(\\d+)|\\s+(\\d+)(?=\\s+-{3,}))?\\s+(Numérico|Alfanumérico|Alfabético|-{3,}|–(?=\\s+BLANCOS))(?:\\s+(.+))?$"));
     QString registro;
     CampoExtraccion* ultimo = nullptr;
     QString cuerpo;

@@ -1,5 +1,7 @@
 #include "forms/tools/fuente_disenos.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 namespace tesmira::forms::fuente {
@@ -57,6 +59,10 @@ void opciones(const QStringList& w, qsizetype desde, LineaDiseno& l, int hojaPor
         else if (clave == QLatin1String("literal")) {
             if (valor.contains(QLatin1Char(','))) fallo(fichero, l.linea, QStringLiteral("un literal no puede llevar comas"));
             l.literal = valor;
+        } else if (clave == QLatin1String("codigo") && !conCasilla) {
+            // A box line whose value a special source makes from its box.
+            if (valor.isEmpty() || valor.contains(QLatin1Char(','))) fallo(fichero, l.linea, QStringLiteral("falta el código"));
+            l.codigo = valor;
         } else if (clave == QLatin1String("casilla") && conCasilla) {
             std::tie(l.hoja, l.casilla) = direccion(valor, hojaPorDefecto, fichero, l.linea);
         } else {
@@ -97,11 +103,14 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             fallo(fichero, n, QStringLiteral("el modelo %1 no es el del impreso %2").arg(d.modelo, impreso.codigo));
         if (d.periodo.isEmpty() && !impreso.disposiciones.empty()) d.periodo = impreso.disposiciones.front().periodo;
         if (orden == QLatin1String("registro")) {
-            // registro N "heading" etiqueta=<tag> longitud=L hoja=P siempre|con-valor
-            if (w.size() != 7) fallo(fichero, n, QStringLiteral("un registro lleva número, título, etiqueta, longitud, hoja y escritura"));
+            // registro N[-M] "heading" etiqueta=<tag> longitud=L hoja=P siempre|con-valor [ranuras=K]
+            if (w.size() != 7 && w.size() != 8)
+                fallo(fichero, n, QStringLiteral("un registro lleva número, título, etiqueta, longitud, hoja y escritura"));
             RegistroDiseno r;
             r.linea = n;
-            r.numero = entero(w[1], fichero, n, QStringLiteral("el registro"));
+            const int guion = w[1].indexOf(QLatin1Char('-'));
+            r.numero = entero(guion < 0 ? w[1] : w[1].left(guion), fichero, n, QStringLiteral("el registro"));
+            r.hasta = guion < 0 ? r.numero : entero(w[1].mid(guion + 1), fichero, n, QStringLiteral("el registro"));
             r.registro = w[2];
             const auto valor = [&](const QString& palabra, const char* clave) {
                 const QString prefijo = QLatin1String(clave) + QLatin1Char('=');
@@ -114,8 +123,16 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             if (w[6] != QLatin1String("siempre") && w[6] != QLatin1String("con-valor"))
                 fallo(fichero, n, QStringLiteral("se esperaba «siempre» o «con-valor»"));
             r.siempre = w[6] == QLatin1String("siempre");
-            if (r.numero != int(d.registros.size()) + 1)
-                fallo(fichero, n, QStringLiteral("el registro %1 no sigue al %2").arg(r.numero).arg(d.registros.size()));
+            if (w.size() == 8) {
+                r.ranuras = entero(valor(w[7], "ranuras"), fichero, n, QStringLiteral("las ranuras"));
+                if (r.ranuras < 1) fallo(fichero, n, QStringLiteral("las ranuras son al menos una"));
+            }
+            // Numbers rise; a writer that reads one section for several pages leaves gaps.
+            const int anterior = d.registros.empty() ? 0 : d.registros.back().hasta;
+            if (r.numero <= anterior || r.hasta < r.numero)
+                fallo(fichero, n, QStringLiteral("el registro %1 no va después del %2").arg(w[1]).arg(anterior));
+            if (r.hasta > r.numero && r.ranuras == 0)
+                fallo(fichero, n, QStringLiteral("solo un registro de ranuras abarca varias hojas"));
             if (r.etiqueta.isEmpty() || r.etiqueta.contains(QLatin1Char(',')) || r.longitud == 0)
                 fallo(fichero, n, QStringLiteral("el registro necesita etiqueta sin comas y longitud"));
             d.registros.push_back(r);
@@ -125,6 +142,7 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
         RegistroDiseno& r = d.registros.back();
         LineaDiseno l;
         l.linea = n;
+        const CeldaFuente* celda = nullptr;  // the cell of the line's box, when it names one
         if (orden == QLatin1String("casilla")) {
             // casilla [P.]B kind [options]
             if (w.size() < 3) fallo(fichero, n, QStringLiteral("una casilla lleva su dirección y su clase"));
@@ -141,8 +159,12 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             if (c->registro != r.registro)
                 fallo(fichero, n, QStringLiteral("la casilla %1 de la página %2 es del registro «%3», no de «%4»")
                                       .arg(l.casilla).arg(l.hoja).arg(c->registro, r.registro));
+            if (r.ranuras > 0 && (l.hoja != r.hoja || c->ranura > 0))
+                fallo(fichero, n, QStringLiteral("en un registro de ranuras se nombra la casilla de la primera ranura de su hoja"));
             l.inicio = c->posicion;
             l.longitud = c->longitud;
+            l.tipoDiseno = c->tipoDiseno;
+            celda = c;
         } else if (orden == QLatin1String("codigo")) {
             // codigo CODE start length kind [options]
             if (w.size() < 5) fallo(fichero, n, QStringLiteral("un código lleva inicio, longitud y clase"));
@@ -151,9 +173,14 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             l.longitud = entero(w[3], fichero, n, QStringLiteral("la longitud"));
             l.clase = w[4];
             opciones(w, 5, l, r.hoja, true, fichero);
-            if (l.casilla > 0 && !celdaDe(impreso, d.periodo, l.hoja, l.casilla))
-                fallo(fichero, n, QStringLiteral("el impreso %1 no tiene la casilla %2 en la página %3")
-                                      .arg(impreso.codigo).arg(l.casilla).arg(l.hoja));
+            if (l.casilla > 0) {
+                celda = celdaDe(impreso, d.periodo, l.hoja, l.casilla);
+                if (!celda)
+                    fallo(fichero, n, QStringLiteral("el impreso %1 no tiene la casilla %2 en la página %3")
+                                          .arg(impreso.codigo).arg(l.casilla).arg(l.hoja));
+            }
+            if (r.ranuras > 0 && celda && l.hoja == r.hoja && celda->ranura > 0)
+                fallo(fichero, n, QStringLiteral("en un registro de ranuras se nombra la casilla de la primera ranura de su hoja"));
         } else {
             fallo(fichero, n, QStringLiteral("línea desconocida «%1»").arg(orden));
         }
@@ -161,13 +188,38 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             fallo(fichero, n, QStringLiteral("el campo %1+%2 no cabe en el registro de %3 posiciones")
                                   .arg(l.inicio).arg(l.longitud).arg(r.longitud));
         for (const LineaDiseno& o : r.lineas)
-            if (l.inicio < o.inicio + o.longitud && o.inicio < l.inicio + l.longitud)
+            if (o.ranura == 0 && l.inicio < o.inicio + o.longitud && o.inicio < l.inicio + l.longitud)
                 fallo(fichero, n, QStringLiteral("el campo %1+%2 pisa el de la línea %3").arg(l.inicio).arg(l.longitud).arg(o.linea));
         r.lineas.push_back(l);
+        // Slot k: the same field k records on, from the cell of slot k with the same tie
+        // (a box of another page stays the same box).
+        for (int k = 1; k < r.ranuras; ++k) {
+            LineaDiseno otra = l;
+            otra.ranura = k;
+            otra.inicio = l.inicio + k * r.longitud;
+            if (celda && l.hoja == r.hoja) {
+                const CeldaFuente* par = nullptr;
+                for (const HojaFuente* h : impreso.hojasDe(d.periodo))
+                    if (h->numero == r.hoja)
+                        for (const CeldaFuente& c : h->celdas)
+                            if (c.ranura == k && c.registro == celda->registro && c.numero == celda->numero &&
+                                c.posicion == celda->posicion && c.longitud == celda->longitud && c.texto == celda->texto)
+                                par = &c;
+                if (!par)
+                    fallo(fichero, n, QStringLiteral("la ranura %1 de la página %2 no tiene la casilla de la %3")
+                                          .arg(k + 1).arg(r.hoja).arg(l.casilla));
+                otra.casilla = par->casilla;
+            }
+            r.lineas.push_back(otra);
+        }
     }
     if (d.modelo.isEmpty()) fallo(fichero, 1, QStringLiteral("falta la línea «modelo»"));
     if (d.registros.empty()) fallo(fichero, 1, QStringLiteral("no hay ningún registro"));
     if (d.salida.isEmpty()) d.salida = d.modelo + QStringLiteral("_Pdf");
+    // A record of slots is written slot by slot.
+    for (RegistroDiseno& r : d.registros)
+        std::stable_sort(r.lineas.begin(), r.lineas.end(),
+                         [](const LineaDiseno& a, const LineaDiseno& b) { return a.ranura < b.ranura; });
     return d;
 }
 
@@ -175,28 +227,34 @@ QString textoDiseno(const FuenteDiseno& d) {
     const QString salto = QStringLiteral("\r\n");
     QString t;
     for (const RegistroDiseno& r : d.registros) {
-        t += QStringLiteral("[Página %1]").arg(r.numero) + salto;
-        t += QStringLiteral("Registro=") + r.registro + salto;
-        t += QStringLiteral("Etiqueta=") + r.etiqueta + salto;
-        t += QStringLiteral("Longitud=%1").arg(r.longitud) + salto;
-        t += QStringLiteral("Hoja=%1").arg(r.hoja) + salto;
-        t += QStringLiteral("Escritura=") + (r.siempre ? QStringLiteral("siempre") : QStringLiteral("con valor")) + salto;
-        t += QStringLiteral("Fin") + salto;
-        t += QStringLiteral("[Hoja %1]").arg(r.numero) + salto;
-        int orden = 0;
-        for (const LineaDiseno& l : r.lineas) {
-            ++orden;
-            const QString nombre = l.codigo.isEmpty() ? QStringLiteral("Casilla %1.%2").arg(l.hoja).arg(l.casilla)
-                                                      : QStringLiteral("Codigo ") + l.codigo;
-            const QStringList a = {QString::number(orden), QStringLiteral("0"), QStringLiteral("0"), l.codigo, l.clase,
-                                   QString::number(l.casilla), QString(), QString::number(l.maxima),
-                                   QString::number(l.omitir), QString::number(l.auxiliar), QString(), l.literal,
-                                   QString::number(l.inicio), QString::number(l.longitud),
-                                   l.hoja > 0 ? QString::number(l.hoja) : QString()};
-            t += nombre + QLatin1Char('=') + a.join(QLatin1Char(',')) + salto;
+        for (int numero = r.numero; numero <= r.hasta; ++numero) {
+            t += QStringLiteral("[Página %1]").arg(numero) + salto;
+            t += QStringLiteral("Registro=") + r.registro + salto;
+            t += QStringLiteral("Etiqueta=") + r.etiqueta + salto;
+            t += QStringLiteral("Longitud=%1").arg(r.longitud) + salto;
+            t += QStringLiteral("Hoja=%1").arg(r.hasta > r.numero ? numero : r.hoja) + salto;
+            t += QStringLiteral("Escritura=") + (r.siempre ? QStringLiteral("siempre") : QStringLiteral("con valor")) + salto;
+            if (r.ranuras > 0) t += QStringLiteral("Ranuras=%1").arg(r.ranuras) + salto;
+            t += QStringLiteral("Fin") + salto;
+            t += QStringLiteral("[Hoja %1]").arg(numero) + salto;
+            int orden = 0;
+            for (const LineaDiseno& l : r.lineas) {
+                ++orden;
+                const QString nombre = l.codigo.isEmpty() ? QStringLiteral("Casilla %1.%2").arg(l.hoja).arg(l.casilla)
+                                                          : QStringLiteral("Codigo ") + l.codigo;
+                // The boxes of a record of slots are read on the page being written: one
+                // section serves every page of the record.
+                const bool propia = r.ranuras > 0 && l.hoja == r.hoja;
+                const QStringList a = {QString::number(orden), QStringLiteral("0"), QStringLiteral("0"), l.codigo, l.clase,
+                                       QString::number(l.casilla), l.tipoDiseno, QString::number(l.maxima),
+                                       QString::number(l.omitir), QString::number(l.auxiliar), QString(), l.literal,
+                                       QString::number(l.inicio), QString::number(l.longitud),
+                                       l.hoja > 0 && !propia ? QString::number(l.hoja) : QString()};
+                t += nombre + QLatin1Char('=') + a.join(QLatin1Char(',')) + salto;
+            }
+            t += QStringLiteral("Fin");
+            if (&r != &d.registros.back() || numero < r.hasta) t += salto;
         }
-        t += QStringLiteral("Fin");
-        if (&r != &d.registros.back()) t += salto;
     }
     return t;
 }

@@ -24,12 +24,16 @@ struct LineaDiseno {
     QString literal;
     int inicio = 0;
     int longitud = 0;
+    QString tipoDiseno;   // the tied design field's kind ("Num" unsigned, "N" signed); empty for a code line
+    int ranura = 0;       // on a record of slots: the slot (0, 1 ...) it is written in
 };
 
 // One page record of the design: its identity and its field lines.
 struct RegistroDiseno {
     int linea = 0;
     int numero = 0;       // the "[Hoja N]" section
+    int hasta = 0;        // a range "N-M": the same section for each of the pages N to M
+    int ranuras = 0;      // records of `longitud` side by side in the section; 0 = one record
     QString registro;     // the design's record heading the ties name ("Pág. 2")
     QString etiqueta;     // the record's tag ("<T39001000>")
     int longitud = 0;     // record length
