@@ -165,13 +165,20 @@ std::vector<PaginaDiseno> PaginasPropias(const std::vector<int>& longitudesRegis
 // Page record N's identity, from the "[Página N]" section: the design's record it is,
 // its tag (written at 1 and, closed, over the last 12 positions), its length, the form
 // page it takes its boxes from by default, and whether it is written always or only
-// when one of its fields received a value.
+// when one of its fields received a value. Besides the tag the writer sets the
+// complementary page indicator at 12 ("" when 12 is a field of the record, else
+// "blanco" or "C") and the declaration-type letter at `letra` (0: none). The
+// placement writes the fields of a record with `adelanto` that many positions before
+// their Inicio (its rule for 131's page 6), so their Inicio is stored that much later.
 struct RegistroDisenoPdf {
     QString registro;
     QString etiqueta;
     int longitud = 0;
     int hoja = 0;
     bool siempre = false;
+    QString indicador;
+    int letra = 0;
+    int adelanto = 0;
 };
 // Records 1, 2 ... while their sections last; a section without a tag or a length ends
 // the list.

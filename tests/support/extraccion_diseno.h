@@ -30,6 +30,9 @@ struct CampoExtraccion {
     QString tipo;         // Num, An, A, N (a text field made of SIGNO and IMPORTE); "-" for blanks
     QString descripcion;
     std::vector<ParteDiseno> partes;
+    // Spreadsheet designs with a "Com" column: the field is also one of the record's
+    // complementary page (marked "C"); a complementary page leaves the others blank.
+    bool complementaria = false;
     int fin() const { return posicion + longitud - 1; }
 };
 

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "output/colocar_campos.h"
+
 namespace tesmira::forms::fuente {
 
 namespace {
@@ -57,6 +59,8 @@ void opciones(const QStringList& w, qsizetype desde, LineaDiseno& l, int hojaPor
         else if (clave == QLatin1String("literal")) {
             if (valor.contains(QLatin1Char(','))) fallo(fichero, l.linea, QStringLiteral("un literal no puede llevar comas"));
             l.literal = valor;
+        } else if (clave == QLatin1String("fuente") && !conCasilla) {
+            l.codigo = valor;
         } else if (clave == QLatin1String("casilla") && conCasilla) {
             std::tie(l.hoja, l.casilla) = direccion(valor, hojaPorDefecto, fichero, l.linea);
         } else {
@@ -97,8 +101,8 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             fallo(fichero, n, QStringLiteral("el modelo %1 no es el del impreso %2").arg(d.modelo, impreso.codigo));
         if (d.periodo.isEmpty() && !impreso.disposiciones.empty()) d.periodo = impreso.disposiciones.front().periodo;
         if (orden == QLatin1String("registro")) {
-            // registro N "heading" etiqueta=<tag> longitud=L hoja=P siempre|con-valor
-            if (w.size() != 7) fallo(fichero, n, QStringLiteral("un registro lleva número, título, etiqueta, longitud, hoja y escritura"));
+            // registro N "heading" etiqueta=<tag> longitud=L hoja=P siempre|con-valor [indicador=blanco|C] [letra=N] [adelanto=N]
+            if (w.size() < 7) fallo(fichero, n, QStringLiteral("un registro lleva número, título, etiqueta, longitud, hoja y escritura"));
             RegistroDiseno r;
             r.linea = n;
             r.numero = entero(w[1], fichero, n, QStringLiteral("el registro"));
@@ -114,10 +118,23 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             if (w[6] != QLatin1String("siempre") && w[6] != QLatin1String("con-valor"))
                 fallo(fichero, n, QStringLiteral("se esperaba «siempre» o «con-valor»"));
             r.siempre = w[6] == QLatin1String("siempre");
-            if (r.numero != int(d.registros.size()) + 1)
-                fallo(fichero, n, QStringLiteral("el registro %1 no sigue al %2").arg(r.numero).arg(d.registros.size()));
-            if (r.etiqueta.isEmpty() || r.etiqueta.contains(QLatin1Char(',')) || r.longitud == 0)
-                fallo(fichero, n, QStringLiteral("el registro necesita etiqueta sin comas y longitud"));
+            for (qsizetype i = 7; i < w.size(); ++i) {
+                const QString clave = w[i].section(QLatin1Char('='), 0, 0);
+                const QString v = w[i].section(QLatin1Char('='), 1);
+                if (clave == QLatin1String("indicador") && (v == QLatin1String("blanco") || v == QLatin1String("C")))
+                    r.indicador = v;
+                else if (clave == QLatin1String("letra"))
+                    r.letra = entero(v, fichero, n, clave);
+                else if (clave == QLatin1String("adelanto"))
+                    r.adelanto = entero(v, fichero, n, clave);
+                else
+                    fallo(fichero, n, QStringLiteral("opción de registro desconocida «%1»").arg(w[i]));
+            }
+            // The tag takes 1-11: the indicator goes at 12, the letter after it.
+            if (r.letra != 0 && (r.letra < 12 || r.letra > r.longitud - 12))
+                fallo(fichero, n, QStringLiteral("la letra en %1 no cabe entre la etiqueta y el cierre").arg(r.letra));
+            if (r.letra == 12 && !r.indicador.isEmpty())
+                fallo(fichero, n, QStringLiteral("el indicador y la letra no pueden ir los dos en 12"));
             d.registros.push_back(r);
             continue;
         }
@@ -143,6 +160,7 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
                                       .arg(l.casilla).arg(l.hoja).arg(c->registro, r.registro));
             l.inicio = c->posicion;
             l.longitud = c->longitud;
+            l.tipoDiseno = c->tipoDiseno;
         } else if (orden == QLatin1String("codigo")) {
             // codigo CODE start length kind [options]
             if (w.size() < 5) fallo(fichero, n, QStringLiteral("un código lleva inicio, longitud y clase"));
@@ -157,12 +175,17 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
         } else {
             fallo(fichero, n, QStringLiteral("línea desconocida «%1»").arg(orden));
         }
+        if (!l.codigo.isEmpty() && !output::EsFuenteConocida(l.codigo))
+            fallo(fichero, n, QStringLiteral("el código «%1» no es de ninguna fuente").arg(l.codigo));
         if (l.inicio < 1 || l.longitud < 1 || l.inicio + l.longitud - 1 > r.longitud)
             fallo(fichero, n, QStringLiteral("el campo %1+%2 no cabe en el registro de %3 posiciones")
                                   .arg(l.inicio).arg(l.longitud).arg(r.longitud));
         for (const LineaDiseno& o : r.lineas)
             if (l.inicio < o.inicio + o.longitud && o.inicio < l.inicio + l.longitud)
                 fallo(fichero, n, QStringLiteral("el campo %1+%2 pisa el de la línea %3").arg(l.inicio).arg(l.longitud).arg(o.linea));
+        const auto pisa = [&](int posicion) { return posicion >= l.inicio && posicion < l.inicio + l.longitud; };
+        if ((!r.indicador.isEmpty() && pisa(12)) || (r.letra > 0 && pisa(r.letra)))
+            fallo(fichero, n, QStringLiteral("el campo %1+%2 pisa el indicador o la letra del registro").arg(l.inicio).arg(l.longitud));
         r.lineas.push_back(l);
     }
     if (d.modelo.isEmpty()) fallo(fichero, 1, QStringLiteral("falta la línea «modelo»"));
@@ -181,6 +204,9 @@ QString textoDiseno(const FuenteDiseno& d) {
         t += QStringLiteral("Longitud=%1").arg(r.longitud) + salto;
         t += QStringLiteral("Hoja=%1").arg(r.hoja) + salto;
         t += QStringLiteral("Escritura=") + (r.siempre ? QStringLiteral("siempre") : QStringLiteral("con valor")) + salto;
+        if (!r.indicador.isEmpty()) t += QStringLiteral("Indicador=") + r.indicador + salto;
+        if (r.letra > 0) t += QStringLiteral("Letra=%1").arg(r.letra) + salto;
+        if (r.adelanto > 0) t += QStringLiteral("Adelanto=%1").arg(r.adelanto) + salto;
         t += QStringLiteral("Fin") + salto;
         t += QStringLiteral("[Hoja %1]").arg(r.numero) + salto;
         int orden = 0;
@@ -189,9 +215,9 @@ QString textoDiseno(const FuenteDiseno& d) {
             const QString nombre = l.codigo.isEmpty() ? QStringLiteral("Casilla %1.%2").arg(l.hoja).arg(l.casilla)
                                                       : QStringLiteral("Codigo ") + l.codigo;
             const QStringList a = {QString::number(orden), QStringLiteral("0"), QStringLiteral("0"), l.codigo, l.clase,
-                                   QString::number(l.casilla), QString(), QString::number(l.maxima),
+                                   QString::number(l.casilla), l.tipoDiseno, QString::number(l.maxima),
                                    QString::number(l.omitir), QString::number(l.auxiliar), QString(), l.literal,
-                                   QString::number(l.inicio), QString::number(l.longitud),
+                                   QString::number(l.inicio + r.adelanto), QString::number(l.longitud),
                                    l.hoja > 0 ? QString::number(l.hoja) : QString()};
             t += nombre + QLatin1Char('=') + a.join(QLatin1Char(',')) + salto;
         }
