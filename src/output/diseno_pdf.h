@@ -79,7 +79,8 @@ struct CampoDiseno {
     QString CodigoOrigen;      //  4 special source code; empty: the value is the box's
     QString ClaseValor;        //  5 kind, as FormatearCampoTelematico knows it
     int Casilla = 0;           //  6 box number (IndexCampo) of the cell written
-    QString Reservado6;        //  7 kept
+    QString Reservado6;        //  7 kept; the shipped layouts put there the design's kind of a box
+                               //    line's field ("Num" unsigned, "N" signed, "An", "A")
     int LongitudMaxima = 0;    //  8 most characters taken from a text; 0 = no limit
     int Omitir = 0;            //  9 not 0: the field is not written
     int CasillaAuxiliar = 0;   // 10 texts: above 0, blanks and dots removed; else a second box
