@@ -63,7 +63,7 @@ list(APPEND _plantillas "${_impresos_hechos}")
 # with file and line.
 add_library(disenos_fuente STATIC "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_disenos.cpp"
                                   "${CMAKE_SOURCE_DIR}/src/forms/tools/fuente_disenos.h")
-target_link_libraries(disenos_fuente PUBLIC impresos_fuente)
+target_link_libraries(disenos_fuente PUBLIC impresos_fuente tesmira_output)
 add_executable(generar_disenos_pdf "${CMAKE_SOURCE_DIR}/src/forms/tools/generar_disenos_pdf.cpp")
 target_link_libraries(generar_disenos_pdf PRIVATE disenos_fuente tesmira_output)
 file(GLOB _fuentes_disenos CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/2024/layouts/*.txt")

@@ -182,6 +182,9 @@ std::vector<RegistroDisenoPdf> RegistrosDisenoPdf(const QString& expandido) {
             else if (nombre == QLatin1String("Hoja")) x.hoja = valor.toInt();
             else if (nombre == QLatin1String("Escritura")) x.siempre = valor == QLatin1String("siempre");
             else if (nombre == QLatin1String("Ranuras")) x.ranuras = valor.toInt();
+            else if (nombre == QLatin1String("Indicador")) x.indicador = valor;
+            else if (nombre == QLatin1String("Letra")) x.letra = valor.toInt();
+            else if (nombre == QLatin1String("Adelanto")) x.adelanto = valor.toInt();
         }
         if (x.etiqueta.isEmpty() || x.longitud <= 0) break;
         r.push_back(x);

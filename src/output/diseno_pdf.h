@@ -79,7 +79,8 @@ struct CampoDiseno {
     QString CodigoOrigen;      //  4 special source code; empty: the value is the box's
     QString ClaseValor;        //  5 kind, as FormatearCampoTelematico knows it
     int Casilla = 0;           //  6 box number (IndexCampo) of the cell written
-    QString Reservado6;        //  7 the design field's kind: "Num" has no sign, so a negative value stops the writer
+    QString Reservado6;        //  7 the design field's kind of a box line ("Num" unsigned, "N" signed,
+                               //    "An", "A"): a negative value in a "Num" field stops the writer
     int LongitudMaxima = 0;    //  8 most characters taken from a text; 0 = no limit
     int Omitir = 0;            //  9 not 0: the field is not written
     int CasillaAuxiliar = 0;   // 10 texts: above 0, blanks and dots removed; else a second box
@@ -165,7 +166,11 @@ std::vector<PaginaDiseno> PaginasPropias(const std::vector<int>& longitudesRegis
 // Page record N's identity, from the "[Página N]" section: the design's record it is,
 // its tag (written at 1 and, closed, over the last 12 positions), its length, the form
 // page it takes its boxes from by default, and whether it is written always or only
-// when one of its fields received a value.
+// when one of its fields received a value. Besides the tag the writer sets the
+// complementary page indicator at 12 ("" when 12 is a field of the record, else
+// "blanco" or "C") and the declaration-type letter at `letra` (0: none). The
+// placement writes the fields of a record with `adelanto` that many positions before
+// their Inicio (its rule for 131's page 6), so their Inicio is stored that much later.
 struct RegistroDisenoPdf {
     int numero = 0;  // N, also its "[Hoja N]" section
     QString registro;
@@ -174,6 +179,9 @@ struct RegistroDisenoPdf {
     int hoja = 0;
     bool siempre = false;
     int ranuras = 0;  // records of `longitud` side by side in the page record; 0 = one
+    QString indicador;
+    int letra = 0;
+    int adelanto = 0;
 };
 // The records in the order of their sections (numbers rise, and may skip where a writer
 // reads one section for several pages); a section without a tag or a length ends the

@@ -13,6 +13,7 @@
 #include "forms/tools/fuente_disenos.h"
 #include "impresos_reales.h"
 #include "output/diseno_pdf.h"
+#include "platform/text/codec.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -56,6 +57,14 @@ TEST(FuentesDisenoPdf, ABadLineIsRefusedNamingFileAndLine) {
         {&m390, cabecera390("Pág. 1", 1187, 1) + "casilla 1 A ancho=3\n", 3, "opción desconocida"},
         {&m390, cabecera390("Pág. 1", 1187, 1) + "codigo Mode 14 9 A casilla=9.300\n", 3, "no tiene la casilla 300 en la página 9"},
         {&m390, QStringLiteral("modelo 390\ncasilla 1 A\n"), 2, "fuera de un registro"},
+        {&m390, cabecera390("Pág. 1", 1187, 1) + "casilla 1 A codigo=Z999\n", 3, "no es de ninguna fuente"},
+        {&m390, cabecera390("Pág. 1", 1187, 1) + "codigo X001 200 1 A\n", 3, "no es de ninguna fuente"},
+        {&m390, QStringLiteral("modelo 390\nregistro 1 \"Pág. 1\" etiqueta=<T39001000> longitud=1187 hoja=1 siempre letra=14\n"
+                               "casilla 1 A\n"), 3, "pisa el indicador o la letra"},
+        {&m390, QStringLiteral("modelo 390\nregistro 1 \"Pág. 1\" etiqueta=<T39001000> longitud=1187 hoja=1 siempre marca=C\n"), 2,
+         "opción de registro desconocida"},
+        {&m390, QStringLiteral("modelo 390\nregistro 1 \"Pág. 1\" etiqueta=<T39001000> longitud=1187 hoja=1 siempre letra=1180\n"), 2,
+         "no cabe entre la etiqueta y el cierre"},
         {&m390, QStringLiteral("modelo 303\nregistro 1 \"Pág. 1\" etiqueta=<T> longitud=9 hoja=1 siempre\n"), 2, "no es el del impreso 390"},
         {&m390, cabecera390("Pág. 1", 1187, 1) + "registro 1 \"Pág. 1\" etiqueta=<T39001000> longitud=1187 hoja=1 siempre\n", 3, "no va después del 1"},
         // A record of slots names its first slot's boxes, of its own page.
@@ -214,7 +223,27 @@ DisenoCargado cargar(const QString& ruta) {
 }
 
 bool esTexto(const QString& tipo) { return tipo == QLatin1String("A") || tipo == QLatin1String("An"); }
-bool claseDeTexto(const QString& clase) { return clase == QLatin1String("A"); }
+
+// The sources that write a block of the record's fields themselves (131's activity).
+bool esBloque(const QString& codigo) { return codigo == QLatin1String("131D"); }
+// The sources whose value is a whole number written with digits only.
+bool esEntero(const QString& codigo) { return codigo == QLatin1String("C001") || codigo == QLatin1String("0000"); }
+
+// Whether a line of kind `clase` writes what a design field of kind `tipo` and
+// length `longitud` holds: texts in text fields, numbers in numeric ones (a whole
+// number's digits are also a valid text), "D" as the source gives it; a rate "P"
+// in 3 to 5 positions, a five-decimal "X" in 6 or more.
+bool claseValida(const CampoDiseno& c, const QString& tipo, int longitud) {
+    const QString& k = c.ClaseValor;
+    if (k == QLatin1String("D")) return true;
+    if (k == QLatin1String("A") || k == QLatin1String("T")) return esTexto(tipo);
+    if (k == QLatin1String("P")) return !esTexto(tipo) && longitud >= 3 && longitud <= 5;
+    if (k == QLatin1String("X")) return !esTexto(tipo) && longitud >= 6;
+    if (k == QLatin1String("P1")) return !esTexto(tipo);
+    if (k == QLatin1String("N") || k == QLatin1String("Y") || k == QLatin1String("Z"))
+        return !esTexto(tipo) || esEntero(c.CodigoOrigen);
+    return false;
+}
 
 // The design's spans the writer leaves blank or sets itself: reserved spans and the
 // complementary page mark.
@@ -236,8 +265,10 @@ void cubrir(std::vector<std::tuple<int, int, QString>>& tramos, int longitud, co
 }
 
 // Every record covered from 1 to its design length, without overlap, by its lines, the
-// writer's tags (1-11 and the last 12) and the design's blank spans; every special line
-// on a design field of its start, length and kind. Empty when sound.
+// writer's tags (1-11 and the last 12), its declaration letter and the design's blank
+// spans; every line inside one design field (a block source over whole fields), of a
+// kind that field holds, a box line carrying the field's design kind; the indicator at
+// 12 only over the design's; a source's value on a whole field. Empty when sound.
 QStringList comprobarDiseno(const DisenoCargado& d, const TablasExtraccion& diseno) {
     QStringList faltas;
     for (std::size_t n = 0; n < d.registros.size(); ++n) {
@@ -250,6 +281,11 @@ QStringList comprobarDiseno(const DisenoCargado& d, const TablasExtraccion& dise
         }
         const RegistroExtraccion& campos = it->second;
         const int longitud = campos.longitud;
+        const auto campoEn = [&](int posicion) -> const CampoExtraccion* {
+            for (const auto& [numero, c] : campos)
+                if (c.posicion <= posicion && posicion <= c.fin()) return &c;
+            return nullptr;
+        };
         if (reg.longitud != longitud) faltas << donde + QStringLiteral("length %1, design %2").arg(reg.longitud).arg(longitud);
         if (reg.etiqueta.size() != 11) faltas << donde + QStringLiteral("tag %1 is not 11 characters").arg(reg.etiqueta);
         const bool cierre = std::any_of(campos.begin(), campos.end(), [&](const auto& c) {
@@ -257,25 +293,67 @@ QStringList comprobarDiseno(const DisenoCargado& d, const TablasExtraccion& dise
         });
         const bool apertura = std::any_of(campos.begin(), campos.end(), [](const auto& c) { return c.second.fin() == 11; });
         if (!cierre || !apertura) faltas << donde + QStringLiteral("the design has no tags at 1-11 and in the last 12");
+        if (!reg.indicador.isEmpty()) {
+            const CampoExtraccion* i = campoEn(12);
+            if (!i || i->posicion != 12 || i->longitud != 1 || !enBlanco(*i))
+                faltas << donde + QStringLiteral("the design has no indicator at 12");
+        }
         std::vector<std::tuple<int, int, QString>> tramos = {{1, 11, QStringLiteral("tag")},
                                                              {longitud - 11, longitud, QStringLiteral("closing tag")}};
-        for (const auto& [numero, c] : campos)
-            if (enBlanco(c) && c.posicion > 11 && c.fin() < longitud - 11)
+        if (reg.letra > 0) {
+            const CampoExtraccion* l = campoEn(reg.letra);
+            if (!l || l->posicion != reg.letra || l->longitud != 1 || l->tipo != QLatin1String("A"))
+                faltas << donde + QStringLiteral("the design has no one-letter field at %1").arg(reg.letra);
+            tramos.emplace_back(reg.letra, reg.letra, QStringLiteral("letter"));
+        }
+        // A complementary page of a design that marks its fields leaves the others blank.
+        const bool marcados = std::any_of(campos.begin(), campos.end(), [](const auto& c) { return c.second.complementaria; });
+        const bool soloMarcados = reg.indicador == QLatin1String("C") && marcados;
+        std::vector<std::pair<int, int>> lineas;
+        for (int i = 0; i <= d.tabla.filas() && d.tabla(i, int(n) + 1).Marca != 0; ++i) {
+            const CampoDiseno& c = d.tabla(i, int(n) + 1);
+            if (c.Inicio != 0 && c.Omitir == 0) lineas.emplace_back(c.Inicio - reg.adelanto, c.Inicio - reg.adelanto + c.Longitud - 1);
+        }
+        for (const auto& [numero, c] : campos) {
+            const bool tocado = std::any_of(lineas.begin(), lineas.end(),
+                                            [&](const auto& l) { return l.first <= c.fin() && c.posicion <= l.second; });
+            if ((enBlanco(c) || (soloMarcados && !c.complementaria)) && !tocado && c.posicion > 11 && c.fin() < longitud - 11)
                 tramos.emplace_back(c.posicion, c.fin(), QStringLiteral("blank Nº %1").arg(numero));
+        }
         for (int i = 0; i <= d.tabla.filas(); ++i) {
             const CampoDiseno& c = d.tabla(i, int(n) + 1);
             if (c.Marca == 0) break;
             if (c.Inicio == 0 || c.Omitir != 0) continue;
-            const QString linea = QStringLiteral("line %1").arg(i + 1);
-            tramos.emplace_back(c.Inicio, c.Inicio + c.Longitud - 1, linea);
-            if (c.CodigoOrigen.isEmpty()) continue;
-            const bool sobreCampo = std::any_of(campos.begin(), campos.end(), [&](const auto& x) {
-                return x.second.posicion == c.Inicio && x.second.longitud == c.Longitud &&
-                       esTexto(x.second.tipo) == claseDeTexto(c.ClaseValor);
-            });
-            if (!sobreCampo)
-                faltas << donde + linea + QStringLiteral(" (%1) at %2+%3 is no design field of its kind")
-                                              .arg(c.CodigoOrigen).arg(c.Inicio).arg(c.Longitud);
+            const int desde = c.Inicio - reg.adelanto, hasta = desde + c.Longitud - 1;
+            const QString linea = QStringLiteral("line %1 (%2 %3 %4) at %5+%6")
+                                      .arg(i + 1)
+                                      .arg(c.CodigoOrigen.isEmpty() ? QStringLiteral("box %1").arg(c.Casilla) : c.CodigoOrigen)
+                                      .arg(c.ClaseValor)
+                                      .arg(c.HojaOrigen)
+                                      .arg(desde)
+                                      .arg(c.Longitud);
+            tramos.emplace_back(desde, hasta, linea);
+            const CampoExtraccion* f = campoEn(desde);
+            if (!f) {
+                faltas << donde + linea + QStringLiteral(" is in no design field");
+                continue;
+            }
+            if (esBloque(c.CodigoOrigen)) {
+                const CampoExtraccion* ultimo = campoEn(hasta);
+                if (f->posicion != desde || !ultimo || ultimo->fin() != hasta)
+                    faltas << donde + linea + QStringLiteral(" does not cover whole design fields");
+                continue;
+            }
+            if (hasta > f->fin()) faltas << donde + linea + QStringLiteral(" runs past its design field at %1").arg(f->posicion);
+            // A source's value is one whole field; only a box's own value, or its number's
+            // digits, may be one part of a field.
+            const bool entero = f->posicion == desde && f->longitud == c.Longitud;
+            if (!c.CodigoOrigen.isEmpty() && !esEntero(c.CodigoOrigen) && !entero)
+                faltas << donde + linea + QStringLiteral(" is a source over part of the design field at %1").arg(f->posicion);
+            if (!claseValida(c, f->tipo, f->longitud))
+                faltas << donde + linea + QStringLiteral(" is no kind for the design's %1 field of %2").arg(f->tipo).arg(f->longitud);
+            if ((c.CodigoOrigen.isEmpty() || !c.Reservado6.isEmpty()) && c.Reservado6 != f->tipo)
+                faltas << donde + linea + QStringLiteral(" carries kind «%1», the design %2").arg(c.Reservado6, f->tipo);
         }
         cubrir(tramos, longitud, donde, faltas);
     }
@@ -474,6 +552,231 @@ TEST(ComprobacionDisenosPdf, The390LayoutPlacesEveryTiedCellOnce) {
     for (std::size_t n = 0; n < d.registros.size(); ++n) {
         EXPECT_EQ(d.registros[n].registro, QString::fromUtf8(esperados[n]));
         EXPECT_EQ(d.registros[n].hoja, hojas[n]);
+    }
+}
+
+// ---- The periodic returns' layouts --------------------------------------------------------------
+
+// A layout built from its source against a form as given (the shipped one or a changed
+// copy), loaded as the writers load it. Throws the tool's ErrorFuente.
+DisenoCargado construir(const QString& fuente, const ModeloFuente& m, const QTemporaryDir& dir) {
+    QFile q(kLayouts + fuente);
+    EXPECT_TRUE(q.open(QIODevice::ReadOnly));
+    const fuente::FuenteDiseno d = fuente::analizarDiseno(QString::fromUtf8(q.readAll()), fuente, m);
+    const auto codificado = CodificarDisenoPdf(fuente::textoDiseno(d));
+    EXPECT_TRUE(codificado);
+    const QString ruta = dir.filePath(d.salida);
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto::aWindows1252(codificado.value_or(QString())));
+    f.close();
+    return cargar(ruta);
+}
+
+// The form's layout period a return's period is laid out in: its own, or "1".
+QString disposicionDe(const ModeloFuente& m, const QString& periodo) {
+    for (const auto& x : m.disposiciones)
+        if (x.periodo == periodo) return periodo;
+    return QStringLiteral("1");
+}
+
+// Every period of the periodic returns is written with the layout NombreDisenoPdf
+// chooses for it, and that layout places every tied cell of the period's form once,
+// at its tie and in its record (131's participation percentage inside the activity
+// block, which writes it), and no cell the period's form ties otherwise.
+TEST(DisenosPeriodicos, EachPeriodsLayoutPlacesEveryTiedCellOfItsFormAtItsTie) {
+    struct Modelo {
+        const char* impreso;
+        const char* fichero;  // the model the writer files under
+        int registros;
+    };
+    const Modelo modelos[] = {{"110", "111", 1}, {"115", "115", 1}, {"130", "130", 1}, {"131", "131", 6},
+                              {"303", "303", 7}, {"308", "308", 1}, {"309", "309", 1}};
+    QStringList periodos = {"1", "2", "3", "4"};
+    for (int mes = 1; mes <= 12; ++mes) periodos << QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
+    for (const Modelo& x : modelos) {
+        const ModeloFuente m = modelo(QString::fromLatin1(x.impreso));
+        for (const QString& periodo : periodos) {
+            SCOPED_TRACE(std::string(x.impreso) + " " + periodo.toStdString());
+            const QString nombre = NombreDisenoPdf(QString::fromLatin1(x.fichero), periodo);
+            ASSERT_FALSE(nombre.isEmpty());
+            const DisenoCargado d = cargar(kPrograma + QStringLiteral("2024/") + nombre);
+            ASSERT_EQ(d.registros.size(), std::size_t(x.registros));
+            const QString disposicion = disposicionDe(m, periodo);
+            std::set<std::pair<int, int>> puestas;
+            std::vector<std::tuple<QString, int, int>> bloques;  // record, first and last position
+            for (std::size_t n = 0; n < d.registros.size(); ++n) {
+                const RegistroDisenoPdf& r = d.registros[n];
+                for (int i = 0; i <= d.tabla.filas() && d.tabla(i, int(n) + 1).Marca != 0; ++i) {
+                    const CampoDiseno& c = d.tabla(i, int(n) + 1);
+                    const int inicio = c.Inicio - r.adelanto;
+                    if (c.CodigoOrigen == QLatin1String("131D")) bloques.emplace_back(r.registro, inicio, inicio + c.Longitud - 1);
+                    if (c.Reservado6.isEmpty()) continue;  // a source's own field
+                    const int hoja = c.HojaOrigen.toInt();
+                    const fuente::CeldaFuente* celda = celdaDe(m, disposicion, hoja, c.Casilla);
+                    ASSERT_NE(celda, nullptr) << "page " << hoja << " box " << c.Casilla;
+                    EXPECT_EQ(celda->registro, r.registro) << "page " << hoja << " box " << c.Casilla;
+                    EXPECT_EQ(inicio, celda->posicion) << "page " << hoja << " box " << c.Casilla;
+                    EXPECT_EQ(c.Longitud, celda->longitud) << "page " << hoja << " box " << c.Casilla;
+                    EXPECT_TRUE(puestas.insert({hoja, c.Casilla}).second) << "page " << hoja << " box " << c.Casilla << " twice";
+                }
+            }
+            for (const auto* h : m.hojasDe(disposicion))
+                for (const auto& c : h->celdas) {
+                    if (!c.ligada() || puestas.count({h->numero, c.casilla})) continue;
+                    const bool enBloque = std::any_of(bloques.begin(), bloques.end(), [&](const auto& b) {
+                        return std::get<0>(b) == c.registro && std::get<1>(b) <= c.posicion &&
+                               c.posicion + c.longitud - 1 <= std::get<2>(b);
+                    });
+                    EXPECT_TRUE(enBloque) << "page " << h->numero << " box " << c.casilla << " is not placed";
+                }
+        }
+    }
+}
+
+// What the writers set besides the fields, as each record's identity says: the
+// indicator at 12 and the declaration letter at 13 on the first records, "C" on the
+// second record 02 of 303 and on 131's second to fourth activities, nothing at 12 where
+// the design has a field there (303's 03 and DID, 131's DID), and 131's direct debit
+// kept two positions later for the placement's rule.
+TEST(DisenosPeriodicos, TheRecordsIdentitiesTellTheWriterItsMarks) {
+    struct Caso {
+        const char* fichero;
+        int registro;
+        const char* etiqueta;
+        int longitud;
+        int hoja;
+        bool siempre;
+        const char* indicador;
+        int letra;
+        int adelanto;
+    };
+    const Caso casos[] = {
+        {"111_Pdf", 1, "<T11101000>", 1000, 1, true, "blanco", 13, 0},
+        {"115_Pdf", 1, "<T11501000>", 500, 1, true, "blanco", 13, 0},
+        {"130_Pdf", 1, "<T13001000>", 600, 1, true, "blanco", 13, 0},
+        {"131_Pdf", 1, "<T13101000>", 831, 1, true, "blanco", 13, 0},
+        {"131_Pdf", 2, "<T131DPA00>", 598, 1, false, "blanco", 0, 0},
+        {"131_Pdf", 5, "<T131DPA00>", 598, 1, false, "C", 0, 0},
+        {"131_Pdf", 6, "<T131DID00>", 257, 1, true, "", 0, 2},
+        {"303_Pdf", 1, "<T30301000>", 1581, 1, true, "blanco", 13, 0},
+        {"303_Pdf", 2, "<T30302000>", 1706, 2, false, "blanco", 0, 0},
+        {"303_Pdf", 3, "<T30302000>", 1706, 3, false, "C", 0, 0},
+        {"303_Pdf", 4, "<T30303000>", 1017, 4, true, "", 0, 0},
+        {"303H_Pdf", 5, "<T30304000>", 998, 5, false, "blanco", 0, 0},
+        {"303H_Pdf", 6, "<T30305000>", 1523, 6, false, "blanco", 0, 0},
+        {"303H_Pdf", 7, "<T303DID00>", 823, 7, true, "", 0, 0},
+        {"308_Pdf", 1, "<T30801000>", 1500, 1, true, "blanco", 13, 0},
+        {"309_Pdf", 1, "<T30901000>", 1500, 1, true, "blanco", 13, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.fichero) + " " + std::to_string(c.registro));
+        const DisenoCargado d = cargar(kPrograma + QStringLiteral("2024/") + QString::fromLatin1(c.fichero));
+        ASSERT_GE(int(d.registros.size()), c.registro);
+        const RegistroDisenoPdf& r = d.registros[std::size_t(c.registro) - 1];
+        EXPECT_EQ(r.etiqueta, QString::fromLatin1(c.etiqueta));
+        EXPECT_EQ(r.longitud, c.longitud);
+        EXPECT_EQ(r.hoja, c.hoja);
+        EXPECT_EQ(r.siempre, c.siempre);
+        EXPECT_EQ(r.indicador, QString::fromLatin1(c.indicador));
+        EXPECT_EQ(r.letra, c.letra);
+        EXPECT_EQ(r.adelanto, c.adelanto);
+    }
+    // 131's direct debit account: design position 12, kept at 14.
+    const DisenoCargado d131 = cargar(kPrograma + QStringLiteral("2024/131_Pdf"));
+    ASSERT_EQ(d131.registros.size(), 6u);
+    EXPECT_EQ(d131.tabla(0, 6).Casilla, 16);
+    EXPECT_EQ(d131.tabla(0, 6).Inicio, 14);
+}
+
+// The fields the forms do not hold come from the sources the writers' placement knows:
+// the periods of 130 and 131 as "1T".."4T" from their quarter boxes, the SEPA mark of
+// 303 from the refund, 309's two coded situations from their groups of marks, 131's
+// activities from the business activities table.
+TEST(DisenosPeriodicos, TheSourceLinesSitOnTheirDesignFields) {
+    struct Caso {
+        const char* fichero;
+        int registro;
+        const char* codigo;
+        int casilla;  // the box the source reads (0: none)
+        const char* hoja;
+        int inicio;
+        int longitud;
+        const char* clase;
+    };
+    const Caso casos[] = {
+        {"130_Pdf", 1, "C202", 44, "1", 107, 2, "A"},
+        {"131_Pdf", 1, "C202", 74, "1", 107, 2, "A"},
+        {"131_Pdf", 3, "131D", 58, "1", 13, 374, "D"},
+        {"131_Pdf", 3, "0000", 0, "", 388, 10, "N"},
+        {"303_Pdf", 7, "303A", 36, "7", 194, 1, "D"},
+        {"303H_Pdf", 7, "303A", 36, "7", 194, 1, "D"},
+        {"309_Pdf", 1, "309A", 50, "1", 200, 1, "D"},
+        {"309_Pdf", 1, "309A", 55, "1", 201, 1, "D"},
+        {"309_Pdf", 1, "A004", 84, "1", 1016, 1, "A"},
+        {"309_Pdf", 1, "C001", 4, "1", 107, 1, "N"},
+        {"111_Pdf", 1, "C001", 1, "1", 109, 8, "N"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.fichero) + " " + c.codigo + " " + std::to_string(c.inicio));
+        const DisenoCargado d = cargar(kPrograma + QStringLiteral("2024/") + QString::fromLatin1(c.fichero));
+        ASSERT_GE(int(d.registros.size()), c.registro);
+        const CampoDiseno* hallado = nullptr;
+        for (int i = 0; i <= d.tabla.filas() && d.tabla(i, c.registro).Marca != 0; ++i)
+            if (d.tabla(i, c.registro).Inicio == c.inicio) hallado = &d.tabla(i, c.registro);
+        ASSERT_NE(hallado, nullptr);
+        EXPECT_EQ(hallado->CodigoOrigen, QString::fromLatin1(c.codigo));
+        EXPECT_EQ(hallado->Casilla, c.casilla);
+        EXPECT_EQ(hallado->HojaOrigen, QString::fromLatin1(c.hoja));
+        EXPECT_EQ(hallado->Longitud, c.longitud);
+        EXPECT_EQ(hallado->ClaseValor, QString::fromLatin1(c.clase));
+    }
+}
+
+fuente::CeldaFuente& celdaMutable(ModeloFuente& m, const QString& periodo, int hoja, int casilla) {
+    for (auto& h : m.hojas)
+        if (h.numero == hoja && h.en(periodo))
+            for (auto& c : h.celdas)
+                if (c.casilla == casilla) return c;
+    throw std::runtime_error("no such cell");
+}
+
+// A wrong tie planted in a form fails the layout built from it: the tool refuses it,
+// or the check against the agency's design does; the forms as shipped pass.
+TEST(DisenosPeriodicos, APlantedWrongTieFailsTheLayout) {
+    struct Caso {
+        const char* fuente;
+        const char* impreso;
+        const char* periodo;
+        int hoja;
+        int casilla;
+        std::function<void(fuente::CeldaFuente&)> cambio;
+    };
+    const Caso casos[] = {
+        {"115.txt", "115", "1", 1, 3, [](fuente::CeldaFuente& c) { c.posicion += 1; }},
+        {"111.txt", "110", "1", 1, 24, [](fuente::CeldaFuente& c) { c.registro = QStringLiteral("-"); }},
+        {"130.txt", "130", "1", 1, 15, [](fuente::CeldaFuente& c) { c.registro = QStringLiteral("DR 13000"); }},
+        {"131.txt", "131", "1", 1, 16, [](fuente::CeldaFuente& c) { c.posicion += 1; }},
+        {"303.txt", "303", "3", 4, 10, [](fuente::CeldaFuente& c) { c.longitud = 4; }},
+        {"303H.txt", "303", "1", 1, 46, [](fuente::CeldaFuente& c) { c.tipoDiseno = QStringLiteral("Num"); }},
+        {"308.txt", "308", "1", 1, 81, [](fuente::CeldaFuente& c) { c.longitud = 10; }},
+        {"309.txt", "309", "1", 1, 69, [](fuente::CeldaFuente& c) { c.tipoDiseno = QStringLiteral("N"); }},
+    };
+    const auto enviados = disenosEnviados();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fuente);
+        const auto e = std::find_if(enviados.begin(), enviados.end(),
+                                    [&](const Enviado& x) { return x.fuente == QLatin1String(c.fuente); });
+        ASSERT_NE(e, enviados.end());
+        ModeloFuente m = modelo(QString::fromLatin1(c.impreso));
+        EXPECT_TRUE(comprobarDiseno(construir(c.fuente, m, dir), e->diseno).isEmpty()) << "as shipped";
+        c.cambio(celdaMutable(m, QString::fromLatin1(c.periodo), c.hoja, c.casilla));
+        try {
+            EXPECT_FALSE(comprobarDiseno(construir(c.fuente, m, dir), e->diseno).isEmpty()) << "accepted";
+        } catch (const fuente::ErrorFuente&) {
+        }
     }
 }
 

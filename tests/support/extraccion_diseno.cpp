@@ -31,6 +31,7 @@ TablasExtraccion leerTablas(const QString& ruta) {
     TablasExtraccion r;
     QString registro;
     int columnaDescripcion = 4;  // from the table's heading row
+    int columnaComplementaria = -1;
     qsizetype columnasCabecera = 0;
     static const QRegularExpression fila(QStringLiteral("^\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|"));
     static const QRegularExpression fin(QStringLiteral("^\\s*(\\d+\\s*\\||#|Nota|TOTAL|\\|\\s*TOTAL)"));
@@ -53,16 +54,20 @@ TablasExtraccion leerTablas(const QString& ruta) {
         }
         const QStringList columnas = l.split(QLatin1Char('|'));
         if (l.startsWith(QStringLiteral("Nº"))) {
-            for (int c = 0; c < columnas.size(); ++c)
+            columnaComplementaria = -1;
+            for (int c = 0; c < columnas.size(); ++c) {
                 if (columnas[c].trimmed().startsWith(QStringLiteral("Descripci"))) columnaDescripcion = c;
+                if (columnas[c].trimmed().startsWith(QStringLiteral("Com"))) columnaComplementaria = c;
+            }
             continue;
         }
         const auto m = fila.match(l);
         if (!m.hasMatch() || registro.isEmpty() || columnas.size() <= columnaDescripcion) continue;
         CampoExtraccion& campo = r[registro][m.captured(1).toInt()];
         campo = {m.captured(2).toInt(), m.captured(3).toInt(), columnas[3].trimmed(),
-                 columnas[columnaDescripcion].trimmed(), {}, {}};
+                 columnas[columnaDescripcion].trimmed(), {}, {}, false};
         if (columnas.size() > columnaDescripcion + 2) campo.contenido = columnas[columnaDescripcion + 2].trimmed();
+        campo.complementaria = columnaComplementaria >= 0 && columnas[columnaComplementaria].trimmed() == QLatin1String("C");
     }
     return r;
 }
@@ -167,7 +172,7 @@ TablasExtraccion leerTranscripcion(const QString& ruta) {
         const QString nombre = c[7].trimmed();
         EXPECT_EQ(c[4].toInt() - desde + 1, longitud) << lineas[i].toStdString();
         if (c[2] == QLatin1String("campo")) {
-            registro[int(registro.size()) + 1] = CampoExtraccion{desde, longitud, tipoDelDiseno(c[6]), nombre, {}, {}};
+            registro[int(registro.size()) + 1] = CampoExtraccion{desde, longitud, tipoDelDiseno(c[6]), nombre, {}, {}, false};
         } else if (registro.empty()) {
             ADD_FAILURE() << ruta.toStdString() << ": line " << i + 1 << " is a subfield of no field";
         } else {

@@ -31,6 +31,9 @@ struct CampoExtraccion {
     QString descripcion;
     std::vector<ParteDiseno> partes;
     QString contenido;    // the spreadsheet tables' "Contenido" column ("Constante \"<T\"")
+    // Spreadsheet designs with a "Com" column: the field is also one of the record's
+    // complementary page (marked "C"); a complementary page leaves the others blank.
+    bool complementaria = false;
     int fin() const { return posicion + longitud - 1; }
 };
 

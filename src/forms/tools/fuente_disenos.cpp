@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include "output/colocar_campos.h"
+
 namespace tesmira::forms::fuente {
 
 namespace {
@@ -103,9 +105,9 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             fallo(fichero, n, QStringLiteral("el modelo %1 no es el del impreso %2").arg(d.modelo, impreso.codigo));
         if (d.periodo.isEmpty() && !impreso.disposiciones.empty()) d.periodo = impreso.disposiciones.front().periodo;
         if (orden == QLatin1String("registro")) {
-            // registro N[-M] "heading" etiqueta=<tag> longitud=L hoja=P siempre|con-valor [ranuras=K]
-            if (w.size() != 7 && w.size() != 8)
-                fallo(fichero, n, QStringLiteral("un registro lleva número, título, etiqueta, longitud, hoja y escritura"));
+            // registro N[-M] "heading" etiqueta=<tag> longitud=L hoja=P siempre|con-valor
+            //         [ranuras=K] [indicador=blanco|C] [letra=N] [adelanto=N]
+            if (w.size() < 7) fallo(fichero, n, QStringLiteral("un registro lleva número, título, etiqueta, longitud, hoja y escritura"));
             RegistroDiseno r;
             r.linea = n;
             const int guion = w[1].indexOf(QLatin1Char('-'));
@@ -123,9 +125,20 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
             if (w[6] != QLatin1String("siempre") && w[6] != QLatin1String("con-valor"))
                 fallo(fichero, n, QStringLiteral("se esperaba «siempre» o «con-valor»"));
             r.siempre = w[6] == QLatin1String("siempre");
-            if (w.size() == 8) {
-                r.ranuras = entero(valor(w[7], "ranuras"), fichero, n, QStringLiteral("las ranuras"));
-                if (r.ranuras < 1) fallo(fichero, n, QStringLiteral("las ranuras son al menos una"));
+            for (qsizetype i = 7; i < w.size(); ++i) {
+                const QString clave = w[i].section(QLatin1Char('='), 0, 0);
+                const QString v = w[i].section(QLatin1Char('='), 1);
+                if (clave == QLatin1String("ranuras")) {
+                    r.ranuras = entero(v, fichero, n, QStringLiteral("las ranuras"));
+                    if (r.ranuras < 1) fallo(fichero, n, QStringLiteral("las ranuras son al menos una"));
+                } else if (clave == QLatin1String("indicador") && (v == QLatin1String("blanco") || v == QLatin1String("C")))
+                    r.indicador = v;
+                else if (clave == QLatin1String("letra"))
+                    r.letra = entero(v, fichero, n, clave);
+                else if (clave == QLatin1String("adelanto"))
+                    r.adelanto = entero(v, fichero, n, clave);
+                else
+                    fallo(fichero, n, QStringLiteral("opción de registro desconocida «%1»").arg(w[i]));
             }
             // Numbers rise; a writer that reads one section for several pages leaves gaps.
             const int anterior = d.registros.empty() ? 0 : d.registros.back().hasta;
@@ -135,6 +148,11 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
                 fallo(fichero, n, QStringLiteral("solo un registro de ranuras abarca varias hojas"));
             if (r.etiqueta.isEmpty() || r.etiqueta.contains(QLatin1Char(',')) || r.longitud == 0)
                 fallo(fichero, n, QStringLiteral("el registro necesita etiqueta sin comas y longitud"));
+            // The tag takes 1-11: the indicator goes at 12, the letter after it.
+            if (r.letra != 0 && (r.letra < 12 || r.letra > r.longitud - 12))
+                fallo(fichero, n, QStringLiteral("la letra en %1 no cabe entre la etiqueta y el cierre").arg(r.letra));
+            if (r.letra == 12 && !r.indicador.isEmpty())
+                fallo(fichero, n, QStringLiteral("el indicador y la letra no pueden ir los dos en 12"));
             d.registros.push_back(r);
             continue;
         }
@@ -184,12 +202,17 @@ FuenteDiseno analizarDiseno(const QString& texto, const QString& fichero, const 
         } else {
             fallo(fichero, n, QStringLiteral("línea desconocida «%1»").arg(orden));
         }
+        if (!l.codigo.isEmpty() && !output::EsFuenteConocida(l.codigo))
+            fallo(fichero, n, QStringLiteral("el código «%1» no es de ninguna fuente").arg(l.codigo));
         if (l.inicio < 1 || l.longitud < 1 || l.inicio + l.longitud - 1 > r.longitud)
             fallo(fichero, n, QStringLiteral("el campo %1+%2 no cabe en el registro de %3 posiciones")
                                   .arg(l.inicio).arg(l.longitud).arg(r.longitud));
         for (const LineaDiseno& o : r.lineas)
             if (o.ranura == 0 && l.inicio < o.inicio + o.longitud && o.inicio < l.inicio + l.longitud)
                 fallo(fichero, n, QStringLiteral("el campo %1+%2 pisa el de la línea %3").arg(l.inicio).arg(l.longitud).arg(o.linea));
+        const auto pisa = [&](int posicion) { return posicion >= l.inicio && posicion < l.inicio + l.longitud; };
+        if ((!r.indicador.isEmpty() && pisa(12)) || (r.letra > 0 && pisa(r.letra)))
+            fallo(fichero, n, QStringLiteral("el campo %1+%2 pisa el indicador o la letra del registro").arg(l.inicio).arg(l.longitud));
         r.lineas.push_back(l);
         // Slot k: the same field k records on, from the cell of slot k with the same tie
         // (a box of another page stays the same box).
@@ -235,6 +258,9 @@ QString textoDiseno(const FuenteDiseno& d) {
             t += QStringLiteral("Hoja=%1").arg(r.hasta > r.numero ? numero : r.hoja) + salto;
             t += QStringLiteral("Escritura=") + (r.siempre ? QStringLiteral("siempre") : QStringLiteral("con valor")) + salto;
             if (r.ranuras > 0) t += QStringLiteral("Ranuras=%1").arg(r.ranuras) + salto;
+            if (!r.indicador.isEmpty()) t += QStringLiteral("Indicador=") + r.indicador + salto;
+            if (r.letra > 0) t += QStringLiteral("Letra=%1").arg(r.letra) + salto;
+            if (r.adelanto > 0) t += QStringLiteral("Adelanto=%1").arg(r.adelanto) + salto;
             t += QStringLiteral("Fin") + salto;
             t += QStringLiteral("[Hoja %1]").arg(numero) + salto;
             int orden = 0;
@@ -248,7 +274,7 @@ QString textoDiseno(const FuenteDiseno& d) {
                 const QStringList a = {QString::number(orden), QStringLiteral("0"), QStringLiteral("0"), l.codigo, l.clase,
                                        QString::number(l.casilla), l.tipoDiseno, QString::number(l.maxima),
                                        QString::number(l.omitir), QString::number(l.auxiliar), QString(), l.literal,
-                                       QString::number(l.inicio), QString::number(l.longitud),
+                                       QString::number(l.inicio + r.adelanto), QString::number(l.longitud),
                                        l.hoja > 0 && !propia ? QString::number(l.hoja) : QString()};
                 t += nombre + QLatin1Char('=') + a.join(QLatin1Char(',')) + salto;
             }

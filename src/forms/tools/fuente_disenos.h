@@ -22,7 +22,8 @@ struct LineaDiseno {
     int omitir = 0;
     int auxiliar = 0;
     QString literal;
-    int inicio = 0;
+    QString tipoDiseno;   // the design's kind of the tied field ("Num", "N", "An"); box lines only
+    int inicio = 0;       // as the design places it
     int longitud = 0;
     QString tipoDiseno;   // the tied design field's kind ("Num" unsigned, "N" signed); empty for a code line
     int ranura = 0;       // on a record of slots: the slot (0, 1 ...) it is written in
@@ -39,6 +40,14 @@ struct RegistroDiseno {
     int longitud = 0;     // record length
     int hoja = 0;         // default form page
     bool siempre = true;  // written always, or only when one of its fields has a value
+    // What the writer sets at 12 and 13 besides the tag: the complementary page
+    // indicator at 12 ("" when position 12 is a field of the record, "blanco" or "C")
+    // and the position of the declaration-type letter (0: none).
+    QString indicador;
+    int letra = 0;
+    // The placement writes this record's fields this many positions before their
+    // start, so the file stores each start that much later.
+    int adelanto = 0;
     std::vector<LineaDiseno> lineas;
 };
 
