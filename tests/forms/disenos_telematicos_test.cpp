@@ -223,6 +223,7 @@ DisenoCargado cargar(const QString& ruta) {
 }
 
 bool esTexto(const QString& tipo) { return tipo == QLatin1String("A") || tipo == QLatin1String("An"); }
+bool claseDeTexto(const QString& clase) { return clase == QLatin1String("A"); }
 
 // The sources that write a block of the record's fields themselves (131's activity).
 bool esBloque(const QString& codigo) { return codigo == QLatin1String("131D"); }

@@ -25,7 +25,6 @@ struct LineaDiseno {
     QString tipoDiseno;   // the design's kind of the tied field ("Num", "N", "An"); box lines only
     int inicio = 0;       // as the design places it
     int longitud = 0;
-    QString tipoDiseno;   // the tied design field's kind ("Num" unsigned, "N" signed); empty for a code line
     int ranura = 0;       // on a record of slots: the slot (0, 1 ...) it is written in
 };
 
