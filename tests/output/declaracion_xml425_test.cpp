@@ -168,6 +168,13 @@ TEST_F(Declaracion425, AFixtureTemplateKeepsWhatIsBeyondTheRangesAndLosesItsShel
                                   "<X A97=\"#01097#\" B03=\"#02103#\" C37=\"#03137#\" D42=\"#04142#\" E01=\"#05001#\" "
                                   "NOM=\"PEÑA\"  >\n"
                                   "<ACT CLA=\"1\"      /></X>\n\r\n"));
+    // Written in the encoding the template declares, and well formed.
+    QFile escrito(temporal());
+    ASSERT_TRUE(escrito.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(escrito.readAll().contains("NOM=\"PE\xC3\x91" "A\""));
+    const QString xmllint = QStandardPaths::findExecutable("xmllint");
+    ASSERT_FALSE(xmllint.isEmpty());
+    EXPECT_EQ(QProcess::execute(xmllint, {"--noout", temporal()}), 0);
 }
 
 TEST_F(Declaracion425, AnEmptyTemplateIsToldAndAMissingOneReported) {
