@@ -6,11 +6,17 @@
 
 #include <algorithm>
 
+#include <QPushButton>
+#include <QRadioButton>
+
 #include "output/declaracion_xml.h"
 #include "output/declaracion_xml425.h"
 #include "output/escritores.h"
+#include "output/imprimir.h"
+#include "output/modulos_impresion.h"
 #include "output/xml_reales_prueba.h"
 #include "shell/errores.h"
+#include "shell/opciones.h"
 
 namespace tesmira::pruebas {
 namespace {
@@ -210,6 +216,36 @@ TEST_F(Declaracion425, AnEmptyTemplateIsToldAndAMissingOneReported) {
         EXPECT_FALSE(QFile::exists(temporal()));
         EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
     }
+}
+
+
+// "Presentación &Telemática" in the print dialog: the declaration written, then the
+// print module on it.
+TEST_F(Declaracion425, ThePrintDialogWritesItThenShowsThePrintModule) {
+    cargar("425", "A", base());
+    output::ConectarXML425();
+    QStringList ventanas;
+    shell::ConectarVentana(QString::fromLatin1(output::ventana::PDF32Trim), [&](const shell::PeticionVentana& p) {
+        ventanas << p.tag;
+        EXPECT_TRUE(QFile::exists(temporal()));
+    });
+    {
+        output::Imprimir d;
+        forms::PeticionImprimir p;
+        p.tag = "EA01";
+        p.parametros = "A,425,E,1, , ,";
+        p.impreso = &impreso;
+        p.contexto = &contexto;
+        d.ponerPeticion(p);
+        d.Form_Activate();
+        d.Op[4]->click();
+        d.CmOp[1]->click();
+    }
+    shell::DesconectarVentana(QString::fromLatin1(output::ventana::PDF32Trim));
+    output::DesconectarEscritores();
+    EXPECT_EQ(ventanas, QStringList({"425, ,4"}));
+    EXPECT_EQ(invalido("425", salida + "A01.425").toStdString(), "");
+    EXPECT_EQ(leer(salida + "A01.425"), leer(temporal()));
 }
 
 }  // namespace
