@@ -13,6 +13,7 @@
 #include "listings/libros_iva.h"
 #include "maintenance/entrada_datos.h"
 #include "output/acrobat390.h"
+#include "output/declaracion_xml425.h"
 #include "output/dialogos_presentacion.h"
 #include "output/entrega_aeat.h"
 #include "output/imprime390.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     tesmira::output::ConectarModulosImpresion();
     tesmira::output::ConectarDialogosPresentacion();
     tesmira::output::ConectarImprime390();
+    tesmira::output::ConectarXML425();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();
     tesmira::listados::ConectarListados();

@@ -17,36 +17,44 @@ namespace tesmira::output {
 
 // ---- Shared by the XML declarations
 
-QStringList ValoresPaginaXml(const forms::ImpresoAbierto& impreso, const std::set<int>& sinCentimos) {
-    QStringList v(kCasillasXml);
-    if (impreso.numHojas() < 1) return v;
-    const forms::HojaImpreso& hoja = impreso.Hojas[0];
-    for (int slot = 0; slot < kCasillasXml; ++slot) {
-        const int casilla = impreso.MapaInverso[0][slot];
-        if (casilla < 1 || casilla >= kCasillasXml) continue;
-        const forms::CampoImpreso& c = hoja.Campos[slot];
-        if (c.ValorNume == 0) {
-            v[casilla] = c.ValorAlfa.trimmed().toUpper();
-        } else if (sinCentimos.count(casilla)) {
-            v[casilla] = texto::formatear(c.ValorNume, QString()).remove(QLatin1Char(','));
+QStringList ValoresHojaXml(const forms::ImpresoAbierto& impreso, int hoja, int ultima,
+                           const std::function<bool(int)>& porCien, bool sinF) {
+    QStringList v(ultima + 1);
+    if (hoja < 1 || impreso.numHojas() < hoja) return v;
+    for (int casilla = 0; casilla <= ultima; ++casilla) {
+        const forms::CampoImpreso* c = impreso.celda(hoja, casilla);
+        if (!c) continue;
+        if (c->ValorNume == 0) {
+            v[casilla] = c->ValorAlfa.trimmed().toUpper();
+            if (sinF && v[casilla] == QLatin1String("F")) v[casilla].clear();
+        } else if (!porCien(casilla)) {
+            v[casilla] = texto::formatear(c->ValorNume, QString()).remove(QLatin1Char(','));
         } else {
-            v[casilla] = QString::number(Moneda::desdeDouble(c.ValorNume).aCentimos().diezmilesimas() / 100);
+            v[casilla] = QString::number(Moneda::desdeDouble(c->ValorNume).aCentimos().diezmilesimas() / 100);
         }
     }
     return v;
 }
 
-QString RellenarMarcadoresXml(const QString& plantilla, const QStringList& valores) {
+QStringList ValoresPaginaXml(const forms::ImpresoAbierto& impreso, const std::set<int>& sinCentimos) {
+    QStringList v = ValoresHojaXml(impreso, 1, kCasillasXml - 1, [&](int c) { return !sinCentimos.count(c); }, false);
+    // Box 0 is not a box of these returns.
+    v[0].clear();
+    return v;
+}
+
+QString RellenarMarcadoresXml(const QString& plantilla, const QStringList& valores, int hoja) {
+    const QString pagina = QStringLiteral("%1").arg(hoja, 2, 10, QLatin1Char('0'));
     QString r;
     r.reserve(plantilla.size());
     qsizetype i = 0;
     while (i < plantilla.size()) {
         const bool marcador = plantilla.at(i) == QLatin1Char('#') && i + 6 < plantilla.size() &&
-                              plantilla.mid(i + 1, 2) == QLatin1String("01") && plantilla.at(i + 6) == QLatin1Char('#');
+                              plantilla.mid(i + 1, 2) == pagina && plantilla.at(i + 6) == QLatin1Char('#');
         bool ok = false;
         const int casilla = marcador ? plantilla.mid(i + 3, 3).toInt(&ok) : -1;
-        if (ok && plantilla.at(i + 3).isDigit() && casilla >= 0 && casilla < kCasillasXml) {
-            if (casilla < valores.size()) r += texto::escaparXml(valores[casilla]);
+        if (ok && plantilla.at(i + 3).isDigit() && casilla >= 0 && casilla < valores.size()) {
+            r += texto::escaparXml(valores[casilla]);
             i += 7;
             continue;
         }
@@ -57,10 +65,26 @@ QString RellenarMarcadoresXml(const QString& plantilla, const QStringList& valor
 
 QString QuitarAtributosVacios(QString texto) {
     const QString vacio = QStringLiteral("=\"\"");
-    for (qsizetype i = texto.indexOf(vacio); i >= 0; i = texto.indexOf(vacio)) {
-        // Fewer than three characters in front: nothing to match but the mark itself.
-        const QString nombre = texto.mid(qMax<qsizetype>(0, i - 3), qMin<qsizetype>(3, i));
-        texto.remove(nombre + vacio);
+    const auto deNombre = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    for (qsizetype i = texto.indexOf(vacio); i >= 0; i = texto.indexOf(vacio, i)) {
+        qsizetype inicio = i;
+        while (inicio > 0 && deNombre(texto.at(inicio - 1))) --inicio;
+        if (inicio == i) {
+            // No name in front: only the mark itself goes.
+            texto.remove(i, vacio.size());
+            continue;
+        }
+        const QString pieza = texto.mid(inicio, i - inicio) + vacio;
+        // Every occurrence of the whole name, not the tail of a longer one.
+        qsizetype j = 0;
+        while ((j = texto.indexOf(pieza, j)) >= 0) {
+            if (j > 0 && deNombre(texto.at(j - 1))) {
+                j += pieza.size();
+                continue;
+            }
+            texto.remove(j, pieza.size());
+        }
+        i = 0;
     }
     return texto;
 }
@@ -70,23 +94,44 @@ QString QuitarTextos(QString texto, const QStringList& textos) {
     return texto;
 }
 
-QString FechaXml(const QString& dia, const QString& mes, const QString& anio) {
+QString FechaXml(const QString& dia, const QString& mes, const QString& anio, const QString& separador) {
     if (dia.isEmpty() && mes.isEmpty() && anio.isEmpty()) return QString();
-    return dia.rightJustified(2, QLatin1Char('0')) + mes.rightJustified(2, QLatin1Char('0')) + anio;
+    return dia.rightJustified(2, QLatin1Char('0')) + separador + mes.rightJustified(2, QLatin1Char('0')) + separador + anio;
 }
 
-namespace {
-QString nombrePlantilla(const QString& modelo) {
+QString NombrePlantillaXml(const QString& modelo) {
     return shell::Ejercicio4() + QLatin1Char('/') + modelo + QStringLiteral("A/") + modelo + QStringLiteral(".XML");
 }
-}  // namespace
 
-std::optional<QString> LeerPlantillaXml(const QString& modelo) {
-    QFile f(shell::FicheroPrograma(nombrePlantilla(modelo)));
+std::optional<QString> LeerPlantillaXml(const QString& modelo, bool* vacia) {
+    if (vacia) *vacia = false;
+    QFile f(shell::FicheroPrograma(NombrePlantillaXml(modelo)));
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = f.readAll();
-    if (bytes.trimmed().isEmpty()) return std::nullopt;
+    if (bytes.trimmed().isEmpty()) {
+        if (vacia) *vacia = true;
+        return std::nullopt;
+    }
     return texto::desdeXmlDeclarado(bytes);
+}
+
+bool PasoXml(const QString& modelo, const QString& descripcion, const std::function<bool()>& hacer) {
+    for (;;) {
+        if (hacer()) return true;
+        if (shell::TratarError(QStringLiteral("Rutinas generación XML ") + modelo, QStringLiteral("XML ") + modelo,
+                               shell::ErrorInfo{shell::kErrFicheroNoEncontrado, descripcion}) != shell::kErrorReintentar)
+            return false;
+    }
+}
+
+bool GrabarXml(const QString& modelo, const QString& ruta, const QString& documento) {
+    return PasoXml(modelo, QStringLiteral("No se ha podido grabar el fichero ") + ruta + QLatin1Char('.'),
+                   [&] { return GrabarBytes(ruta, texto::aXmlDeclarado(documento) + "\r\n"); });
+}
+
+QString CarpetaSalidaXml() {
+    const QString carpeta = shell::LeerIniLargo(shell::FicheroIni, QStringLiteral("General"), QStringLiteral("PathInternet")).trimmed();
+    return carpeta.isEmpty() ? shell::DirectorioTemporal() : shell::ConBarraFinal(carpeta);
 }
 
 QString MunicipioXml(const forms::FilaDatos& contribuyente) {
@@ -169,6 +214,8 @@ ModeloXml modelo420() {
         if (formaPago > 0) v[56] = QString::number(formaPago);
         tipoResultado(v, 30, 26, 27, 29);
         v[31] = FechaXml(v[31], v[32], v[33]);
+        // The insolvency order's date is one attribute: "dd/mm/yyyy", or none at all.
+        v[66] = FechaXml(v[66], v[67], v[68], QStringLiteral("/"));
         cuentaBancaria(v, plantilla, 28, 58);
     };
     m.limpiar = [](QString t) {
@@ -202,29 +249,14 @@ ModeloXml modelo421() {
     return m;
 }
 
-// Runs a step; on failure reports it and runs it again while the user asks to retry.
-bool paso(const ModeloXml& m, const QString& descripcion, const std::function<bool()>& hacer) {
-    for (;;) {
-        if (hacer()) return true;
-        if (shell::TratarError(QStringLiteral("Rutinas generación XML ") + m.modelo, QStringLiteral("XML ") + m.modelo,
-                               shell::ErrorInfo{shell::kErrFicheroNoEncontrado, descripcion}) != shell::kErrorReintentar)
-            return false;
-    }
-}
-
-bool grabar(const ModeloXml& m, const QString& ruta, const QString& documento) {
-    return paso(m, QStringLiteral("No se ha podido grabar el fichero ") + ruta + QLatin1Char('.'),
-                [&] { return GrabarBytes(ruta, texto::aXmlDeclarado(documento) + "\r\n"); });
-}
-
 void generar(const ModeloXml& m, int formaPago, int modo, EstadoImprimir& estado) {
     std::optional<QString> plantilla;
-    if (!paso(m, QStringLiteral("No se encuentra la plantilla ") + nombrePlantilla(m.modelo) + QStringLiteral(" o está vacía."), [&] {
+    if (!PasoXml(m.modelo, QStringLiteral("No se encuentra la plantilla ") + NombrePlantillaXml(m.modelo) + QStringLiteral(" o está vacía."), [&] {
             plantilla = LeerPlantillaXml(m.modelo);
             return plantilla.has_value();
         }))
         return;
-    if (!paso(m, QStringLiteral("No hay ningún impreso cargado."), [&] { return estado.impreso != nullptr; })) return;
+    if (!PasoXml(m.modelo, QStringLiteral("No hay ningún impreso cargado."), [&] { return estado.impreso != nullptr; })) return;
 
     forms::FilaDatos contribuyente;
     const mnt::BasesDatosMnt bases = mnt::basesDatosMnt();
@@ -238,11 +270,9 @@ void generar(const ModeloXml& m, int formaPago, int modo, EstadoImprimir& estado
     const QString temporal = shell::DirectorioTemporal() + m.modelo + QStringLiteral(".LAS");
     if (modo == 4) {
         if (estado.Tag.size() < 2) return;
-        QString carpeta = shell::LeerIniLargo(shell::FicheroIni, QStringLiteral("General"), QStringLiteral("PathInternet"));
-        carpeta = carpeta.trimmed().isEmpty() ? shell::DirectorioTemporal() : shell::ConBarraFinal(carpeta.trimmed());
-        if (!grabar(m, carpeta + estado.codigo() + QLatin1Char('.') + m.modelo, documento)) return;
+        if (!GrabarXml(m.modelo, CarpetaSalidaXml() + estado.codigo() + QLatin1Char('.') + m.modelo, documento)) return;
     }
-    grabar(m, temporal, documento);
+    GrabarXml(m.modelo, temporal, documento);
 }
 
 }  // namespace

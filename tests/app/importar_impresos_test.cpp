@@ -256,5 +256,34 @@ TEST_F(ImportarDesdePrincipal, La347LlenaSusHojasOGeneraElFichero) {
     EXPECT_EQ(f.readAll().count("\r\n"), 122);
 }
 
+
+TEST_F(ImportarDesdePrincipal, La425SeLlenaDeLas420GuardadasDelAno) {
+    const auto guardada = [&](const char* tipo, int casilla, double v) {
+        insertar(entorno.datos.apl(), "Liquidaciones",
+                 {{"Codigo", "EA01"}, {"Modelo", "420E"}, {"Tipo", tipo}, {"Hoja", 1}, {"IndexCampo", casilla},
+                  {"TipoCampo", "N"}, {"ValorNume", v}, {"ValorAlfa", ""}});
+    };
+    // The first quarter pays 70.00 at 7 %, the fourth asks back 300.00.
+    guardada("1", 3, 1000);
+    guardada("1", 8, 70);
+    guardada("1", 20, 70);
+    guardada("4", 1, 500);
+    guardada("4", 20, -300);
+    ronda(43, "A", [&](forms::ImpresosPan& pan) {
+        guion.esperarMensaje(kPregunta, Respuesta::Si);
+        pan.MImportar->trigger();
+        EXPECT_EQ(guion.pendientes(), 0);
+        EXPECT_DOUBLE_EQ(celda(pan, 2, 5).ValorNume, 1000);   // base at 7 %
+        EXPECT_DOUBLE_EQ(celda(pan, 2, 6).ValorNume, 70);
+        EXPECT_DOUBLE_EQ(celda(pan, 2, 58).ValorNume, 7);
+        EXPECT_DOUBLE_EQ(celda(pan, 2, 1).ValorNume, 500);    // exempt base
+        EXPECT_DOUBLE_EQ(celda(pan, 3, 125).ValorNume, 70);   // paid in the year
+        EXPECT_DOUBLE_EQ(celda(pan, 3, 128).ValorNume, 300);  // asked back in the fourth quarter
+        EXPECT_DOUBLE_EQ(celda(pan, 4, 129).ValorNume, 1500); // the year's bases
+        captura(pan, QStringLiteral("ImpresosPan_425_importado.png"));
+        cerrarSinGrabar(pan);
+    });
+}
+
 }  // namespace
 }  // namespace tesmira::pruebas

@@ -332,8 +332,8 @@ TEST(PlantillasXml, EveryTiedCellHasItsPlaceholderAtItsPath) {
 TEST_F(ImpresosReales, Model420OfTheFirstQuarterComputesItsResultAndReloads) {
     const ModeloFuente m = modelo("420");
     trabajar({41, "420", teclasHasta(m, "1", 1, {{3, "1000"}, {23, "7"}, {8, "70"}}),
-              {{35, 1}, {3, 1000}, {23, 7}, {8, 70}, {11, 70}, {36, 70}, {20, 70}, {26, 70}, {29, 0}},
-              {{57, "12345678Z"}, {59, "GARCIA LOPEZ ANA"}}});
+              {{3, 1000}, {23, 7}, {8, 70}, {11, 70}, {36, 70}, {20, 70}, {26, 70}, {29, 0}},
+              {{35, "1"}, {57, "12345678Z"}, {59, "GARCIA LOPEZ ANA"}}});
 }
 
 // The annual summary: [04] 1.000 at 3 % with its quota 30 on page 2 give [74] 1.000,

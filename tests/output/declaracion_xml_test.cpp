@@ -13,6 +13,7 @@
 
 #include "forms/impreso_prueba.h"
 #include "maintenance/mnt_prueba.h"
+#include "output/xml_reales_prueba.h"
 #include "output/declaracion_xml.h"
 #include "platform/text/codec.h"
 #include "shell/hogar_temporal.h"
@@ -22,7 +23,6 @@ namespace tesmira::pruebas {
 namespace {
 
 const QString kFixtures = QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/");
-const QString kEsquema420 = kFixtures + "atc-2024/420/Presentacion-420-XMLSchema.xsd";
 
 // A box of page 1 and what it holds: a number or a text.
 struct Valor {
@@ -91,14 +91,7 @@ protected:
     }
 
     // xmllint's verdict on the temporary folder's 420.LAS; empty when valid.
-    static QString invalido420() {
-        const QString xmllint = QStandardPaths::findExecutable("xmllint");
-        if (xmllint.isEmpty()) return "xmllint is not installed (libxml2-utils)";
-        QProcess p;
-        p.start(xmllint, {"--noout", "--schema", kEsquema420, shell::DirectorioTemporal() + "420.LAS"});
-        if (!p.waitForFinished(30000)) return "xmllint did not end";
-        return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
-    }
+    static QString invalido420() { return esquemaInvalido("420", shell::DirectorioTemporal() + "420.LAS"); }
 
     HogarTemporal hogar;
     DialogosGuion guion;
@@ -232,6 +225,59 @@ TEST(RutinasXml, FillingIsOnePassAndEmptyAttributesGo) {
               "<X  BBB=\"1\"  /><Y  />");
     EXPECT_EQ(output::FechaXml("5", "3", "2024"), "05032024");
     EXPECT_EQ(output::FechaXml("", "", ""), "");
+}
+
+
+// The shipped 420 form and template: stored returns loaded as the panel loads them.
+using Declaracion420Real = DeclaracionXmlReal;
+
+TEST_F(Declaracion420Real, EveryWrittenDocumentIsValidAndCarriesItsDerivedBoxes) {
+    // The first quarter, dated 5 March 2024, base at 7 %.
+    const std::vector<DatoXml> comun = {{1, 35, 0, "1"}, {1, 31, 5}, {1, 32, 3}, {1, 33, 2024}, {1, 3, 1000}, {1, 8, 70}};
+    struct Caso {
+        const char* nombre;
+        std::vector<DatoXml> datos;
+        std::vector<const char*> contiene;
+        std::vector<const char*> noContiene;
+    };
+    const Caso casos[] = {
+        {"refund", {{1, 20, -150}, {1, 27, 150}}, {"<RES TIP=\"D\" IMP=\"15000\""}, {"IBAN=", "CCC="}},
+        {"no result", {}, {"<RES TIP=\"C\" IMP=\"000\""}, {"IBAN=", "CCC="}},
+        {"to pay by account", {{1, 20, 1234.56}, {1, 26, 1234.56}, {1, 58, 0, "ES91 2100 0418 4502 0005 1332"}},
+         {"<RES TIP=\"I\" IMP=\"123456\"  CCC=\"21000418450200051332\" IBAN=\"ES9121000418450200051332\""}, {}},
+        {"identification and date", {},
+         {"PER=\"1T\"", "FIM=\"05032024\"", "NIF=\"B35000001\"", "CMU=\"35016\"", "POP=\"35\"", "CP=\"35001\"",
+          "<DEV BAS=\"100000\" TIP=\"700\" CUO=\"7000\" />", "ACO=\"N\" RECC=\"N\" DRECC=\"N\" EOP=\"N\""},
+         {"TIP=\"000\"", "<OIN", "<MBC", "<CRV", "<OIC", "<OII", "<IMC", "<IMI", "<RED", "#0"}},
+        {"escaped name", {{1, 59, 0, "Pérez & Hijos <SL>"}}, {"NRS=\"PÉREZ &amp; HIJOS &lt;SL&gt;\""}, {}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        std::vector<DatoXml> datos = comun;
+        datos.insert(datos.end(), k.datos.begin(), k.datos.end());
+        cargar("420", "1", datos);
+        output::GenerarXML420(0, 0, estado);
+        const QString ruta = shell::DirectorioTemporal() + "420.LAS";
+        const QString xml = leer(ruta);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(invalido("420", ruta).toStdString(), "") << xml.toStdString();
+        for (const char* t : k.contiene) EXPECT_TRUE(xml.contains(QString::fromUtf8(t))) << t << "\n" << xml.toStdString();
+        for (const char* t : k.noContiene) EXPECT_FALSE(xml.contains(QString::fromUtf8(t))) << t << "\n" << xml.toStdString();
+    }
+}
+
+TEST_F(Declaracion420Real, TelematicPresentationNeedsTheTaxpayerCode) {
+    cargar("420", "1", {{1, 35, 0, "1"}, {1, 31, 5}, {1, 32, 3}, {1, 33, 2024}});
+    output::GenerarXML420(0, 4, estado);
+    EXPECT_EQ(invalido("420", salida + "A01.420").toStdString(), "");
+    EXPECT_EQ(leer(salida + "A01.420"), leer(shell::DirectorioTemporal() + "420.LAS"));
+
+    QFile::remove(salida + "A01.420");
+    QFile::remove(shell::DirectorioTemporal() + "420.LAS");
+    estado.Tag = "E";
+    output::GenerarXML420(0, 4, estado);
+    EXPECT_TRUE(QDir(salida).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(shell::DirectorioTemporal() + "420.LAS"));
 }
 
 }  // namespace
