@@ -20,11 +20,12 @@ protected:
         double base2 = 0;
     };
     void pago(const Pago& p) {
+        const db::Value cobro = p.cobro.isValid() ? db::Value(p.cobro) : db::Value(nullptr);
         insertar(datos.apl(), "Movimientos",
                  {{"Codigo", p.codigo}, {"TipoIG", p.tipoIG}, {"RegimenIva", p.regimen}, {"ClaseMov", p.clase},
                   {"Fecha", p.fecha}, {"BaseImponible1", eur(p.base)}, {"BaseImponible2", eur(p.base2)},
                   {"Retencion", eur(p.retencion)}, {"NifClienteProveedor", p.nif}, {"ClaveCriterioCaja", p.caja},
-                  {"FechaCobroCriterioCaja", p.cobro.isValid() ? db::Value(p.cobro) : db::Value(nullptr)}});
+                  {"FechaCobroCriterioCaja", cobro}});
     }
     static void comprobar(const Importado& r, const std::map<int, double>& esperadas, int desde, int hasta) {
         for (int b = desde; b <= hasta; ++b) {

@@ -103,10 +103,11 @@ TEST_F(Importar131, FilasDeOtraClaseYRetencionesDeLosAsientos) {
     agraria({.epigrafe = "9999", .ingresos = 5000, .retencion = 50, .anterior = 0});
     const auto ingreso = [&](const char* tipoActividad, const char* tipoIG, const char* clase, const QDate& fecha,
                              double retencion, const char* caja = "", QDate cobro = {}) {
+        const db::Value cobrado = cobro.isValid() ? db::Value(cobro) : db::Value(nullptr);
         insertar(datos.apl(), "Movimientos",
                  {{"Codigo", "A01"}, {"TipoActividad", tipoActividad}, {"TipoIG", tipoIG}, {"ClaseMov", clase},
                   {"RegimenIva", "S"}, {"Fecha", fecha}, {"Retencion", eur(retencion)}, {"ClaveCriterioCaja", caja},
-                  {"FechaCobroCriterioCaja", cobro.isValid() ? db::Value(cobro) : db::Value(nullptr)}});
+                  {"FechaCobroCriterioCaja", cobrado}});
     };
     ingreso("E", "I", "+", QDate(2024, 2, 1), 7);
     ingreso("E", "I", "+", QDate(2024, 4, 1), 11, "Z", QDate(2024, 3, 20));  // collected in the quarter
