@@ -75,16 +75,21 @@ constexpr const char* kColumnas[] = {
 };
 static_assert(std::size(kColumnas) == col::Total);
 
-// The import's own rows: only the columns above, by position, so that thousands of
-// customers are not each copied into a map of every column.
-struct Fila347 {
-    std::array<db::Value, col::Total> valores;
+// The current row of the import's query: the columns above read in place, by
+// position, so that thousands of customers are neither copied nor kept.
+struct FilaConsulta {
+    const db::Recordset& rs;
+    const std::array<int, col::Total>& posiciones;
+    db::Value valor(int c) const {
+        const int i = posiciones[static_cast<size_t>(c)];
+        return i < 0 ? db::Value() : rs.value(i);
+    }
 };
 
-QString texto(const Fila347& f, int c) { return f.valores[static_cast<size_t>(c)].toString(); }
+QString texto(const FilaConsulta& f, int c) { return f.valor(c).toString(); }
 // The amount as ImporteDe reads it from the value's text; a stored amount as it is.
-Moneda importe(const Fila347& f, int c) {
-    const db::Value& v = f.valores[static_cast<size_t>(c)];
+Moneda importe(const FilaConsulta& f, int c) {
+    const db::Value v = f.valor(c);
     if (v.kind() == db::Value::Kind::Money) return v.toMoneda();
     if (v.isNull()) return Moneda();
     return Moneda::desdeTexto(v.toString()).value_or(Moneda());
@@ -151,45 +156,46 @@ Inmueble347 inmueble(const Fila& f) {
     return i;
 }
 
+// The parties and premises of one row, added to r.
 template <class Fila>
-Relacion347 relacion(const std::vector<Fila>& filas) {
-    Relacion347 r;
+void anadir(Relacion347& r, const Fila& f) {
     const QString x = QStringLiteral("X");
-    for (const Fila& f : filas) {
-        const Moneda compras = importe(f, col::VolumenCompras), ventas = importe(f, col::VolumenVentas);
-        const Moneda gastos = importe(f, col::ArrendadoGastos), ingresos = importe(f, col::ArrendadoIngresos);
-        const Moneda inmuebles = importe(f, col::ImporteInmueble), cobros = importe(f, col::PagosMediante);
-        const bool sinRetencion = importe(f, col::ArrendadoRetencion).esCero();
-        if (sinRetencion && !ingresos.esCero() && supera(ventas + ingresos, kUmbral)) r.inmuebles.push_back(inmueble(f));
-        if (supera(compras + gastos, kUmbral)) {
-            if (!compras.esCero()) {
-                r.declarados.push_back(declarado(f, QLatin1Char('A'), QString(), col::VolumenCompras));
-                conTransmisiones(r.declarados.back(), f);
-            }
-            if (sinRetencion && !gastos.esCero())
-                r.declarados.push_back(declarado(f, QLatin1Char('A'), x, col::ArrendadoGastos));
+    const Moneda compras = importe(f, col::VolumenCompras), ventas = importe(f, col::VolumenVentas);
+    const Moneda gastos = importe(f, col::ArrendadoGastos), ingresos = importe(f, col::ArrendadoIngresos);
+    const Moneda inmuebles = importe(f, col::ImporteInmueble), cobros = importe(f, col::PagosMediante);
+    const bool sinRetencion = importe(f, col::ArrendadoRetencion).esCero();
+    if (sinRetencion && !ingresos.esCero() && supera(ventas + ingresos, kUmbral)) r.inmuebles.push_back(inmueble(f));
+    if (supera(compras + gastos, kUmbral)) {
+        if (!compras.esCero()) {
+            r.declarados.push_back(declarado(f, QLatin1Char('A'), QString(), col::VolumenCompras));
+            conTransmisiones(r.declarados.back(), f);
         }
-        if (supera(ventas + ingresos + inmuebles, kUmbral)) {
-            if (!inmuebles.esCero() || !ventas.esCero()) {
-                r.declarados.push_back(declarado(f, QLatin1Char('B'), QString(), col::VolumenVentas));
-                conTransmisiones(r.declarados.back(), f);
-            }
-            if (sinRetencion && !ingresos.esCero())
-                r.declarados.push_back(declarado(f, QLatin1Char('B'), x, col::ArrendadoIngresos));
-        }
-        if (supera(cobros, kUmbralCobros)) {
-            Declarado347 d = declarado(f, QLatin1Char('C'), QString(), -1);
-            d.importe = cobros;
-            d.trimestre[0] = cobros;
-            r.declarados.push_back(d);
-        }
+        if (sinRetencion && !gastos.esCero())
+            r.declarados.push_back(declarado(f, QLatin1Char('A'), x, col::ArrendadoGastos));
     }
-    return r;
+    if (supera(ventas + ingresos + inmuebles, kUmbral)) {
+        if (!inmuebles.esCero() || !ventas.esCero()) {
+            r.declarados.push_back(declarado(f, QLatin1Char('B'), QString(), col::VolumenVentas));
+            conTransmisiones(r.declarados.back(), f);
+        }
+        if (sinRetencion && !ingresos.esCero())
+            r.declarados.push_back(declarado(f, QLatin1Char('B'), x, col::ArrendadoIngresos));
+    }
+    if (supera(cobros, kUmbralCobros)) {
+        Declarado347 d = declarado(f, QLatin1Char('C'), QString(), -1);
+        d.importe = cobros;
+        d.trimestre[0] = cobros;
+        r.declarados.push_back(d);
+    }
 }
 
 }  // namespace
 
-Relacion347 Relacion347De(const std::vector<FilaDatos>& filas) { return relacion(filas); }
+Relacion347 Relacion347De(const std::vector<FilaDatos>& filas) {
+    Relacion347 r;
+    for (const FilaDatos& f : filas) anadir(r, f);
+    return r;
+}
 
 namespace {
 
@@ -236,7 +242,8 @@ void escribirFecha(ImpresoAbierto& im, const QDate& hoy) {
 }  // namespace
 
 FinImportacion Importar347(ArgumentosImportacion& a) {
-    std::vector<Fila347> filas;
+    qsizetype filas = 0;
+    Relacion347 r;
     FilaDatos contribuyente;
     Declarante500 declarante;
     std::optional<QString> tabla;
@@ -244,7 +251,8 @@ FinImportacion Importar347(ArgumentosImportacion& a) {
     db::Workspace& ws = apl.workspace();
     const int leido = shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
         const int nivel = ws.transactionLevel();
-        filas.clear();
+        filas = 0;
+        r = Relacion347();
         ws.beginTrans();
         try {
             tabla = QStringLiteral("Contribuyentes");
@@ -262,13 +270,11 @@ FinImportacion Importar347(ArgumentosImportacion& a) {
                     QStringLiteral("SELECT * FROM %1 WHERE Codigo = ? AND ifnull(Baja,'') <> 'No' ORDER BY Contador")
                         .arg(apl.table(QStringLiteral("ClientesProveedores"))),
                     {a.codigo});
-                std::array<int, col::Total> indices{};
-                for (int c = 0; c < col::Total; ++c) indices[static_cast<size_t>(c)] = rs.fieldIndex(QLatin1String(kColumnas[c]));
-                for (; !rs.eof(); rs.moveNext()) {
-                    Fila347& f = filas.emplace_back();
-                    for (size_t c = 0; c < indices.size(); ++c)
-                        if (indices[c] >= 0) f.valores[c] = rs.value(indices[c]);
-                }
+                std::array<int, col::Total> posiciones{};
+                for (int c = 0; c < col::Total; ++c)
+                    posiciones[static_cast<size_t>(c)] = rs.fieldIndex(QLatin1String(kColumnas[c]));
+                // Gathered as the rows are read.
+                for (; !rs.eof(); rs.moveNext(), ++filas) anadir(r, FilaConsulta{rs, posiciones});
             }
             ws.commitTrans();
         } catch (...) {
@@ -280,13 +286,12 @@ FinImportacion Importar347(ArgumentosImportacion& a) {
 
     const QDate hoy = QDate::currentDate();
     ImpresoAbierto copia = a.impreso;
-    if (filas.empty()) {
+    if (filas == 0) {
         AvisarSinDatos();
         escribirFecha(copia, hoy);
         a.impreso = std::move(copia);
         return FinImportacion::Completa;
     }
-    Relacion347 r = relacion(filas);
     const int n = static_cast<int>(r.declarados.size()), m = static_cast<int>(r.inmuebles.size());
     if (n > kMaxDeclarados || m > kMaxInmuebles) {
         ui::informar(QStringLiteral("ATENCION. La relación de declarados es superior a 120 o los locales exceden de 8 "
