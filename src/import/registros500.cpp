@@ -124,16 +124,19 @@ void NormalizarRegistro500(QString& registro) {
 QString EscribirLineasFijas(const QString& ruta, const QStringList& lineas) {
     qsizetype total = 0;
     for (const QString& linea : lineas) total += linea.size() + 2;
-    QString todo;
-    todo.reserve(total);
-    for (const QString& linea : lineas) {
-        const qsizetype inicio = todo.size();
-        todo.append(linea);
+    QByteArray bytes;
+    bytes.reserve(total);
+    // One line at a time through the same buffer: a file of thousands of records
+    // is never held twice as text.
+    QString linea;
+    for (const QString& original : lineas) {
+        linea.resize(0);
+        linea.append(original.constData(), original.size());
         // Every character is then ISO-8859-1 outside 0x80-0x9F, where Windows-1252 agrees.
-        plegar(todo.data() + inicio, todo.data() + todo.size());
-        todo.append(QLatin1String("\r\n"));
+        plegar(linea.data(), linea.data() + linea.size());
+        linea.append(QLatin1String("\r\n"));
+        bytes += texto::aWindows1252(linea);
     }
-    const QByteArray bytes = texto::aWindows1252(todo);
     QSaveFile fichero(ruta);
     if (!fichero.open(QIODevice::WriteOnly) || fichero.write(bytes) != bytes.size() || !fichero.commit())
         return QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(ruta, fichero.errorString());

@@ -34,6 +34,11 @@ QByteArray aWindows1252(const QString& texto) {
     const qsizetype largo = texto.size();
     for (qsizetype i = 0; i < largo; ++i) {
         char32_t u = s[i].unicode();
+        // Most characters are their own byte.
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            d[n++] = static_cast<char>(u);
+            continue;
+        }
         // A pair stands for one character; a lone half has no byte.
         if (s[i].isHighSurrogate() && i + 1 < largo && s[i + 1].isLowSurrogate()) {
             u = QChar::surrogateToUcs4(s[i], s[i + 1]);
