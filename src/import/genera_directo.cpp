@@ -41,8 +41,7 @@ public:
         if (signo != u'S' && v.esNegativa()) {
             fallar(QStringLiteral("«%1» tiene un importe negativo (%2), que el diseño del fichero no admite.")
                        .arg(campo, texto::formatearImporte(v)));
-        } else if (const auto f = FormatearImporteFijo(v, signo, enteros, decimales)) {
-            r_ += *f;
+        } else if (AnadirImporteFijo(r_, v, signo, enteros, decimales)) {
             return *this;
         } else {
             fallar(QStringLiteral("«%1» (%2) no cabe en las %3 cifras enteras de su campo.")

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kLongitud = 500;
 
-std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int decimales) {
+}  // namespace
+
+bool AnadirImporteFijo(QString& destino, Moneda valor, QChar signo, int enteros, int decimales) {
     const bool conSigno = signo == u'S';
     const std::int64_t diezmil = valor.abs().diezmilesimas();
     // The integer digits, least significant first.
@@ -22,13 +24,14 @@ std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int dec
     for (std::int64_t e = diezmil / Moneda::kEscala; n == 0 || e > 0; e /= 10) cifras[n++] = u'0' + e % 10;
     const bool cero = n == 1 && cifras[0] == u'0';
     const int cabe = conSigno ? enteros - 1 : enteros;
-    if (cabe < 0 || (n > cabe && !(cabe == 0 && cero))) return std::nullopt;
+    if (cabe < 0 || (n > cabe && !(cabe == 0 && cero))) return false;
     // Four stored decimals, of which the first `decimales` are kept (all four when
     // none is asked for by a negative count), then zeros.
     const int fraccion = static_cast<int>(diezmil % Moneda::kEscala);
     const int conDecimales = decimales < 0 ? 4 : decimales;
-    QString r(enteros + conDecimales, Qt::Uninitialized);
-    QChar* p = r.data();
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + enteros + conDecimales);
+    QChar* p = destino.data() + inicio;
     for (int i = 0; i < enteros; ++i) {
         const int k = enteros - 1 - i;
         p[i] = k < n ? cifras[k] : u'0';
@@ -36,6 +39,14 @@ std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int dec
     if (conSigno && enteros > 0) p[0] = valor.esNegativa() ? u'N' : u' ';
     static constexpr int kPesos[] = {1000, 100, 10, 1};
     for (int j = 0; j < conDecimales; ++j) p[enteros + j] = j < 4 ? QChar(u'0' + fraccion / kPesos[j] % 10) : QChar(u'0');
+    return true;
+}
+
+namespace {
+
+std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int decimales) {
+    QString r;
+    if (!AnadirImporteFijo(r, valor, signo, enteros, decimales)) return std::nullopt;
     return r;
 }
 
