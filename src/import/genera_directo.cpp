@@ -1,5 +1,10 @@
 #include "import/genera_directo.h"
 
+#include <functional>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
 #include <QDir>
 
 #include "import/registros500.h"
@@ -16,37 +21,47 @@ namespace {
 const QString kEjercicio = QStringLiteral("2024");
 
 // One record built field by field; the first field that would lose a character
-// stops it, with the reason naming who and which field.
+// stops it, with the reason naming who and which field. Who it is, a text of its
+// own, is only written when a field stops the record.
 class Registro {
 public:
-    explicit Registro(QString quien) : quien_(std::move(quien)) {}
+    explicit Registro(std::function<QString()> quien) : quien_(std::move(quien)) { r_.reserve(kLongitudRegistro); }
 
     Registro& texto(const QString& t) { r_ += t; return *this; }
-    Registro& ancho(const QString& t, int n) { r_ += Izquierda(t, n); return *this; }
+    // Cut or blank-filled on the right, as Izquierda.
+    Registro& ancho(const QString& t, int n) {
+        const qsizetype k = qMin<qsizetype>(t.size(), qMax(n, 0));
+        r_.append(t.constData(), k);
+        r_.resize(r_.size() + qMax(n, 0) - k, u' ');
+        return *this;
+    }
 
     Registro& importe(const QString& campo, Moneda valor, QChar signo, int enteros, int decimales) {
         const Moneda v = valor.redondeada(qMin(decimales, 4));
         if (signo != u'S' && v.esNegativa()) {
             fallar(QStringLiteral("«%1» tiene un importe negativo (%2), que el diseño del fichero no admite.")
                        .arg(campo, texto::formatearImporte(v)));
-        } else if (const auto f = FormatearImporteFijo(v, signo, enteros, decimales)) {
-            r_ += *f;
+        } else if (AnadirImporteFijo(r_, v, signo, enteros, decimales)) {
             return *this;
         } else {
             fallar(QStringLiteral("«%1» (%2) no cabe en las %3 cifras enteras de su campo.")
                        .arg(campo, texto::formatearImporte(v))
                        .arg(signo == u'S' ? enteros - 1 : enteros));
         }
-        r_ += QString(enteros + decimales, u' ');
-        return *this;
+        return ancho(QString(), enteros + decimales);
     }
     Registro& entero(const QString& campo, long long valor, int cifras) {
         return importe(campo, Moneda::desdeEntero(valor), u'D', cifras, 0);
     }
-    // A NIF or a code: zero-filled, never cut.
+    // A NIF or a code: zero-filled, never cut (as CerosIzquierda when it fits).
     Registro& ceros(const QString& campo, const QString& valor, int n) {
-        if (valor.size() > n) fallar(QStringLiteral("«%1» (%2) tiene más de %3 caracteres.").arg(campo, valor).arg(n));
-        r_ += CerosIzquierda(valor, n);
+        if (valor.size() > n) {
+            fallar(QStringLiteral("«%1» (%2) tiene más de %3 caracteres.").arg(campo, valor).arg(n));
+            r_ += CerosIzquierda(valor, n);
+            return *this;
+        }
+        r_.resize(r_.size() + n - valor.size(), u'0');
+        r_ += valor;
         return *this;
     }
     // A text that must not be cut (a NIF written blank-filled).
@@ -58,8 +73,7 @@ public:
     Registro& clave(const QString& campo, const QString& valor, const QString& validas) {
         if (valor.size() != 1 || !validas.contains(valor.at(0).toUpper()))
             fallar(QStringLiteral("«%1» («%2») debe ser una sola letra entre %3.").arg(campo, valor, validas));
-        r_ += Izquierda(valor, 1);
-        return *this;
+        return ancho(valor, 1);
     }
 
     bool correcto() const { return fallo_.isEmpty(); }
@@ -67,13 +81,16 @@ public:
     QString& texto() { return r_; }
 
 private:
+    static constexpr int kLongitudRegistro = 500;
     void fallar(const QString& motivo) {
-        if (fallo_.isEmpty()) fallo_ = quien_ + QStringLiteral(": ") + motivo;
+        if (fallo_.isEmpty()) fallo_ = quien_() + QStringLiteral(": ") + motivo;
     }
-    QString quien_;
+    std::function<QString()> quien_;
     QString r_;
     QString fallo_;
 };
+
+QString elDeclarante() { return QStringLiteral("El declarante"); }
 
 // Positions 9-107 of both type-1 records: declarant, support and contact.
 void datosDeclarante(Registro& r, const Declarante500& d) {
@@ -103,6 +120,17 @@ ResultadoDirecto entregar(const QString& modelo, const QString& fichero) {
     return {fichero, QString()};
 }
 
+// The 190 payee's family columns and their digits.
+constexpr std::pair<const char*, int> kFamilia190[] = {
+    {"HijosMenor3", 1}, {"HijosMenor3ParteEntera", 1}, {"HijosResto", 2}, {"HijosRestoParteEntera", 2},
+    {"HijosMin33a65", 2}, {"HijosMin33a65ParteEntera", 2}, {"HijosMinReducida", 2},
+    {"HijosMinReducidaParteEntera", 2}, {"HijosMin65", 2}, {"HijosMin65ParteEntera", 2},
+    {"AscendienteMenor75", 1}, {"AscendienteMenor75ParteEntera", 1}, {"Ascendiente75", 1},
+    {"Ascendiente75ParteEntera", 1}, {"AscendienteMin33a65", 1}, {"AscendienteMin33a65ParteEntera", 1},
+    {"AscendienteMinReducida", 1}, {"AscendienteMinReducidaParteEntera", 1}, {"AscendienteMin65", 1},
+    {"AscendienteMin65ParteEntera", 1}, {"ComputoHijo1", 1}, {"ComputoHijo2", 1}, {"ComputoHijo3", 1},
+};
+
 QString siNo(const db::Value& v) { return v.toString() == QStringLiteral("Sí") ? QStringLiteral("1") : QStringLiteral("0"); }
 
 }  // namespace
@@ -121,7 +149,7 @@ ResultadoDirecto Genera347Directo(const Declarante500& declarante, const Portada
     for (const Declarado347& d : declarados) total += d.importe;
     for (const Inmueble347& i : inmuebles) totalRentas += i.importe;
 
-    Registro r1(QStringLiteral("El declarante"));
+    Registro r1(elDeclarante);
     r1.texto(QStringLiteral("1347") + kEjercicio);
     datosDeclarante(r1, declarante);
     r1.texto(modelo + QString(10, u'0'))
@@ -138,9 +166,14 @@ ResultadoDirecto Genera347Directo(const Declarante500& declarante, const Portada
         .importe(QStringLiteral("Importe total de los arrendamientos"), totalRentas, u'S', 14, 2);
     if (!guardar(r1)) return parar(modelo, r1.fallo());
 
+    QString trimestres[4], transmisionesTrimestre[4];
+    for (int t = 0; t < 4; ++t) {
+        trimestres[t] = QStringLiteral("Importe del trimestre %1").arg(t + 1);
+        transmisionesTrimestre[t] = QStringLiteral("Importe de transmisiones del trimestre %1").arg(t + 1);
+    }
     for (Declarado347& d : declarados) {
         d.nombre = shell::ReemplazarTexto(d.nombre, QStringLiteral("  "), QStringLiteral(" "));
-        Registro r(QStringLiteral("El declarado %1 (%2)").arg(d.nombre.trimmed(), d.nif.trimmed()));
+        Registro r([&d] { return QStringLiteral("El declarado %1 (%2)").arg(d.nombre.trimmed(), d.nif.trimmed()); });
         r.texto(QStringLiteral("2347") + kEjercicio);
         r.ceros(QStringLiteral("NIF del declarante"), declarante.nif.trimmed(), 9)
             .ceros(QStringLiteral("NIF"), d.nif.trimmed(), 9)
@@ -153,21 +186,22 @@ ResultadoDirecto Genera347Directo(const Declarante500& declarante, const Portada
             .clave(QStringLiteral("Clave de operación"), d.clave.trimmed(), QStringLiteral("ABC"))
             .importe(QStringLiteral("Importe anual"), d.importe, u'S', 14, 2)
             .texto(QStringLiteral(" "))
-            .ancho(d.arrendamiento.trimmed().left(1), 1)
+            .ancho(d.arrendamiento.trimmed(), 1)
             .importe(QStringLiteral("Importe percibido en metálico"), d.metalico, u'D', 13, 2)
             .importe(QStringLiteral("Importe de transmisiones de inmuebles"), d.transmisiones, u'S', 14, 2)
             .texto(d.metalico.redondeada(2) > Moneda() ? kEjercicio : QStringLiteral("0000"));
         for (int t = 0; t < 4; ++t)
-            r.importe(QStringLiteral("Importe del trimestre %1").arg(t + 1), d.trimestre[t], u'S', 14, 2)
-                .importe(QStringLiteral("Importe de transmisiones del trimestre %1").arg(t + 1),
-                         d.transmisionesTrimestre[t], u'S', 14, 2);
-        r.texto(QString(20, u' ')).importe(QString(), Moneda(), u'S', 14, 2);
+            r.importe(trimestres[t], d.trimestre[t], u'S', 14, 2)
+                .importe(transmisionesTrimestre[t], d.transmisionesTrimestre[t], u'S', 14, 2);
+        r.ancho(QString(), 20).importe(QString(), Moneda(), u'S', 14, 2);
         if (!guardar(r)) return parar(modelo, r.fallo());
     }
 
     for (const Inmueble347& i : inmuebles) {
-        Registro r(QStringLiteral("El inmueble %1 de %2 (%3)")
-                       .arg(i.referenciaCatastral.trimmed(), i.nombre.trimmed(), i.nif.trimmed()));
+        Registro r([&i] {
+            return QStringLiteral("El inmueble %1 de %2 (%3)")
+                .arg(i.referenciaCatastral.trimmed(), i.nombre.trimmed(), i.nif.trimmed());
+        });
         r.texto(QStringLiteral("2347") + kEjercicio);
         r.ceros(QStringLiteral("NIF del declarante"), declarante.nif.trimmed(), 9)
             .ceros(QStringLiteral("NIF del arrendatario"), i.nif.trimmed(), 9)
@@ -220,21 +254,32 @@ ResultadoDirecto Genera190Directo(db::Recordset& perceptores, const Declarante50
     ListaRegistros500().Agregar(QString());
     Moneda percepciones, retenciones;
     long long filas = 0;
-    auto importe = [&](const char* columna) { return perceptores[QString::fromUtf8(columna)].toMoneda(); };
-    auto entero = [&](const char* columna) { return perceptores[QString::fromUtf8(columna)].toInt(); };
+    // Each column's position is looked up once (by the name's address): every row
+    // reads some fifty of them. A column the query lacks raises the layer's error.
+    std::unordered_map<const char*, int> posiciones;
+    auto valor = [&](const char* columna) {
+        auto [it, nueva] = posiciones.try_emplace(columna, -1);
+        if (nueva) it->second = perceptores.fieldIndex(QString::fromUtf8(columna));
+        return it->second >= 0 ? perceptores.value(it->second) : perceptores.value(QString::fromUtf8(columna));
+    };
+    auto importe = [&](const char* columna) { return valor(columna).toMoneda(); };
+    auto entero = [&](const char* columna) { return valor(columna).toInt(); };
+    std::vector<QString> familiares;
+    for (const auto& [columna, cifras] : kFamilia190)
+        familiares.push_back(QStringLiteral("Dato familiar %1").arg(QString::fromUtf8(columna)));
     for (; perceptores.isOpen() && !perceptores.eof(); perceptores.moveNext()) {
-        const QString nif = perceptores["Nif"].toString().trimmed();
-        Registro r(QStringLiteral("El perceptor %1 (%2)").arg(perceptores["Nombre"].toString().trimmed(), nif));
+        const QString nif = valor("Nif").toString().trimmed();
+        Registro r([&] { return QStringLiteral("El perceptor %1 (%2)").arg(valor("Nombre").toString().trimmed(), nif); });
         r.texto(QStringLiteral("2190") + kEjercicio);
         r.ceros(QStringLiteral("NIF del declarante"), declarante.nif.trimmed(), 9)
             .ceros(QStringLiteral("NIF"), nif, 9)
-            .texto(QString(9, u' '))
-            .ancho(perceptores["Nombre"].toString(), 40);
-        const QString postal = perceptores["CodigoPostal"].toString().trimmed();
+            .ancho(QString(), 9)
+            .ancho(valor("Nombre").toString(), 40);
+        const QString postal = valor("CodigoPostal").toString().trimmed();
         r.texto(postal.size() > 2 ? postal.left(2) : QStringLiteral("00"))
-            .clave(QStringLiteral("Clave de percepción"), perceptores["ClavePercepcion"].toString().trimmed(),
+            .clave(QStringLiteral("Clave de percepción"), valor("ClavePercepcion").toString().trimmed(),
                    QStringLiteral("ABCDEFGHIJKL"))
-            .ceros(QStringLiteral("Subclave"), perceptores["SubClave"].toString().trimmed(), 2)
+            .ceros(QStringLiteral("Subclave"), valor("SubClave").toString().trimmed(), 2)
             .importe(QStringLiteral("Percepción íntegra"), importe("Percepcion"), u'S', 12, 2)
             .importe(QStringLiteral("Retención"), importe("Retencion"), u'D', 11, 2)
             .importe(QStringLiteral("Valoración en especie"), importe("Valoracion"), u'S', 12, 2)
@@ -242,34 +287,25 @@ ResultadoDirecto Genera190Directo(db::Recordset& perceptores, const Declarante50
             .importe(QStringLiteral("Ingreso a cuenta repercutido"), importe("IngresoCuentaRepercutido"), u'D', 11,
                      2)
             .entero(QStringLiteral("Ejercicio de devengo"), entero("EjercicioDevengo"), 4)
-            .texto(siNo(perceptores["CeutaMelilla"]))
+            .texto(siNo(valor("CeutaMelilla")))
             .entero(QStringLiteral("Año de nacimiento"), entero("AñoNacimiento"), 4)
             .entero(QStringLiteral("Situación familiar"), entero("SituacionFamiliar"), 1);
-        const QString conyuge = perceptores["NifConyuge"].toString().trimmed();
+        const QString conyuge = valor("NifConyuge").toString().trimmed();
         if (conyuge.isEmpty())
-            r.texto(QString(9, u' '));
+            r.ancho(QString(), 9);
         else
             r.ceros(QStringLiteral("NIF del cónyuge"), conyuge, 9);
         r.entero(QStringLiteral("Discapacidad"), entero("Discapacidad"), 1)
             .entero(QStringLiteral("Tipo de contrato"), entero("TipoContrato"), 1)
             .texto(QStringLiteral("0"))
-            .texto(siNo(perceptores["MovilidadGeografica"]))
+            .texto(siNo(valor("MovilidadGeografica")))
             .importe(QStringLiteral("Reducciones"), importe("Reducciones"), u'D', 11, 2)
             .importe(QStringLiteral("Gastos deducibles"), importe("Gastos"), u'D', 11, 2)
             .importe(QStringLiteral("Pensión compensatoria"), importe("PensionCompensatoria"), u'D', 11, 2)
             .importe(QStringLiteral("Anualidades por alimentos"), importe("Anualidades"), u'D', 11, 2);
-        static const std::pair<const char*, int> kFamilia[] = {
-            {"HijosMenor3", 1}, {"HijosMenor3ParteEntera", 1}, {"HijosResto", 2}, {"HijosRestoParteEntera", 2},
-            {"HijosMin33a65", 2}, {"HijosMin33a65ParteEntera", 2}, {"HijosMinReducida", 2},
-            {"HijosMinReducidaParteEntera", 2}, {"HijosMin65", 2}, {"HijosMin65ParteEntera", 2},
-            {"AscendienteMenor75", 1}, {"AscendienteMenor75ParteEntera", 1}, {"Ascendiente75", 1},
-            {"Ascendiente75ParteEntera", 1}, {"AscendienteMin33a65", 1}, {"AscendienteMin33a65ParteEntera", 1},
-            {"AscendienteMinReducida", 1}, {"AscendienteMinReducidaParteEntera", 1}, {"AscendienteMin65", 1},
-            {"AscendienteMin65ParteEntera", 1}, {"ComputoHijo1", 1}, {"ComputoHijo2", 1}, {"ComputoHijo3", 1},
-        };
-        for (const auto& [columna, cifras] : kFamilia)
-            r.entero(QStringLiteral("Dato familiar %1").arg(QString::fromUtf8(columna)), entero(columna), cifras);
-        r.texto(siNo(perceptores["ViviendaHabitual"]))
+        for (size_t k = 0; k < std::size(kFamilia190); ++k)
+            r.entero(familiares[k], entero(kFamilia190[k].first), kFamilia190[k].second);
+        r.texto(siNo(valor("ViviendaHabitual")))
             .importe(QStringLiteral("Percepción por incapacidad"), importe("PercepcionIncapacidad"), u'S', 12, 2)
             .importe(QStringLiteral("Retención por incapacidad"), importe("RetencionIncapacidad"), u'D', 11, 2)
             .importe(QStringLiteral("Valoración en especie por incapacidad"),
@@ -279,7 +315,7 @@ ResultadoDirecto Genera190Directo(db::Recordset& perceptores, const Declarante50
             .importe(QStringLiteral("Ingreso a cuenta repercutido por incapacidad"),
                      importe("RepercutidoIncapacidadEspecie"), u'D', 11, 2)
             .texto(QStringLiteral("0"))
-            .texto(QString(66, u'0'));
+            .ceros(QString(), QString(), 66);
         if (!guardar(r)) {
             perceptores.close();
             return parar(modelo, r.fallo());
@@ -293,7 +329,7 @@ ResultadoDirecto Genera190Directo(db::Recordset& perceptores, const Declarante50
     }
     perceptores.close();
 
-    Registro r1(QStringLiteral("El declarante"));
+    Registro r1(elDeclarante);
     r1.texto(QStringLiteral("1190") + kEjercicio);
     datosDeclarante(r1, declarante);
     r1.texto(modelo + QString(10, u'0') + QString(2, u' ') + QString(13, u'0'))

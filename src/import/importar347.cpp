@@ -1,5 +1,8 @@
 #include "import/importar347.h"
 
+#include <array>
+#include <iterator>
+
 #include "import/marco.h"
 #include "platform/ui/dialogos.h"
 #include "shell/ajustes.h"
@@ -41,96 +44,156 @@ int numero(const QString& t) {
     return ok ? n : 0;
 }
 
-Declarado347 declarado(const FilaDatos& f, const QChar clave, const QString& arrendamiento, const char* volumen) {
+// The columns of ClientesProveedores the relation reads; each volume is followed
+// by its four quarters.
+namespace col {
+enum Columna : int {
+    Nombre, Nif, NifRepresentante, CodigoPostal, CodigoPais, Poblacion,
+    VolumenCompras, VolumenCompras1T, VolumenCompras2T, VolumenCompras3T, VolumenCompras4T,
+    VolumenVentas, VolumenVentas1T, VolumenVentas2T, VolumenVentas3T, VolumenVentas4T,
+    ArrendadoGastos, ArrendadoGastos1T, ArrendadoGastos2T, ArrendadoGastos3T, ArrendadoGastos4T,
+    ArrendadoIngresos, ArrendadoIngresos1T, ArrendadoIngresos2T, ArrendadoIngresos3T, ArrendadoIngresos4T,
+    ImporteInmueble, ImporteInmueble1T, ImporteInmueble2T, ImporteInmueble3T, ImporteInmueble4T,
+    ImporteMetalico, ArrendadoRetencion, PagosMediante, ReferenciaCatastral, CodigoSituacion, ArrendadoSiglas,
+    ArrendadoDomicilio, TipoNumero, ArrendadoNumero, Calificacion, Bloque, Portal, ArrendadoEscalera, ArrendadoPiso,
+    ArrendadoPuerta, ComplementoDom, Municipio, ArrendadoPoblacion, CodigoMunicipio, ArrendadoProvincia,
+    ArrendadoCodigoPostal, Total
+};
+}  // namespace col
+
+constexpr const char* kColumnas[] = {
+    "Nombre", "Nif", "NifRepresentante", "CodigoPostal", "CodigoPais", "Poblacion",
+    "VolumenCompras", "VolumenCompras1T", "VolumenCompras2T", "VolumenCompras3T", "VolumenCompras4T",
+    "VolumenVentas", "VolumenVentas1T", "VolumenVentas2T", "VolumenVentas3T", "VolumenVentas4T",
+    "ArrendadoGastos", "ArrendadoGastos1T", "ArrendadoGastos2T", "ArrendadoGastos3T", "ArrendadoGastos4T",
+    "ArrendadoIngresos", "ArrendadoIngresos1T", "ArrendadoIngresos2T", "ArrendadoIngresos3T", "ArrendadoIngresos4T",
+    "ImporteInmueble", "ImporteInmueble1T", "ImporteInmueble2T", "ImporteInmueble3T", "ImporteInmueble4T",
+    "ImporteMetalico", "ArrendadoRetencion", "PagosMediante", "ReferenciaCatastral", "CodigoSituacion",
+    "ArrendadoSiglas", "ArrendadoDomicilio", "TipoNumero", "ArrendadoNumero", "Calificacion", "Bloque", "Portal",
+    "ArrendadoEscalera", "ArrendadoPiso", "ArrendadoPuerta", "ComplementoDom", "Municipio", "ArrendadoPoblacion",
+    "CodigoMunicipio", "ArrendadoProvincia", "ArrendadoCodigoPostal",
+};
+static_assert(std::size(kColumnas) == col::Total);
+
+// The current row of the import's query: the columns above read in place, by
+// position, so that thousands of customers are neither copied nor kept.
+struct FilaConsulta {
+    const db::Recordset& rs;
+    const std::array<int, col::Total>& posiciones;
+    db::Value valor(int c) const {
+        const int i = posiciones[static_cast<size_t>(c)];
+        return i < 0 ? db::Value() : rs.value(i);
+    }
+};
+
+QString texto(const FilaConsulta& f, int c) { return f.valor(c).toString(); }
+// The amount as ImporteDe reads it from the value's text; a stored amount as it is.
+Moneda importe(const FilaConsulta& f, int c) {
+    const db::Value v = f.valor(c);
+    if (v.kind() == db::Value::Kind::Money) return v.toMoneda();
+    if (v.isNull()) return Moneda();
+    return Moneda::desdeTexto(v.toString()).value_or(Moneda());
+}
+QString texto(const FilaDatos& f, int c) { return TextoDe(f, kColumnas[c]); }
+Moneda importe(const FilaDatos& f, int c) { return ImporteDe(f, kColumnas[c]); }
+
+// `volumen`: the amount column, its quarters after it; -1 for none.
+template <class Fila>
+Declarado347 declarado(const Fila& f, const QChar clave, const QString& arrendamiento, int volumen) {
     Declarado347 d;
-    d.nombre = TextoDe(f, "Nombre");
-    d.nif = TextoDe(f, "Nif");
-    d.nifRepresentante = TextoDe(f, "NifRepresentante");
-    d.provincia = provinciaDe(TextoDe(f, "CodigoPostal"));
-    d.codigoPais = TextoDe(f, "CodigoPais");
-    d.poblacion = TextoDe(f, "Poblacion");
+    d.nombre = texto(f, col::Nombre);
+    d.nif = texto(f, col::Nif);
+    d.nifRepresentante = texto(f, col::NifRepresentante);
+    d.provincia = provinciaDe(texto(f, col::CodigoPostal));
+    d.codigoPais = texto(f, col::CodigoPais);
+    d.poblacion = texto(f, col::Poblacion);
     d.clave = clave;
     d.arrendamiento = arrendamiento;
-    if (volumen) {
-        const QString v = QString::fromLatin1(volumen);
-        d.importe = ImporteDe(f, v);
-        for (int q = 0; q < 4; ++q) d.trimestre[q] = ImporteDe(f, v + QString::number(q + 1) + QLatin1Char('T'));
+    if (volumen >= 0) {
+        d.importe = importe(f, volumen);
+        for (int q = 0; q < 4; ++q) d.trimestre[q] = importe(f, volumen + 1 + q);
     }
     return d;
 }
 
 // The sales or purchases party: cash and property transfers with its volume.
-void conTransmisiones(Declarado347& d, const FilaDatos& f) {
-    const Moneda metalico = ImporteDe(f, "ImporteMetalico");
+template <class Fila>
+void conTransmisiones(Declarado347& d, const Fila& f) {
+    const Moneda metalico = importe(f, col::ImporteMetalico);
     d.metalico = supera(metalico, kUmbralMetalico) ? metalico : Moneda();
-    d.transmisiones = ImporteDe(f, "ImporteInmueble");
-    for (int q = 0; q < 4; ++q) d.transmisionesTrimestre[q] = ImporteDe(f, QStringLiteral("ImporteInmueble%1T").arg(q + 1));
+    d.transmisiones = importe(f, col::ImporteInmueble);
+    for (int q = 0; q < 4; ++q) d.transmisionesTrimestre[q] = importe(f, col::ImporteInmueble1T + q);
 }
 
-Inmueble347 inmueble(const FilaDatos& f) {
+template <class Fila>
+Inmueble347 inmueble(const Fila& f) {
     Inmueble347 i;
-    i.nif = TextoDe(f, "Nif");
-    i.nifRepresentante = TextoDe(f, "NifRepresentante");
-    i.nombre = TextoDe(f, "Nombre");
-    i.importe = ImporteDe(f, "ArrendadoIngresos");
-    for (int q = 0; q < 4; ++q) i.trimestre[q] = ImporteDe(f, QStringLiteral("ArrendadoIngresos%1T").arg(q + 1));
-    i.referenciaCatastral = TextoDe(f, "ReferenciaCatastral");
-    i.situacion = numero(TextoDe(f, "CodigoSituacion").left(1));
-    i.siglas = TextoDe(f, "ArrendadoSiglas");
-    i.domicilio = TextoDe(f, "ArrendadoDomicilio");
-    i.tipoNumero = TextoDe(f, "TipoNumero");
-    const QString n = TextoDe(f, "ArrendadoNumero").trimmed();
+    i.nif = texto(f, col::Nif);
+    i.nifRepresentante = texto(f, col::NifRepresentante);
+    i.nombre = texto(f, col::Nombre);
+    i.importe = importe(f, col::ArrendadoIngresos);
+    for (int q = 0; q < 4; ++q) i.trimestre[q] = importe(f, col::ArrendadoIngresos1T + q);
+    i.referenciaCatastral = texto(f, col::ReferenciaCatastral);
+    i.situacion = numero(texto(f, col::CodigoSituacion).left(1));
+    i.siglas = texto(f, col::ArrendadoSiglas);
+    i.domicilio = texto(f, col::ArrendadoDomicilio);
+    i.tipoNumero = texto(f, col::TipoNumero);
+    const QString n = texto(f, col::ArrendadoNumero).trimmed();
     i.numero = n.isEmpty() ? QString() : QString::number(numero(n));
-    i.calificacion = TextoDe(f, "Calificacion");
-    i.bloque = TextoDe(f, "Bloque");
-    i.portal = TextoDe(f, "Portal");
-    i.escalera = TextoDe(f, "ArrendadoEscalera");
-    i.piso = TextoDe(f, "ArrendadoPiso");
-    i.puerta = TextoDe(f, "ArrendadoPuerta");
-    i.complementoDom = TextoDe(f, "ComplementoDom");
-    i.municipio = TextoDe(f, "Municipio");
-    i.poblacion = TextoDe(f, "ArrendadoPoblacion");
-    i.codigoMunicipio = TextoDe(f, "CodigoMunicipio");
-    i.provinciaNombre = TextoDe(f, "ArrendadoProvincia");
-    i.codigoPostal = TextoDe(f, "ArrendadoCodigoPostal");
+    i.calificacion = texto(f, col::Calificacion);
+    i.bloque = texto(f, col::Bloque);
+    i.portal = texto(f, col::Portal);
+    i.escalera = texto(f, col::ArrendadoEscalera);
+    i.piso = texto(f, col::ArrendadoPiso);
+    i.puerta = texto(f, col::ArrendadoPuerta);
+    i.complementoDom = texto(f, col::ComplementoDom);
+    i.municipio = texto(f, col::Municipio);
+    i.poblacion = texto(f, col::ArrendadoPoblacion);
+    i.codigoMunicipio = texto(f, col::CodigoMunicipio);
+    i.provinciaNombre = texto(f, col::ArrendadoProvincia);
+    i.codigoPostal = texto(f, col::ArrendadoCodigoPostal);
     i.provincia = numero(i.codigoPostal.trimmed().left(2));
     return i;
+}
+
+// The parties and premises of one row, added to r.
+template <class Fila>
+void anadir(Relacion347& r, const Fila& f) {
+    const QString x = QStringLiteral("X");
+    const Moneda compras = importe(f, col::VolumenCompras), ventas = importe(f, col::VolumenVentas);
+    const Moneda gastos = importe(f, col::ArrendadoGastos), ingresos = importe(f, col::ArrendadoIngresos);
+    const Moneda inmuebles = importe(f, col::ImporteInmueble), cobros = importe(f, col::PagosMediante);
+    const bool sinRetencion = importe(f, col::ArrendadoRetencion).esCero();
+    if (sinRetencion && !ingresos.esCero() && supera(ventas + ingresos, kUmbral)) r.inmuebles.push_back(inmueble(f));
+    if (supera(compras + gastos, kUmbral)) {
+        if (!compras.esCero()) {
+            r.declarados.push_back(declarado(f, QLatin1Char('A'), QString(), col::VolumenCompras));
+            conTransmisiones(r.declarados.back(), f);
+        }
+        if (sinRetencion && !gastos.esCero())
+            r.declarados.push_back(declarado(f, QLatin1Char('A'), x, col::ArrendadoGastos));
+    }
+    if (supera(ventas + ingresos + inmuebles, kUmbral)) {
+        if (!inmuebles.esCero() || !ventas.esCero()) {
+            r.declarados.push_back(declarado(f, QLatin1Char('B'), QString(), col::VolumenVentas));
+            conTransmisiones(r.declarados.back(), f);
+        }
+        if (sinRetencion && !ingresos.esCero())
+            r.declarados.push_back(declarado(f, QLatin1Char('B'), x, col::ArrendadoIngresos));
+    }
+    if (supera(cobros, kUmbralCobros)) {
+        Declarado347 d = declarado(f, QLatin1Char('C'), QString(), -1);
+        d.importe = cobros;
+        d.trimestre[0] = cobros;
+        r.declarados.push_back(d);
+    }
 }
 
 }  // namespace
 
 Relacion347 Relacion347De(const std::vector<FilaDatos>& filas) {
     Relacion347 r;
-    const QString x = QStringLiteral("X");
-    for (const FilaDatos& f : filas) {
-        const Moneda compras = ImporteDe(f, "VolumenCompras"), ventas = ImporteDe(f, "VolumenVentas");
-        const Moneda gastos = ImporteDe(f, "ArrendadoGastos"), ingresos = ImporteDe(f, "ArrendadoIngresos");
-        const Moneda inmuebles = ImporteDe(f, "ImporteInmueble"), cobros = ImporteDe(f, "PagosMediante");
-        const bool sinRetencion = ImporteDe(f, "ArrendadoRetencion").esCero();
-        if (sinRetencion && !ingresos.esCero() && supera(ventas + ingresos, kUmbral)) r.inmuebles.push_back(inmueble(f));
-        if (supera(compras + gastos, kUmbral)) {
-            if (!compras.esCero()) {
-                r.declarados.push_back(declarado(f, QLatin1Char('A'), QString(), "VolumenCompras"));
-                conTransmisiones(r.declarados.back(), f);
-            }
-            if (sinRetencion && !gastos.esCero())
-                r.declarados.push_back(declarado(f, QLatin1Char('A'), x, "ArrendadoGastos"));
-        }
-        if (supera(ventas + ingresos + inmuebles, kUmbral)) {
-            if (!inmuebles.esCero() || !ventas.esCero()) {
-                r.declarados.push_back(declarado(f, QLatin1Char('B'), QString(), "VolumenVentas"));
-                conTransmisiones(r.declarados.back(), f);
-            }
-            if (sinRetencion && !ingresos.esCero())
-                r.declarados.push_back(declarado(f, QLatin1Char('B'), x, "ArrendadoIngresos"));
-        }
-        if (supera(cobros, kUmbralCobros)) {
-            Declarado347 d = declarado(f, QLatin1Char('C'), QString(), nullptr);
-            d.importe = cobros;
-            d.trimestre[0] = cobros;
-            r.declarados.push_back(d);
-        }
-    }
+    for (const FilaDatos& f : filas) anadir(r, f);
     return r;
 }
 
@@ -179,7 +242,8 @@ void escribirFecha(ImpresoAbierto& im, const QDate& hoy) {
 }  // namespace
 
 FinImportacion Importar347(ArgumentosImportacion& a) {
-    std::vector<FilaDatos> filas;
+    qsizetype filas = 0;
+    Relacion347 r;
     FilaDatos contribuyente;
     Declarante500 declarante;
     std::optional<QString> tabla;
@@ -187,7 +251,8 @@ FinImportacion Importar347(ArgumentosImportacion& a) {
     db::Workspace& ws = apl.workspace();
     const int leido = shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
         const int nivel = ws.transactionLevel();
-        filas.clear();
+        filas = 0;
+        r = Relacion347();
         ws.beginTrans();
         try {
             tabla = QStringLiteral("Contribuyentes");
@@ -205,7 +270,11 @@ FinImportacion Importar347(ArgumentosImportacion& a) {
                     QStringLiteral("SELECT * FROM %1 WHERE Codigo = ? AND ifnull(Baja,'') <> 'No' ORDER BY Contador")
                         .arg(apl.table(QStringLiteral("ClientesProveedores"))),
                     {a.codigo});
-                for (; !rs.eof(); rs.moveNext()) filas.push_back(FilaDatos::desde(rs));
+                std::array<int, col::Total> posiciones{};
+                for (int c = 0; c < col::Total; ++c)
+                    posiciones[static_cast<size_t>(c)] = rs.fieldIndex(QLatin1String(kColumnas[c]));
+                // Gathered as the rows are read.
+                for (; !rs.eof(); rs.moveNext(), ++filas) anadir(r, FilaConsulta{rs, posiciones});
             }
             ws.commitTrans();
         } catch (...) {
@@ -217,13 +286,12 @@ FinImportacion Importar347(ArgumentosImportacion& a) {
 
     const QDate hoy = QDate::currentDate();
     ImpresoAbierto copia = a.impreso;
-    if (filas.empty()) {
+    if (filas == 0) {
         AvisarSinDatos();
         escribirFecha(copia, hoy);
         a.impreso = std::move(copia);
         return FinImportacion::Completa;
     }
-    Relacion347 r = Relacion347De(filas);
     const int n = static_cast<int>(r.declarados.size()), m = static_cast<int>(r.inmuebles.size());
     if (n > kMaxDeclarados || m > kMaxInmuebles) {
         ui::informar(QStringLiteral("ATENCION. La relación de declarados es superior a 120 o los locales exceden de 8 "

@@ -13,18 +13,41 @@ namespace {
 
 constexpr int kLongitud = 500;
 
-std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int decimales) {
+}  // namespace
+
+bool AnadirImporteFijo(QString& destino, Moneda valor, QChar signo, int enteros, int decimales) {
     const bool conSigno = signo == u'S';
     const std::int64_t diezmil = valor.abs().diezmilesimas();
-    const QString entera = QString::number(diezmil / Moneda::kEscala);
+    // The integer digits, least significant first.
+    char16_t cifras[24];
+    int n = 0;
+    for (std::int64_t e = diezmil / Moneda::kEscala; n == 0 || e > 0; e /= 10) cifras[n++] = u'0' + e % 10;
+    const bool cero = n == 1 && cifras[0] == u'0';
     const int cabe = conSigno ? enteros - 1 : enteros;
-    if (cabe < 0 || (entera.size() > cabe && !(cabe == 0 && entera == u"0"))) return std::nullopt;
-    // Four stored decimals, of which the first `decimales` are kept.
-    const QString fraccion = QString::number(diezmil % Moneda::kEscala).rightJustified(4, u'0')
-                             + QString(qMax(0, decimales - 4), u'0');
-    QString parteEntera = entera.rightJustified(enteros, u'0').right(enteros);
-    if (conSigno && enteros > 0) parteEntera[0] = valor.esNegativa() ? u'N' : u' ';
-    return parteEntera + fraccion.left(decimales);
+    if (cabe < 0 || (n > cabe && !(cabe == 0 && cero))) return false;
+    // Four stored decimals, of which the first `decimales` are kept (all four when
+    // none is asked for by a negative count), then zeros.
+    const int fraccion = static_cast<int>(diezmil % Moneda::kEscala);
+    const int conDecimales = decimales < 0 ? 4 : decimales;
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + enteros + conDecimales);
+    QChar* p = destino.data() + inicio;
+    for (int i = 0; i < enteros; ++i) {
+        const int k = enteros - 1 - i;
+        p[i] = k < n ? cifras[k] : u'0';
+    }
+    if (conSigno && enteros > 0) p[0] = valor.esNegativa() ? u'N' : u' ';
+    static constexpr int kPesos[] = {1000, 100, 10, 1};
+    for (int j = 0; j < conDecimales; ++j) p[enteros + j] = j < 4 ? QChar(u'0' + fraccion / kPesos[j] % 10) : QChar(u'0');
+    return true;
+}
+
+namespace {
+
+std::optional<QString> formatear(Moneda valor, QChar signo, int enteros, int decimales) {
+    QString r;
+    if (!AnadirImporteFijo(r, valor, signo, enteros, decimales)) return std::nullopt;
+    return r;
 }
 
 // ISO-8859-1 without its control block: what the designs' character set holds.
@@ -71,7 +94,10 @@ void SustituirCaracter138(QString& texto) {
 }
 
 void NormalizarRegistro500(QString& registro) {
-    registro = (registro + QString(kLongitud, u' ')).left(kLongitud);
+    if (registro.size() > kLongitud)
+        registro.truncate(kLongitud);
+    else
+        registro.resize(kLongitud, u' ');
     // Upper case, then the folds in their order, as one table over ISO-8859-1.
     static const std::array<char16_t, 256> kTabla = [] {
         std::array<char16_t, 256> t{};
@@ -109,16 +135,19 @@ void NormalizarRegistro500(QString& registro) {
 QString EscribirLineasFijas(const QString& ruta, const QStringList& lineas) {
     qsizetype total = 0;
     for (const QString& linea : lineas) total += linea.size() + 2;
-    QString todo;
-    todo.reserve(total);
-    for (const QString& linea : lineas) {
-        const qsizetype inicio = todo.size();
-        todo.append(linea);
+    QByteArray bytes;
+    bytes.reserve(total);
+    // One line at a time through the same buffer: a file of thousands of records
+    // is never held twice as text.
+    QString linea;
+    for (const QString& original : lineas) {
+        linea.resize(0);
+        linea.append(original.constData(), original.size());
         // Every character is then ISO-8859-1 outside 0x80-0x9F, where Windows-1252 agrees.
-        plegar(todo.data() + inicio, todo.data() + todo.size());
-        todo.append(QLatin1String("\r\n"));
+        plegar(linea.data(), linea.data() + linea.size());
+        linea.append(QLatin1String("\r\n"));
+        bytes += texto::aWindows1252(linea);
     }
-    const QByteArray bytes = texto::aWindows1252(todo);
     QSaveFile fichero(ruta);
     if (!fichero.open(QIODevice::WriteOnly) || fichero.write(bytes) != bytes.size() || !fichero.commit())
         return QStringLiteral("No se ha podido grabar el fichero %1: %2").arg(ruta, fichero.errorString());

@@ -26,6 +26,9 @@ namespace tesmira::import {
 // loses a digit.
 std::optional<QString> FormatearImporteFijo(Moneda valor, QChar signo, int enteros, int decimales);
 std::optional<QString> FormatearImporteFijo(const QString& valor, QChar signo, int enteros, int decimales);
+// The same amount appended to a record being built; false, and nothing appended,
+// when it does not fit.
+bool AnadirImporteFijo(QString& destino, Moneda valor, QChar signo, int enteros, int decimales);
 
 // The record list of the file being written. It has no fixed size: a file holds
 // every record its type-1 record counts.

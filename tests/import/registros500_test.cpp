@@ -11,6 +11,7 @@
 namespace tesmira::pruebas {
 namespace {
 
+using import::AnadirImporteFijo;
 using import::FormatearImporteFijo;
 using import::ListaRegistros500;
 using import::NormalizarRegistro500;
@@ -59,6 +60,16 @@ TEST(FormatearImporteFijo, ImportesDeMoneda) {
     EXPECT_FALSE(FormatearImporteFijo(Moneda::desdeEntero(10000000000000LL), u'S', 14, 2).has_value());
     EXPECT_EQ(FormatearImporteFijo(Moneda::desdeEntero(9999999999999LL), u'S', 14, 2),
               QStringLiteral(" 999999999999900"));
+}
+
+TEST(AnadirImporteFijo, SeAnadeTrasLoEscritoYNadaSiNoCabe) {
+    QString registro = QStringLiteral("2347");
+    EXPECT_TRUE(AnadirImporteFijo(registro, Moneda::desdeCentimos(-15025), u'S', 12, 2));
+    EXPECT_TRUE(AnadirImporteFijo(registro, Moneda::desdeEntero(7), u'D', 4, 0));
+    EXPECT_EQ(registro, QStringLiteral("2347N00000000150250007"));
+    EXPECT_FALSE(AnadirImporteFijo(registro, Moneda::desdeEntero(12345), u'D', 4, 0));
+    EXPECT_FALSE(AnadirImporteFijo(registro, Moneda::desdeEntero(1000), u'S', 4, 0));
+    EXPECT_EQ(registro, QStringLiteral("2347N00000000150250007"));
 }
 
 struct CasoRegistro {

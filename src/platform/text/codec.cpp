@@ -32,8 +32,24 @@ QByteArray aWindows1252(const QString& texto) {
     qsizetype n = 0;
     const QChar* s = texto.constData();
     const qsizetype largo = texto.size();
+    constexpr qsizetype kBloque = 16;
+    auto propio = [](char16_t c) { return (c < 0x80) | ((c >= 0xA0) & (c <= 0xFF)); };
     for (qsizetype i = 0; i < largo; ++i) {
+        // Most characters are their own byte: a block of them is copied at once.
+        while (i + kBloque <= largo) {
+            bool todos = true;
+            for (qsizetype k = 0; k < kBloque; ++k) todos &= propio(s[i + k].unicode());
+            if (!todos) break;
+            for (qsizetype k = 0; k < kBloque; ++k) d[n + k] = static_cast<char>(s[i + k].unicode());
+            i += kBloque;
+            n += kBloque;
+        }
+        if (i >= largo) break;
         char32_t u = s[i].unicode();
+        if (propio(static_cast<char16_t>(u))) {
+            d[n++] = static_cast<char>(u);
+            continue;
+        }
         // A pair stands for one character; a lone half has no byte.
         if (s[i].isHighSurrogate() && i + 1 < largo && s[i + 1].isLowSurrogate()) {
             u = QChar::surrogateToUcs4(s[i], s[i + 1]);

@@ -35,6 +35,20 @@ TEST(Codec, FueraDeLaTablaEsInterrogacion) {
     EXPECT_TRUE(representableEnWindows1252(QStringLiteral("Año 2024: 5 €")));
 }
 
+TEST(Codec, TextoLargoConEspecialesEnCualquierPosicion) {
+    // Long texts go through in blocks: a character that is not its own byte (the
+    // euro, a pair, a lone half, one with no byte) must be found wherever it falls.
+    const QString pareja = QString::fromUcs4(U"\U0001F600");
+    for (int pos = 0; pos < 40; ++pos) {
+        for (const QString& especial : {QStringLiteral("\u20AC"), pareja, QString(QChar(0xD800)), QStringLiteral("\u4E2D")}) {
+            QString texto = QString(pos, u'a') + especial + QStringLiteral("Ñb") + QString(40, u'z');
+            QByteArray esperado = QByteArray(pos, 'a') + (especial == QStringLiteral("\u20AC") ? "\x80" : "?") +
+                                  "\xD1" "b" + QByteArray(40, 'z');
+            EXPECT_EQ(aWindows1252(texto), esperado) << pos << " " << especial.size();
+        }
+    }
+}
+
 TEST(Codec, DividirLineas) {
     struct Caso { const char* texto; QStringList lineas; };
     const Caso casos[] = {
