@@ -133,8 +133,8 @@ struct Datos347 : bench::EntornoImportacion {
                            Moneda::desdeEntero(21)};
             for (bool ventas : {true, false}) {
                 const bool suyo = ventas == cliente;
-                v.push_back(suyo ? volumen : Moneda());
-                for (int q = 0; q < 4; ++q) v.push_back(suyo ? cuarto : Moneda());
+                v.emplace_back(suyo ? volumen : Moneda());
+                for (int q = 0; q < 4; ++q) v.emplace_back(suyo ? cuarto : Moneda());
             }
             apl->execute(sql, v);
         }
