@@ -255,10 +255,22 @@ FilasRenta FilasVentasCompras(db::Recordset& rs, const QString& lado, bool libro
             if (claves[a].fecha != claves[b].fecha) return claves[a].fecha < claves[b].fecha;
             return claves[a].numero < claves[b].numero;
         });
-        std::vector<FilaLibro> ordenadas;
-        ordenadas.reserve(r.filas.size());
-        for (const std::size_t i : orden) ordenadas.push_back(std::move(r.filas[i]));
-        r.filas = std::move(ordenadas);
+        // The rows put in that order where they are, each moved once.
+        std::vector<char> puesta(orden.size(), 0);
+        for (std::size_t i = 0; i < orden.size(); ++i) {
+            if (puesta[i] || orden[i] == i) continue;
+            FilaLibro primera = std::move(r.filas[i]);
+            for (std::size_t j = i;;) {
+                puesta[j] = 1;
+                const std::size_t k = orden[j];
+                if (k == i) {
+                    r.filas[j] = std::move(primera);
+                    break;
+                }
+                r.filas[j] = std::move(r.filas[k]);
+                j = k;
+            }
+        }
     }
     return r;
 }
