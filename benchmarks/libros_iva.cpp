@@ -102,11 +102,17 @@ void BM_LibroIvaTrimestre(benchmark::State& st) {
         reloj.start();
         db::Recordset q = listados::ConsultaLibroIva(*e.apl, l, QStringLiteral("I"));
         const QString id = listados::IdEjecucion();
-        const std::vector<listados::FilaLibro> f = listados::FilasLibroIva(q, QStringLiteral("I"), false, id);
-        q.close();
         tConsulta += reloj.restart();
         if (!listados::CrearLibroRegistro(*e.temp)) st.SkipWithError("CrearLibroRegistro");
-        listados::EscribirLibroRegistro(*e.temp, f);
+        // As the listing does: each row written as it is made.
+        filas = 0;
+        listados::EscritorLibroRegistro escribir(*e.temp);
+        listados::FilasLibroIva(q, QStringLiteral("I"), false, id, [&](const listados::FilaLibro& f) {
+            escribir(f);
+            ++filas;
+        });
+        escribir.terminar();
+        q.close();
         tEscribir += reloj.restart();
         auto r = listados::CrearRptLibroRegistro();
         listados::TextosRptLibroRegistro(*r, QStringLiteral("I"), QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
@@ -115,12 +121,12 @@ void BM_LibroIvaTrimestre(benchmark::State& st) {
         listados::deQor().cerrar(listados::Comando::LibroRegistro);
         tDisposicion += reloj.restart();
         paginas = doc.pages.size();
-        filas = f.size();
         st.PauseTiming();
         st.counters["suma_paginas"] = bench::sumaPaginas(doc);
         st.ResumeTiming();
     }
-    // Milliseconds per run of each step: query and rows, scratch table, read back and layout.
+    // Milliseconds per run of each step: the query, the rows made and written to
+    // the scratch table, read back and layout.
     const double n = static_cast<double>(st.iterations());
     st.counters["consulta_ms"] = tConsulta / n;
     st.counters["escribir_ms"] = tEscribir / n;
@@ -233,6 +239,7 @@ void BM_CanalCrudo(benchmark::State& st) {
     st.counters["paginas"] = static_cast<double>(paginas);
 }
 BENCHMARK(BM_CanalCrudo)->Unit(benchmark::kMillisecond);
+
 
 // The layout alone, of rows held in memory.
 void BM_DisposicionLibro(benchmark::State& st) {

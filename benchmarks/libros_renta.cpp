@@ -100,10 +100,12 @@ void BM_DiarioGastosTrimestre(benchmark::State& st) {
     for (auto _ : st) {
         db::Recordset q = listados::ConsultaDiario(*e.apl, l, kGastos);
         const QString id = listados::IdEjecucion();
-        const auto f = listados::FilasDiario(q, kGastos, id);
-        q.close();
         if (!listados::CrearLibroRegistro(*e.temp)) st.SkipWithError("CrearLibroRegistro");
-        listados::EscribirLibroRegistro(*e.temp, f);
+        // As the listing does: each row written as it is made.
+        listados::EscritorLibroRegistro escribir(*e.temp);
+        listados::FilasDiario(q, kGastos, id, [&](const listados::FilaLibro& f) { escribir(f); });
+        escribir.terminar();
+        q.close();
         auto r = listados::CrearRptDiario(kGastos);
         listados::TextosRptDiario(*r, kGastos, QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
         r->setDataSource(listados::deQor().LibroRegistro(id, r->boundColumns()));
@@ -125,7 +127,8 @@ void BM_ComprasTrimestre(benchmark::State& st) {
     for (int k = 1; k <= 13; ++k) nombres[size_t(k)] = QStringLiteral("CONCEPTO %1").arg(k);
     std::size_t paginas = 0;
     for (auto _ : st) {
-        db::Recordset q = listados::ConsultaVentasCompras(*e.apl, l, kGastos, listados::ParteLibroRenta::Primera);
+        // A report run, as the listing opens it.
+        db::Recordset q = listados::ConsultaVentasCompras(*e.apl, l, kGastos, listados::ParteLibroRenta::Primera, true);
         const QString id = listados::IdEjecucion();
         const auto f = listados::FilasVentasCompras(q, kGastos, false, id, nombres);
         q.close();

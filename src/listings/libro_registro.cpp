@@ -87,54 +87,72 @@ QString IdEjecucion(const QTime& hora) {
     return QString::number(hora.msecsSinceStartOfDay() / 1000.0, 'f', 2);
 }
 
-void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& filas) {
+EscritorLibroRegistro::EscritorLibroRegistro(db::Database& temp) : temp_(temp) {
     const QString tabla = QString::fromLatin1(kLibroRegistro);
     // One statement for every row, naming the columns the table has: a table
     // kept from an older run may lack some or hold them elsewhere.
     const db::TableDef def = DefinicionLibroRegistro();
     const db::TableDef real = temp.tableDef(tabla);
-    std::vector<int> columnas;
     QStringList nombres, marcas;
-    const bool conContador = real.fieldPosition(def.fields[kContador].name) >= 0;
-    if (conContador) {
+    conContador_ = real.fieldPosition(def.fields[kContador].name) >= 0;
+    if (conContador_) {
         nombres << db::Database::quote(def.fields[kContador].name);
         marcas << QStringLiteral("?");
     }
     for (int c = 0; c < kColumnasLibro; ++c)
         if (c != kContador && real.fieldPosition(def.fields[c].name) >= 0) {
-            columnas.push_back(c);
+            columnas_.push_back(c);
             nombres << db::Database::quote(def.fields[c].name);
             marcas << QStringLiteral("?");
         }
-    const QString sql = QStringLiteral("INSERT INTO ") + temp.table(tabla) + QStringLiteral(" (") +
-                        nombres.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) +
-                        QLatin1Char(')');
+    sql_ = QStringLiteral("INSERT INTO ") + temp.table(tabla) + QStringLiteral(" (") + nombres.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
     db::Workspace& ws = temp.workspace();
     ws.beginTrans();
+    abierta_ = true;
     try {
         // The rows numbered here, after the highest number the table holds: the
         // layer's numbering would rewrite every row just inserted.
-        std::int64_t contador = 0;
-        if (conContador) {
+        if (conContador_) {
             db::Recordset max = temp.openRecordset(QStringLiteral("SELECT MAX(Contador) AS M FROM ") + temp.table(tabla),
                                                    {}, db::RecordsetType::Snapshot);
-            contador = max.eof() ? 0 : max.value(0).toInt();
+            contador_ = max.eof() ? 0 : max.value(0).toInt();
         }
-        const std::size_t desde = conContador ? 1 : 0;
-        db::Params p(columnas.size() + desde);
-        for (const FilaLibro& f : filas) {
-            if (conContador) p[0] = db::Value(static_cast<long long>(++contador));
-            for (std::size_t k = 0; k < columnas.size(); ++k) p[k + desde] = f[columnas[k]];
-            temp.execute(sql, p);
-        }
-        ws.commitTrans();
     } catch (...) {
+        abierta_ = false;
         try {
             ws.rollback();
         } catch (...) {
         }
         throw;
     }
+    p_.resize(columnas_.size() + (conContador_ ? 1 : 0));
+}
+
+EscritorLibroRegistro::~EscritorLibroRegistro() {
+    if (!abierta_) return;
+    try {
+        temp_.workspace().rollback();
+    } catch (...) {
+    }
+}
+
+void EscritorLibroRegistro::operator()(const FilaLibro& f) {
+    const std::size_t desde = conContador_ ? 1 : 0;
+    if (conContador_) p_[0] = db::Value(static_cast<long long>(++contador_));
+    for (std::size_t k = 0; k < columnas_.size(); ++k) p_[k + desde] = f[columnas_[k]];
+    temp_.execute(sql_, p_);
+}
+
+void EscritorLibroRegistro::terminar() {
+    temp_.workspace().commitTrans();
+    abierta_ = false;
+}
+
+void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& filas) {
+    EscritorLibroRegistro escribir(temp);
+    for (const FilaLibro& f : filas) escribir(f);
+    escribir.terminar();
 }
 
 Seleccion SeleccionarMovimientos(const QString& rutina, const std::function<db::Recordset(db::Database&)>& consulta,
@@ -155,11 +173,22 @@ Seleccion SeleccionarMovimientos(const QString& rutina, const std::function<db::
 std::optional<QString> LlenarLibroRegistro(
     const QString& rutina, db::Recordset& movimientos,
     const std::function<std::vector<FilaLibro>(db::Recordset&, const QString& id)>& filas) {
+    using PorFilas = std::function<void(db::Recordset&, const QString&, const SalidaFilas&)>;
+    return LlenarLibroRegistro(rutina, movimientos, PorFilas([&](db::Recordset& m, const QString& id, const SalidaFilas& salida) {
+                                   for (const FilaLibro& f : filas(m, id)) salida(f);
+                               }));
+}
+
+std::optional<QString> LlenarLibroRegistro(
+    const QString& rutina, db::Recordset& movimientos,
+    const std::function<void(db::Recordset&, const QString& id, const SalidaFilas& salida)>& filas) {
     if (!CrearLibroRegistro()) return std::nullopt;
     const QString id = IdEjecucion();
     if (shell::Reintentando(kRutinasImpreso, rutina, QStringLiteral("LibroRegistro"), [&] {
             movimientos.moveFirst();
-            EscribirLibroRegistro(*shell::DbTemp, filas(movimientos, id));
+            EscritorLibroRegistro escribir(*shell::DbTemp);
+            filas(movimientos, id, [&](const FilaLibro& f) { escribir(f); });
+            escribir.terminar();
         }) != shell::kHecho)
         return std::nullopt;
     movimientos.close();

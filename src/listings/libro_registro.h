@@ -44,9 +44,32 @@ QString IdEjecucion(const QTime& hora = QTime::currentTime());
 // numbered by the table and ignored here.
 using FilaLibro = std::array<db::Value, kColumnasLibro>;
 
-// Writes the rows in one transaction of the scratch database's workspace,
-// committed at the end; on failure everything is rolled back and the error is
-// thrown on.
+// Writes rows one at a time, as a listing makes them, in one transaction of
+// the scratch database's workspace: begun here, committed by terminar(), rolled
+// back when the writer goes before that (an error thrown on the way).
+class EscritorLibroRegistro {
+public:
+    explicit EscritorLibroRegistro(db::Database& temp);
+    ~EscritorLibroRegistro();
+    EscritorLibroRegistro(const EscritorLibroRegistro&) = delete;
+    EscritorLibroRegistro& operator=(const EscritorLibroRegistro&) = delete;
+    void operator()(const FilaLibro& f);
+    void terminar();
+
+private:
+    db::Database& temp_;
+    QString sql_;
+    std::vector<int> columnas_;
+    bool conContador_ = false;
+    std::int64_t contador_ = 0;
+    db::Params p_;
+    bool abierta_ = false;
+};
+
+// Where a listing hands each row it makes.
+using SalidaFilas = std::function<void(const FilaLibro&)>;
+
+// Writes the rows with one EscritorLibroRegistro: all or none.
 void EscribirLibroRegistro(db::Database& temp, const std::vector<FilaLibro>& filas);
 
 // The steps every book run shares, each with the retry of the listing routine
@@ -62,6 +85,11 @@ Seleccion SeleccionarMovimientos(const QString& rutina, const std::function<db::
 std::optional<QString> LlenarLibroRegistro(
     const QString& rutina, db::Recordset& movimientos,
     const std::function<std::vector<FilaLibro>(db::Recordset&, const QString& id)>& filas);
+// The same for a listing that hands its rows to `salida` one by one as it
+// makes them, so that no run holds all its rows at once.
+std::optional<QString> LlenarLibroRegistro(
+    const QString& rutina, db::Recordset& movimientos,
+    const std::function<void(db::Recordset&, const QString& id, const SalidaFilas& salida)>& filas);
 // NIF and full name of the taxpayer for the headings (blank when not found);
 // false after an error not retried.
 bool DatosContribuyente(const QString& codigo, const QString& rutina, QString& nif, QString& nombre);

@@ -144,42 +144,74 @@ std::vector<FilaLibro> FilasLibroIva(db::Recordset& rs, const QString& lado, boo
     if (rs.eof()) return filas;
     // At least one row a movement; most have one.
     filas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(rs.recordCount(), 0)));
+    FilasLibroIva(rs, lado, libro, id, [&](const FilaLibro& f) { filas.push_back(f); });
+    return filas;
+}
+
+void FilasLibroIva(db::Recordset& rs, const QString& lado, bool libro, const QString& id, const SalidaFilas& salida) {
+    if (rs.eof()) return;
     const ColumnasMov c(rs);
     const bool emitidas = lado == QLatin1String("I");
     const db::Value blanco(QStringLiteral(" "));
+    const db::Value idFila(id);
     std::unordered_set<std::int64_t> sinNif;
-    auto moneda = [&](int i) { return rs.value(i).toMoneda(); };
+    // Each value of the movement is read once; its rows share it.
+    struct Linea {
+        db::Value base, porcentaje, cuota, porcentajeEq, cuotaEq, deducible;
+        Moneda mBase;
+        bool listada;
+    };
+    Linea lineas[5];
     for (; !rs.eof(); rs.moveNext()) {
-        const QString nif = rs.value(c.nif).toString();
-        if (nif.trimmed().isEmpty() && !sinNif.insert(rs.value(c.contador).toInt()).second) continue;
+        const db::Value nifValor = rs.value(c.nif);
+        const QString nif = nifValor.toString();
+        const bool sinContrapartida = nif.trimmed().isEmpty();
+        if (sinContrapartida && !sinNif.insert(rs.value(c.contador).toInt()).second) continue;
         Moneda totalBI;
-        if (libro)
-            for (const auto& ln : c.linea)
-                if (rs.value(ln.deducible).toString() != QLatin1String("No") && !moneda(ln.base).esCero())
-                    totalBI += moneda(ln.base);
+        bool alguna = false;
+        for (int n = 0; n < 5; ++n) {
+            Linea& ln = lineas[n];
+            ln.deducible = rs.value(c.linea[n].deducible);
+            ln.base = rs.value(c.linea[n].base);
+            ln.mBase = ln.base.toMoneda();
+            ln.listada = ln.deducible.toString() != QLatin1String("No") && !ln.mBase.esCero();
+            if (ln.listada) totalBI += ln.mBase;
+            alguna = alguna || ln.listada;
+        }
+        if (!alguna) continue;
+        const db::Value fecha = rs.value(c.fecha), fechaFactura = rs.value(c.fechaFactura), serie = rs.value(c.serie),
+                        numero = rs.value(c.numero), importe = rs.value(c.importe), retencion = rs.value(c.retencion),
+                        numConcepto = rs.value(c.numConcepto), concepto = rs.value(c.concepto);
+        const Moneda mImporte = importe.toMoneda(), mRetencion = retencion.toMoneda();
         bool cabecera = true;
-        for (const auto& ln : c.linea) {
-            if (rs.value(ln.deducible).toString() == QLatin1String("No") || moneda(ln.base).esCero()) continue;
+        for (Linea& ln : lineas) {
+            if (!ln.listada) continue;
+            const auto& cl = c.linea[&ln - lineas];
+            ln.porcentaje = rs.value(cl.porcentaje);
+            ln.cuota = rs.value(cl.cuota);
+            ln.porcentajeEq = rs.value(cl.porcentajeEq);
+            ln.cuotaEq = rs.value(cl.cuotaEq);
+            // One row at a time: a run's rows are never all held at once.
             FilaLibro f;
-            f[kId] = id;
+            f[kId] = idFila;
             if (cabecera || libro) {
-                const db::Value ff = rs.value(c.fechaFactura);
-                f[kFechaFactura] = ff.isNull() ? rs.value(c.fecha) : ff;
-                f[kFecha] = rs.value(c.fecha);
-                f[kNumero] = emitidas ? rs.value(c.serie).toString() + QLatin1Char(' ') + rs.value(c.numero).toString()
+                f[kFechaFactura] = fechaFactura.isNull() ? fecha : fechaFactura;
+                f[kFecha] = fecha;
+                f[kNumero] = emitidas ? serie.toString() + QLatin1Char(' ') + numero.toString()
                                       : rs.value(c.registro).toString();
-                f[kSerieFactura] = rs.value(c.serie);
-                f[kNumeroFactura] = rs.value(c.numero);
-                if (nif.trimmed().isEmpty()) {
+                f[kSerieFactura] = serie;
+                f[kNumeroFactura] = numero;
+                if (sinContrapartida) {
                     f[kNifClienteProveedor] = f[kNombreClienteProveedor] = f[kCodigoPais] = blanco;
                 } else {
-                    f[kNifClienteProveedor] = nif;
+                    f[kNifClienteProveedor] = nifValor;
                     const db::Value nombre = rs.value(c.nombre);
                     f[kNombreClienteProveedor] = nombre.isNull() ? blanco : nombre;
-                    f[kCodigoPais] = rs.value(c.pais).isNull() ? blanco : rs.value(c.pais);
+                    const db::Value pais = rs.value(c.pais);
+                    f[kCodigoPais] = pais.isNull() ? blanco : pais;
                 }
-                f[kImporteFactura] = rs.value(c.importe);
-                f[kRetencion] = rs.value(c.retencion);
+                f[kImporteFactura] = importe;
+                f[kRetencion] = retencion;
                 const QDate cobro = rs.value(c.fechaCobro).toDate();
                 if (cobro.isValid()) f[kFechaCobroCriterioCaja] = cobro.toString(QStringLiteral("dd-MM-yyyy"));
                 f[kClaveCriterioCaja] = rs.value(c.claveCaja);
@@ -187,24 +219,23 @@ std::vector<FilaLibro> FilasLibroIva(db::Recordset& rs, const QString& lado, boo
                 f[kMedioCriterioCaja] = rs.value(c.medioCaja);
                 f[kCuentaCriterioCaja] = rs.value(c.cuentaCaja);
             }
-            f[kBaseImponible] = rs.value(ln.base);
-            f[kPorcentajeIva] = rs.value(ln.porcentaje);
-            f[kCuotaIva] = rs.value(ln.cuota);
-            f[kIvaDeducible] = rs.value(ln.deducible);
-            if (moneda(ln.porcentajeEq) < kLimiteRecargo) f[kPorcentajeEquiva] = rs.value(ln.porcentajeEq);
-            f[kCuotaEquivalencia] = rs.value(ln.cuotaEq);
-            f[kNumConcepto] = rs.value(c.numConcepto);
-            f[kConcepto] = rs.value(c.concepto);
+            f[kBaseImponible] = ln.base;
+            f[kPorcentajeIva] = ln.porcentaje;
+            f[kCuotaIva] = ln.cuota;
+            f[kIvaDeducible] = ln.deducible;
+            if (ln.porcentajeEq.toMoneda() < kLimiteRecargo) f[kPorcentajeEquiva] = ln.porcentajeEq;
+            f[kCuotaEquivalencia] = ln.cuotaEq;
+            f[kNumConcepto] = numConcepto;
+            f[kConcepto] = concepto;
             if (libro) {
                 f[kTotalBI] = totalBI;
-                const Moneda propio = moneda(ln.base) + moneda(ln.cuota) + moneda(ln.cuotaEq);
-                if (propio - moneda(c.retencion) != moneda(c.importe)) f[kImporteFactura] = propio;
+                const Moneda propio = ln.mBase + ln.cuota.toMoneda() + ln.cuotaEq.toMoneda();
+                if (propio - mRetencion != mImporte) f[kImporteFactura] = propio;
             }
             cabecera = false;
-            filas.push_back(std::move(f));
+            salida(f);
         }
     }
-    return filas;
 }
 
 std::unique_ptr<report::Report> CrearRptLibroRegistro() {
@@ -357,9 +388,10 @@ void ListadoLibroRegistro() {
         std::optional<QString> ejecucion;
         {
             ProgresoListado progreso;
-            ejecucion = LlenarLibroRegistro(kRutina, movimientos, [&](db::Recordset& m, const QString& id) {
-                return FilasLibroIva(m, lado, libro, id);
-            });
+            ejecucion = LlenarLibroRegistro(kRutina, movimientos,
+                                            [&](db::Recordset& m, const QString& id, const SalidaFilas& salida) {
+                                                FilasLibroIva(m, lado, libro, id, salida);
+                                            });
         }
         if (!ejecucion) return;
         const QString& id = *ejecucion;

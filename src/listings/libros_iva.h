@@ -31,6 +31,9 @@ db::Recordset ConsultaLibroIva(db::Database& apl, const LimitesMovimientos& l, c
 // current row to its end. `libro`: a workbook run (every row carries the invoice
 // columns and TotalBI) rather than a report run.
 std::vector<FilaLibro> FilasLibroIva(db::Recordset& movimientos, const QString& lado, bool libro, const QString& id);
+// The same rows handed to `salida` one by one, in the same order.
+void FilasLibroIva(db::Recordset& movimientos, const QString& lado, bool libro, const QString& id,
+                   const SalidaFilas& salida);
 
 // RptLibroRegistro as designed.
 std::unique_ptr<report::Report> CrearRptLibroRegistro();

@@ -24,16 +24,27 @@ const QString kRutinaDiario = QStringLiteral("ListadoDiario()");
 const Moneda kLimiteRecargo = Moneda::desdeCentimos(899);
 constexpr int kColumnasImporte = 13;
 
-QStringList columnasMovimiento() {
+// The movement columns a book's rows read: every book reads its invoice's
+// dates, numbers, amounts and bases; the report of sales and purchases only
+// adds what picks its amount column (concept, regime, income-tax marks), the
+// journal only the VAT lines and texts, the workbook both.
+enum class Lectura { Informe, Diario, Libro };
+
+QStringList columnasMovimiento(Lectura lectura) {
     QStringList c;
-    for (const char* n : {"Contador", "Fecha", "FechaFactura", "SerieFactura", "NumeroFactura", "NumeroRegistro",
-                          "NifClienteProveedor", "ImporteFactura", "Retencion", "NumConcepto", "Concepto",
-                          "Comentario", "RegimenIva"})
+    for (const char* n : {"Fecha", "FechaFactura", "NumeroFactura", "NumeroRegistro", "ImporteFactura", "Retencion"})
         c << QString::fromLatin1(n);
-    for (int n = 1; n <= 5; ++n)
-        for (const char* k : {"BaseImponible", "PorcentajeIva", "CuotaIva", "PorcentajeEquiva", "CuotaEquivalencia",
-                              "IvaDeducible", "IRPF"})
-            c << QString::fromLatin1(k) + QString::number(n);
+    if (lectura != Lectura::Diario)
+        for (const char* n : {"NumConcepto", "RegimenIva"}) c << QString::fromLatin1(n);
+    if (lectura != Lectura::Informe)
+        for (const char* n : {"SerieFactura", "Concepto", "Comentario"}) c << QString::fromLatin1(n);
+    for (int n = 1; n <= 5; ++n) {
+        c << QStringLiteral("BaseImponible") + QString::number(n);
+        if (lectura != Lectura::Informe)
+            for (const char* k : {"PorcentajeIva", "CuotaIva", "PorcentajeEquiva", "CuotaEquivalencia", "IvaDeducible"})
+                c << QString::fromLatin1(k) + QString::number(n);
+        if (lectura != Lectura::Diario) c << QStringLiteral("IRPF") + QString::number(n);
+    }
     return c;
 }
 
@@ -46,12 +57,9 @@ struct Columnas {
     };
     Linea linea[5];
 
+    // A column the query left out reads as -1, and reading it raises 3265.
     explicit Columnas(const db::Recordset& rs) {
-        auto at = [&](const QString& n) {
-            const int i = rs.fieldIndex(n);
-            if (i < 0) throw db::DbError(db::err::kItemNotFound, QStringLiteral("No existe el campo ") + n, n);
-            return i;
-        };
+        auto at = [&](const QString& n) { return rs.fieldIndex(n); };
         fecha = at(QStringLiteral("Fecha"));
         fechaFactura = at(QStringLiteral("FechaFactura"));
         serie = at(QStringLiteral("SerieFactura"));
@@ -155,12 +163,12 @@ QString TituloLibroRenta(const QString& lado) {
 }
 
 db::Recordset ConsultaVentasCompras(db::Database& apl, const LimitesMovimientos& l, const QString& lado,
-                                    ParteLibroRenta parte) {
+                                    ParteLibroRenta parte, bool informe) {
     QString seleccion = QStringLiteral("m.IRPF1 <> 'No' OR m.IRPF2 <> 'No' OR m.IRPF3 <> 'No'");
     if (parte == ParteLibroRenta::Primera) seleccion = QLatin1Char('(') + seleccion + QStringLiteral(") AND m.NumConcepto < 14");
     if (parte == ParteLibroRenta::Segunda) seleccion = QLatin1Char('(') + seleccion + QStringLiteral(") AND m.NumConcepto > 13");
     return ConsultaMovimientosLibro(
-        apl, l, lado, columnasMovimiento(), seleccion,
+        apl, l, lado, columnasMovimiento(informe ? Lectura::Informe : Lectura::Libro), seleccion,
         lado == QLatin1String("G") ? QStringLiteral("m.FechaFactura, m.NumeroRegistro")
                                    : QStringLiteral("m.FechaFactura, substr('000000000' || m.NumeroFactura, -9)"));
 }
@@ -231,13 +239,39 @@ FilasRenta FilasVentasCompras(db::Recordset& rs, const QString& lado, bool libro
         r.titulos[size_t(columna)] = concepto < int(nombres.size()) ? nombres[size_t(concepto)] : QString();
         r.filas.push_back(std::move(f));
     }
-    if (!libro)
-        // The report reads the rows in the order they are written.
-        std::stable_sort(r.filas.begin(), r.filas.end(), [](const FilaLibro& a, const FilaLibro& b) {
-            const QDate fa = a[kFechaFactura].toDate(), fb = b[kFechaFactura].toDate();
-            if (fa != fb) return fa < fb;
-            return numeroOrden(a[kNumero]) < numeroOrden(b[kNumero]);
+    if (!libro) {
+        // The report reads the rows in the order they are written. Each row's
+        // key is made once, not at every comparison.
+        struct Clave {
+            QDate fecha;
+            QString numero;
+        };
+        std::vector<Clave> claves;
+        claves.reserve(r.filas.size());
+        for (const FilaLibro& f : r.filas) claves.push_back({f[kFechaFactura].toDate(), numeroOrden(f[kNumero])});
+        std::vector<std::size_t> orden(r.filas.size());
+        for (std::size_t i = 0; i < orden.size(); ++i) orden[i] = i;
+        std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
+            if (claves[a].fecha != claves[b].fecha) return claves[a].fecha < claves[b].fecha;
+            return claves[a].numero < claves[b].numero;
         });
+        // The rows put in that order where they are, each moved once.
+        std::vector<char> puesta(orden.size(), 0);
+        for (std::size_t i = 0; i < orden.size(); ++i) {
+            if (puesta[i] || orden[i] == i) continue;
+            FilaLibro primera = std::move(r.filas[i]);
+            for (std::size_t j = i;;) {
+                puesta[j] = 1;
+                const std::size_t k = orden[j];
+                if (k == i) {
+                    r.filas[j] = std::move(primera);
+                    break;
+                }
+                r.filas[j] = std::move(r.filas[k]);
+                j = k;
+            }
+        }
+    }
     return r;
 }
 
@@ -336,7 +370,7 @@ FinParte listarParte(const LimitesMovimientos& l, const QString& lado, ParteLibr
     db::Recordset movimientos;
     if (shell::Reintentando(kRutinasImpreso, kRutinaVC, QStringLiteral("Movimientos"), [&] {
             if (!apl) throw db::DbError(db::err::kObjectClosed, QStringLiteral("El objeto está cerrado."), QStringLiteral("DbApl"));
-            movimientos = ConsultaVentasCompras(*apl, l, lado, parte);
+            movimientos = ConsultaVentasCompras(*apl, l, lado, parte, !l.excel);
         }) != shell::kHecho)
         return FinParte::Fin;
     if (movimientos.eof() && callarVacia) return FinParte::Vacia;
@@ -427,7 +461,7 @@ QString TituloDiario(const QString& lado) {
 
 db::Recordset ConsultaDiario(db::Database& apl, const LimitesMovimientos& l, const QString& lado) {
     return ConsultaMovimientosLibro(
-        apl, l, lado, columnasMovimiento(), QString(),
+        apl, l, lado, columnasMovimiento(Lectura::Diario), QString(),
         lado == QLatin1String("G") ? QStringLiteral("m.Fecha, m.NumeroRegistro")
                                    : QStringLiteral("m.Fecha, substr('000000000' || m.NumeroFactura, -9)"));
 }
@@ -436,14 +470,21 @@ std::vector<FilaLibro> FilasDiario(db::Recordset& rs, const QString& lado, const
     std::vector<FilaLibro> filas;
     if (rs.eof()) return filas;
     filas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(rs.recordCount(), 0)));
+    FilasDiario(rs, lado, id, [&](const FilaLibro& f) { filas.push_back(f); });
+    return filas;
+}
+
+void FilasDiario(db::Recordset& rs, const QString& lado, const QString& id, const SalidaFilas& salida) {
+    if (rs.eof()) return;
     const Columnas c(rs);
+    const db::Value idFila(id);
     const bool gastos = lado == QLatin1String("G");
     for (; !rs.eof(); rs.moveNext()) {
         bool escrito = false;
         for (const auto& ln : c.linea) {
             if (rs.value(ln.base).toMoneda().esCero()) continue;
             FilaLibro f;
-            f[kId] = id;
+            f[kId] = idFila;
             if (!escrito) {
                 if (!rs.value(c.fechaFactura).isNull()) f[kFechaFactura] = rs.value(c.fechaFactura);
                 f[kFecha] = rs.value(c.fecha);
@@ -460,10 +501,9 @@ std::vector<FilaLibro> FilasDiario(db::Recordset& rs, const QString& lado, const
             }
             linea(f, rs, ln);
             escrito = true;
-            filas.push_back(std::move(f));
+            salida(f);
         }
     }
-    return filas;
 }
 
 std::unique_ptr<report::Report> CrearRptDiario(const QString& lado) {
@@ -591,8 +631,10 @@ void ListadoDiario() {
         if (sel == Seleccion::Fin) return;
         if (sel == Seleccion::Vacia) continue;
         ProgresoListado progreso;
-        const std::optional<QString> ejecucion = LlenarLibroRegistro(
-            kRutinaDiario, movimientos, [&](db::Recordset& m, const QString& id) { return FilasDiario(m, lado, id); });
+        const std::optional<QString> ejecucion =
+            LlenarLibroRegistro(kRutinaDiario, movimientos, [&](db::Recordset& m, const QString& id, const SalidaFilas& salida) {
+                FilasDiario(m, lado, id, salida);
+            });
         if (!ejecucion) return;
         const QString& id = *ejecucion;
         QString nif, nombre;

@@ -28,9 +28,11 @@ enum class ParteLibroRenta {
 };
 
 // The movements of the book: at least one of the first three lines not marked
-// "No" for income tax, of the part given.
+// "No" for income tax, of the part given. `informe`: only the columns the rows
+// of a report run read (FilasVentasCompras with `libro` false); otherwise those
+// of a workbook run too.
 db::Recordset ConsultaVentasCompras(db::Database& apl, const LimitesMovimientos& l, const QString& lado,
-                                    ParteLibroRenta parte);
+                                    ParteLibroRenta parte, bool informe = false);
 
 // The report columns 1 to 13 show concepts 1 to 13, or 14 to 20 (concept k + 13)
 // in the second listing and when a concept of 14 or more was chosen.
@@ -64,6 +66,8 @@ QString TituloLibroRenta(const QString& lado);  // "Libro Registro de Ventas e I
 db::Recordset ConsultaDiario(db::Database& apl, const LimitesMovimientos& l, const QString& lado);
 // One row per VAT line with a base; the movement's columns on its first row only.
 std::vector<FilaLibro> FilasDiario(db::Recordset& movimientos, const QString& lado, const QString& id);
+// The same rows handed to `salida` one by one, in the same order.
+void FilasDiario(db::Recordset& movimientos, const QString& lado, const QString& id, const SalidaFilas& salida);
 
 // RptDiarioIngresos (side "I") or RptDiarioGastos, and their run-time texts.
 std::unique_ptr<report::Report> CrearRptDiario(const QString& lado);

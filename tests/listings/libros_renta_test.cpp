@@ -142,7 +142,8 @@ protected:
 
     listados::FilasRenta filasVC(const QString& lado, bool libro,
                                  listados::ParteLibroRenta parte = listados::ParteLibroRenta::Todo) {
-        db::Recordset q = listados::ConsultaVentasCompras(datos.apl(), trimestre(), lado, parte);
+        // A report run's query reads only its own columns, as the listing opens it.
+        db::Recordset q = listados::ConsultaVentasCompras(datos.apl(), trimestre(), lado, parte, !libro);
         return listados::FilasVentasCompras(q, lado, libro, "1.00", nombres(lado));
     }
 };

@@ -1,5 +1,6 @@
 // Recordsets: table-type (index order over live SQLite cursors), dynaset
 // (a keyset of rowids, rows read on demand) and snapshot (rows copied).
+#include <cstring>
 #include <deque>
 
 #include <QRegularExpression>
@@ -1047,18 +1048,38 @@ void SnapshotRs::cargar(sqlite3_stmt* s, int desde, ConsultaGuardada* g) {
     }
     const size_t n = info.size();
     std::vector<bool> visto(n);
+    // Text columns of a set repeat their value from row to row (a concept, a
+    // deductibility mark, a series): the same bytes as the row above share
+    // its text instead of decoding and allocating it again.
+    std::vector<char> esTexto(n);
+    for (size_t i = 0; i < n; ++i)
+        esTexto[i] = tipado[i] && (info[i].type == FieldType::Text || info[i].type == FieldType::Memo);
+    std::vector<QByteArray> anterior(n);
     auto nuevos = std::make_shared<Filas>();
     for (bool primera = true;; primera = false) {
         if (!primera) rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throwSqlite(ws->db, rc);
-        std::vector<Value> f(n);
+        const std::vector<Value>* arriba = nuevos->filas.empty() ? nullptr : &nuevos->filas.back();
+        std::vector<Value> f;
+        f.reserve(n);
         for (size_t i = 0; i < n; ++i) {
             const int c = static_cast<int>(i) + desde;
-            if (tipado[i]) {
-                f[i] = readColumn(s, c, info[i].type);
+            if (esTexto[i] && sqlite3_column_type(s, c) == SQLITE_TEXT) {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                const int bytes = sqlite3_column_bytes(s, c);
+                if (arriba && (*arriba)[i].kind() == Value::Kind::Text && anterior[i].size() == bytes &&
+                    std::memcmp(anterior[i].constData(), p, static_cast<std::size_t>(bytes)) == 0) {
+                    f.push_back((*arriba)[i]);
+                } else {
+                    anterior[i].resize(bytes);
+                    if (bytes > 0) std::memcpy(anterior[i].data(), p, static_cast<std::size_t>(bytes));
+                    f.emplace_back(QString::fromUtf8(p, bytes));
+                }
+            } else if (tipado[i]) {
+                f.push_back(readColumn(s, c, info[i].type));
             } else {
-                f[i] = readUntyped(s, c);
+                f.push_back(readUntyped(s, c));
                 if (!visto[i] && !f[i].isNull()) {
                     visto[i] = true;
                     switch (f[i].kind()) {
