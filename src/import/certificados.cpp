@@ -37,7 +37,7 @@ FinImportacion importar001(ArgumentosImportacion& a) {
     Escrituras e;
     int filas = 0;
     const QDate hoy = hoyCertificados();
-    const bool leido = LeerImportacion(tabla, [&] {
+    const bool leido = LeerParaImportar(tabla, [&] {
         e = Escrituras();
         filas = 0;
         db::Recordset t = AbrirContribuyente(a.codigo);
@@ -113,7 +113,7 @@ FinImportacion importar002_003(ArgumentosImportacion& a) {
     std::optional<QString> tabla = QStringLiteral("Liquidaciones");
     Escrituras e;
     int contados = 0;
-    const bool leido = LeerImportacion(tabla, [&] {
+    const bool leido = LeerParaImportar(tabla, [&] {
         e = Escrituras();
         contados = 0;
         db::Database& apl = baseApl();

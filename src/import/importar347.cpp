@@ -249,40 +249,32 @@ FinImportacion Importar347(ArgumentosImportacion& a) {
     std::optional<QString> tabla;
     db::Database& apl = baseApl();
     db::Workspace& ws = apl.workspace();
-    const int leido = shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
-        const int nivel = ws.transactionLevel();
+    const bool leido = LeerParaImportar(tabla, [&] {
         filas = 0;
         r = Relacion347();
-        ws.beginTrans();
-        try {
-            tabla = QStringLiteral("Contribuyentes");
-            contribuyente = LeerContribuyente(a.codigo);
-            {
-                db::Database& gen = baseGen();
-                db::Recordset rs = ws.openRecordset(
-                    QStringLiteral("SELECT * FROM %1 WHERE Codigo = ?").arg(gen.table(QStringLiteral("Contribuyentes"))),
-                    {a.codigo});
-                declarante = rs.eof() ? Declarante500() : Declarante500::DesdeFila(rs);
-            }
-            tabla = QStringLiteral("ClientesProveedores");
-            {
-                db::Recordset rs = ws.openRecordset(
-                    QStringLiteral("SELECT * FROM %1 WHERE Codigo = ? AND ifnull(Baja,'') <> 'No' ORDER BY Contador")
-                        .arg(apl.table(QStringLiteral("ClientesProveedores"))),
-                    {a.codigo});
-                std::array<int, col::Total> posiciones{};
-                for (int c = 0; c < col::Total; ++c)
-                    posiciones[static_cast<size_t>(c)] = rs.fieldIndex(QLatin1String(kColumnas[c]));
-                // Gathered as the rows are read.
-                for (; !rs.eof(); rs.moveNext(), ++filas) anadir(r, FilaConsulta{rs, posiciones});
-            }
-            ws.commitTrans();
-        } catch (...) {
-            while (ws.transactionLevel() > nivel) ws.rollback();
-            throw;
+        tabla = QStringLiteral("Contribuyentes");
+        contribuyente = LeerContribuyente(a.codigo);
+        {
+            db::Database& gen = baseGen();
+            db::Recordset rs = ws.openRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE Codigo = ?").arg(gen.table(QStringLiteral("Contribuyentes"))),
+                {a.codigo});
+            declarante = rs.eof() ? Declarante500() : Declarante500::DesdeFila(rs);
+        }
+        tabla = QStringLiteral("ClientesProveedores");
+        {
+            db::Recordset rs = ws.openRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE Codigo = ? AND ifnull(Baja,'') <> 'No' ORDER BY Contador")
+                    .arg(apl.table(QStringLiteral("ClientesProveedores"))),
+                {a.codigo});
+            std::array<int, col::Total> posiciones{};
+            for (int c = 0; c < col::Total; ++c)
+                posiciones[static_cast<size_t>(c)] = rs.fieldIndex(QLatin1String(kColumnas[c]));
+            // Gathered as the rows are read.
+            for (; !rs.eof(); rs.moveNext(), ++filas) anadir(r, FilaConsulta{rs, posiciones});
         }
     });
-    if (leido != shell::kHecho) return FinImportacion::Abandonada;
+    if (!leido) return FinImportacion::Abandonada;
 
     const QDate hoy = QDate::currentDate();
     ImpresoAbierto copia = a.impreso;

@@ -450,20 +450,11 @@ void escribirSimplificado(ImpresoAbierto& im, const Simplificado& s) {
 FinImportacion Importar390(ArgumentosImportacion& a) {
     Fuentes390 f;
     std::optional<QString> tabla;
-    db::Workspace& ws = baseApl().workspace();
     const QString clave = a.tipo + a.codigo;
-    const int leido = shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
-        const int nivel = ws.transactionLevel();
-        ws.beginTrans();
-        try {
-            leer(a.codigo, clave, f, tabla);
-            ws.commitTrans();
-        } catch (...) {
-            while (ws.transactionLevel() > nivel) ws.rollback();
-            throw;
-        }
+    const bool leido = LeerParaImportar(tabla, [&] {
+        leer(a.codigo, clave, f, tabla);
     });
-    if (leido != shell::kHecho) return FinImportacion::Abandonada;
+    if (!leido) return FinImportacion::Abandonada;
     if (f.actividades.empty()) return FinImportacion::Completa;
 
     ImpresoAbierto copia = a.impreso;

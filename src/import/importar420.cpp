@@ -38,30 +38,21 @@ FinImportacion Importar420(ArgumentosImportacion& a) {
     const QString clave = a.tipo + a.codigo;
 
     std::optional<QString> tabla;
-    db::Workspace& ws = baseApl().workspace();
-    const int leido = shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
-        const int nivel = ws.transactionLevel();
+    const bool leido = LeerParaImportar(tabla, [&] {
         tabla = QStringLiteral("Contribuyentes");
-        ws.beginTrans();
-        try {
-            contribuyente = LeerContribuyente(a.codigo);
-            periodo = PeriodoDeImportacion(a.periodo, false);
-            compensacion = Moneda();
-            if (!periodo.primero() && periodo.valido()) {
-                tabla = QStringLiteral("Liquidaciones");
-                compensacion = -SumaLiquidaciones(baseApl(), clave, QStringLiteral("420E"), {periodo.anterior}, 1, {20},
-                                                  Signo::Negativo)
-                                    .value_or(Moneda());
-            }
-            tabla = QStringLiteral("Movimientos");
-            asientos = periodo.valido() ? leerAsientos(a.codigo, periodo) : std::vector<AsientoIva>();
-            ws.commitTrans();
-        } catch (...) {
-            while (ws.transactionLevel() > nivel) ws.rollback();
-            throw;
+        contribuyente = LeerContribuyente(a.codigo);
+        periodo = PeriodoDeImportacion(a.periodo, false);
+        compensacion = Moneda();
+        if (!periodo.primero() && periodo.valido()) {
+            tabla = QStringLiteral("Liquidaciones");
+            compensacion = -SumaLiquidaciones(baseApl(), clave, QStringLiteral("420E"), {periodo.anterior}, 1, {20},
+                                              Signo::Negativo)
+                                .value_or(Moneda());
         }
+        tabla = QStringLiteral("Movimientos");
+        asientos = periodo.valido() ? leerAsientos(a.codigo, periodo) : std::vector<AsientoIva>();
     });
-    if (leido != shell::kHecho) return FinImportacion::Abandonada;
+    if (!leido) return FinImportacion::Abandonada;
     // A quarter without entries leaves the form as it is, carried compensation included.
     if (asientos.empty()) return FinImportacion::Completa;
 

@@ -32,22 +32,6 @@ void avisoSinSitio(int fuera) {
     ui::informar(QStringLiteral("El impreso no admite más actividades: %1 no se han importado.").arg(fuera), kTituloImportacion);
 }
 
-// Reads inside one transaction, under the importers' error report naming `tabla`.
-bool leerTodo(std::optional<QString>& tabla, const std::function<void()>& paso) {
-    db::Workspace& ws = baseApl().workspace();
-    return shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
-               const int nivel = ws.transactionLevel();
-               ws.beginTrans();
-               try {
-                   paso();
-                   ws.commitTrans();
-               } catch (...) {
-                   while (ws.transactionLevel() > nivel) ws.rollback();
-                   throw;
-               }
-           }) == shell::kHecho;
-}
-
 std::vector<FilaDatos> filas(const QString& sql, const db::Params& p) {
     db::Recordset rs = baseApl().workspace().openRecordset(sql, p);
     std::vector<FilaDatos> r;
@@ -73,7 +57,7 @@ FinImportacion Importar421(ArgumentosImportacion& a) {
     FilaDatos contribuyente;
     std::optional<Moneda> aCompensar;
     std::optional<QString> tabla = QStringLiteral("IGIC");
-    const bool leido = leerTodo(tabla, [&] {
+    const bool leido = LeerParaImportar(tabla, [&] {
         tabla = QStringLiteral("IGIC");
         contribuyente = LeerContribuyente(a.codigo);
         static const std::array<const char*, 4> kCuotas{"CuotaTrimestre1", "CuotaTrimestre2", "CuotaTrimestre3",
@@ -169,9 +153,6 @@ struct Puesto425 {
 constexpr Puesto425 kPuestos[] = {{2, 18, 66}, {11, 25, 73}, {20, 32, 80}, {29, 39, 87},
                                   {38, 46, 94}, {47, 46, 101}, {56, 46, 108}};
 
-const char* const kMeses[] = {"ENERO", "FEBRERO", "MARZO",      "ABRIL",   "MAYO",      "JUNIO",
-                              "JULIO", "AGOSTO",  "SEPTIEMBRE", "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"};
-
 struct Guardada425 {
     QString modelo, tipo;
     int casilla;
@@ -193,7 +174,7 @@ void representantes425(ImpresoAbierto& im, const std::vector<FilaDatos>& filas) 
             const QDate poder = QDate::fromString(TextoDe(r, "FechaPoder").left(10), Qt::ISODate);
             if (poder.isValid()) {
                 EscribirNumero(im, 1, b + 3, poder.day());
-                EscribirTexto(im, 1, b + 4, QString::fromLatin1(kMeses[poder.month() - 1]));
+                EscribirTexto(im, 1, b + 4, shell::MesEnLetra(poder.month()).toUpper());
                 EscribirNumero(im, 1, b + 5, poder.year());
             }
         }
@@ -208,7 +189,7 @@ FinImportacion Importar425(ArgumentosImportacion& a) {
     std::vector<FilaDatos> actividades, representantes;
     bool devolver = true;
     std::optional<QString> tabla = QStringLiteral("Liquidaciones");
-    const bool leido = leerTodo(tabla, [&] {
+    const bool leido = LeerParaImportar(tabla, [&] {
         guardadas.clear();
         tabla = QStringLiteral("Liquidaciones");
         devolver = LeerContribuyente(a.codigo).texto(QStringLiteral("IvaTrimestre4")).trimmed() != QLatin1String("C");

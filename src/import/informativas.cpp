@@ -224,7 +224,7 @@ FinImportacion importar008(ArgumentosImportacion& a) {
     std::optional<QString> tabla = QStringLiteral("Socios184");
     Escrituras comunes;
     std::vector<Escrituras> socios;
-    const bool leido = LeerImportacion(tabla, [&] {
+    const bool leido = LeerParaImportar(tabla, [&] {
         comunes = Escrituras();
         socios.clear();
         db::Recordset p = ConsultaCodigo(QStringLiteral("SELECT *, Id_170 AS Nif, Id_174 AS CodigoPostal, Id_173 AS Direccion, "
@@ -280,7 +280,7 @@ FinImportacion importar180(ArgumentosImportacion& a) {
     std::optional<QString> tabla = QStringLiteral("ClientesProveedores");
     Escrituras e;
     int filas = 0;
-    const bool leido = LeerImportacion(tabla, [&] {
+    const bool leido = LeerParaImportar(tabla, [&] {
         e = Escrituras();
         filas = 0;
         db::Recordset rs = ConsultaCodigo(
@@ -311,7 +311,7 @@ FinImportacion importar190(ArgumentosImportacion& a) {
     std::optional<QString> tabla = QStringLiteral("Perceptores190");
     Escrituras e;
     int filas = 0;
-    const bool leido = LeerImportacion(tabla, [&] {
+    const bool leido = LeerParaImportar(tabla, [&] {
         e = Escrituras();
         filas = 0;
         db::Recordset rs = ConsultaCodigo(QStringLiteral("SELECT * FROM %1 WHERE Codigo = ? AND trim(Nombre) <> '' AND "
@@ -351,7 +351,7 @@ FinImportacion importar190(ArgumentosImportacion& a) {
 FinImportacion importar184(ArgumentosImportacion& a) {
     std::optional<QString> tabla = QStringLiteral("Socios");
     bool hay = false;
-    if (!LeerImportacion(tabla, [&] {
+    if (!LeerParaImportar(tabla, [&] {
             hay = !ConsultaCodigo(QStringLiteral("SELECT Nif FROM %1 WHERE Codigo = ?"), QStringLiteral("Socios"), a.codigo)
                        .eof();
         }))

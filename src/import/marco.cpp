@@ -236,22 +236,6 @@ void AcumuladorCasillas::escribir(forms::ImpresoAbierto& f, int hoja, int desde,
     }
 }
 
-bool LeerImportacion(std::optional<QString>& tabla, const std::function<void()>& leer) {
-    db::Workspace& ws = baseApl().workspace();
-    return shell::Reintentando(kModuloImportar, kRutinaImportar, tabla, [&] {
-               const int nivel = ws.transactionLevel();
-               ws.beginTrans();
-               try {
-                   leer();
-                   ws.commitTrans();
-               } catch (...) {
-                   // Closed before the error is reported.
-                   while (ws.transactionLevel() > nivel) ws.rollback();
-                   throw;
-               }
-           }) == shell::kHecho;
-}
-
 db::Recordset AbrirContribuyente(const QString& codigo) {
     db::Database& gen = baseGen();
     return gen.workspace().openRecordset(

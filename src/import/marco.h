@@ -88,8 +88,9 @@ forms::FilaDatos LeerContribuyente(const QString& codigo);
 forms::FilaDatos LeerSocio(const QString& codigo, const QString& nif);
 
 // Runs `leer` in one read transaction of the year database through the error
-// reporter, `tabla` naming what is being read; a retry runs it again. False when
-// the user gave up: nothing read may then be used.
+// reporter, `tabla` naming what is being read (`leer` may change it as it goes
+// on); a retry runs it again. False when the user gave up: nothing read may then
+// be used.
 bool LeerParaImportar(std::optional<QString>& tabla, const std::function<void()>& leer);
 
 // A column of a fetched row as an amount (0 when empty or not a number) and as text.
@@ -123,10 +124,6 @@ private:
     std::vector<Moneda> v_;
 };
 
-// Runs `leer` in one read transaction of the year database, as the importer's
-// failing step: reported with the module, the routine and `tabla` (which `leer`
-// may change as it goes on), repeated while the user asks to. True when it ran.
-bool LeerImportacion(std::optional<QString>& tabla, const std::function<void()>& leer);
 
 // The taxpayer's row with every column (no row when missing).
 db::Recordset AbrirContribuyente(const QString& codigo);
