@@ -1,11 +1,14 @@
 #include "output/declaracion_xml.h"
 
+#include "output/fichero_telematico.h"
+
 #include <functional>
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include "maintenance/consultas.h"
+#include "output/fichero_telematico.h"
 #include "output/validacion_aeat.h"
 #include "platform/text/codec.h"
 #include "platform/text/formato.h"
@@ -129,10 +132,7 @@ bool GrabarXml(const QString& modelo, const QString& ruta, const QString& docume
                    [&] { return GrabarBytes(ruta, texto::aXmlDeclarado(documento) + "\r\n"); });
 }
 
-QString CarpetaSalidaXml() {
-    const QString carpeta = shell::LeerIniLargo(shell::FicheroIni, QStringLiteral("General"), QStringLiteral("PathInternet")).trimmed();
-    return carpeta.isEmpty() ? shell::DirectorioTemporal() : shell::ConBarraFinal(carpeta);
-}
+QString CarpetaSalidaXml() { return CarpetaSalida(); }
 
 QString MunicipioXml(const forms::FilaDatos& contribuyente) {
     const QString poblacion = contribuyente.texto(QStringLiteral("CodigoPoblacion"));

@@ -2,7 +2,12 @@
 
 #include <utility>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include "maintenance/consultas.h"
+#include "output/estado_imprimir.h"
 
 #include "output/colocar_campos.h"
 #include "output/diseno_pdf.h"
@@ -78,6 +83,50 @@ bool GrabarFicheroTelematico(const QString& ruta, const QString& texto, const QS
                 return false;
         }
     }
+}
+
+QString CarpetaSalida() {
+    const QString carpeta =
+        shell::LeerIniLargo(shell::FicheroIni, QStringLiteral("General"), QStringLiteral("PathInternet")).trimmed();
+    return carpeta.isEmpty() ? shell::DirectorioTemporal() : shell::ConBarraFinal(carpeta);
+}
+
+namespace {
+
+bool copiar(const QString& origen, const QString& destino) {
+    QFile f(origen);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QSaveFile s(destino);
+    if (!s.open(QIODevice::WriteOnly)) return false;
+    if (s.write(f.readAll()) < 0) {
+        s.cancelWriting();
+        return false;
+    }
+    return s.commit();
+}
+
+}  // namespace
+
+bool CopiarFicheroTelematico(const QString& origen, const QString& destino, const QString& modulo,
+                             const QString& rutina) {
+    return shell::Reintentando(modulo, rutina, destino, [&] {
+               if (!copiar(origen, destino))
+                   throw shell::ErrorApl(shell::kErrAccesoRuta,
+                                         QStringLiteral("No se ha podido copiar el fichero a ") + destino);
+           }) == shell::kHecho;
+}
+
+EntornoColocacion EntornoDeImprimir(const EstadoImprimir& estado) {
+    EntornoColocacion e;
+    e.impreso = estado.impreso;
+    const mnt::BasesDatosMnt b = mnt::basesDatosMnt();
+    if (b.rsContribuyentes) e.contribuyente = forms::FilaDatos::desde(*b.rsContribuyentes);
+    if (e.contribuyente.vacia() && estado.contexto) e.contribuyente = estado.contexto->Contribuyente;
+    if (b.rsSocios) e.socio = forms::FilaDatos::desde(*b.rsSocios);
+    if (e.socio.vacia() && estado.contexto) e.socio = estado.contexto->Socio;
+    e.apl = b.apl;
+    if (estado.contexto) e.hoy = [h = estado.contexto->hoy()] { return h; };
+    return e;
 }
 
 }  // namespace tesmira::output

@@ -16,6 +16,8 @@ namespace tesmira::output {
 
 class ColocadorCampos;
 class TablaDiseno;
+struct EntornoColocacion;
+struct EstadoImprimir;
 
 // The developer identifier the auxiliary block carries.
 inline constexpr const char* kIdentificadorDesarrollador = "Q90817265";
@@ -66,5 +68,20 @@ bool GrabarFicheroTelematico(const QString& ruta, const QString& texto, const QS
 
 // The message of a file that cannot be written because it is in use.
 QString MensajeFicheroEnUso();
+
+// The output folder the dialog stored (`PathInternet`, as stored, never in
+// capitals), with its final slash; the private temporary folder when it is empty.
+QString CarpetaSalida();
+
+// Copies a written file to the output folder under a temporary name renamed once
+// whole; a failure goes to TratarError with the module title and routine,
+// repeated while the answer is to retry. True when copied.
+bool CopiarFicheroTelematico(const QString& origen, const QString& destino, const QString& modulo,
+                             const QString& rutina);
+
+// What the placement reads for the dialog's return: the form it prints, the
+// taxpayer and partner it positioned (the forms panel's rows when it positioned
+// none), the year database and the session's date.
+EntornoColocacion EntornoDeImprimir(const EstadoImprimir& estado);
 
 }  // namespace tesmira::output

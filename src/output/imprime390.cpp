@@ -122,22 +122,12 @@ void PDFImprime390(int modo, int boton, EstadoImprimir& estado) {
     const std::optional<Diseno390> diseno = cargarDiseno();
     if (!diseno) return;
 
-    EntornoColocacion entorno;
-    entorno.impreso = estado.impreso;
-    const mnt::BasesDatosMnt bases = mnt::basesDatosMnt();
-    if (bases.rsContribuyentes) entorno.contribuyente = forms::FilaDatos::desde(*bases.rsContribuyentes);
-    else if (estado.contexto) entorno.contribuyente = estado.contexto->Contribuyente;
-    if (bases.rsSocios) entorno.socio = forms::FilaDatos::desde(*bases.rsSocios);
-    entorno.apl = bases.apl;
-    if (estado.contexto) entorno.hoy = [h = estado.contexto->hoy()] { return h; };
-    const std::optional<QString> texto = componer(*diseno, std::move(entorno), modo);
+    const std::optional<QString> texto = componer(*diseno, EntornoDeImprimir(estado), modo);
     if (!texto) return;
 
     if (!GrabarFicheroTelematico(shell::DirectorioTemporal() + QStringLiteral("390.LAS"), *texto, kModulo, kRutina))
         return;
-    QString carpeta = shell::LeerIniLargo(shell::FicheroIni, QStringLiteral("General"), QStringLiteral("PathInternet"));
-    if (carpeta.trimmed().isEmpty()) carpeta = estado.Cmp[1];
-    const QString destino = shell::ConBarraFinal(carpeta.trimmed()) + estado.Cmp[0].trimmed();
+    const QString destino = CarpetaSalida() + estado.Cmp[0].trimmed();
     if (!GrabarFicheroTelematico(destino, *texto, kModulo, kRutina)) return;
 
     if (modo == 0) {

@@ -7,6 +7,7 @@
 #include "import/registros500.h"
 #include "maintenance/consultas.h"
 #include "output/escritores.h"
+#include "output/fichero_telematico.h"
 #include "platform/db/basedatos.h"
 #include "platform/ui/dialogos.h"
 #include "shell/ajustes.h"
@@ -156,49 +157,15 @@ bool GrabarInformativa(const QString& modelo, const EntornoColocacion& entorno, 
 
 namespace {
 
-// What the placement reads: the return the dialog prints and the taxpayer it
-// positioned.
-EntornoColocacion entornoDe(const EstadoImprimir& estado) {
-    EntornoColocacion e;
-    e.impreso = estado.impreso;
-    const mnt::BasesDatosMnt b = mnt::basesDatosMnt();
-    if (b.rsContribuyentes) e.contribuyente = forms::FilaDatos::desde(*b.rsContribuyentes);
-    if (e.contribuyente.vacia() && estado.contexto) e.contribuyente = estado.contexto->Contribuyente;
-    if (b.rsSocios) e.socio = forms::FilaDatos::desde(*b.rsSocios);
-    if (e.socio.vacia() && estado.contexto) e.socio = estado.contexto->Socio;
-    e.apl = b.apl;
-    return e;
-}
-
-// The copy goes under a temporary name of the output folder, renamed once whole.
-bool copiar(const QString& origen, const QString& destino) {
-    QFile f(origen);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QSaveFile s(destino);
-    if (!s.open(QIODevice::WriteOnly)) return false;
-    if (s.write(f.readAll()) < 0) {
-        s.cancelWriting();
-        return false;
-    }
-    return s.commit();
-}
-
 }  // namespace
 
 void PDFImprime32(const QString& modelo, const QString&, const QString&, int& modo, int boton, EstadoImprimir& estado) {
     const QString temporal = shell::DirectorioTemporal();
     bool declarante = false;
-    if (!GrabarInformativa(modelo, entornoDe(estado), modo, temporal, declarante)) return;
+    if (!GrabarInformativa(modelo, EntornoDeImprimir(estado), modo, temporal, declarante)) return;
 
-    QString carpeta = shell::LeerIniLargo(shell::FicheroIni, QStringLiteral("General"), QStringLiteral("PathInternet"));
-    if (carpeta.trimmed().isEmpty()) carpeta = temporal;
-    if (!carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
-    const QString destino = carpeta + estado.Cmp[0].trimmed();
-    if (shell::Reintentando(kModulo, kRutina, destino, [&] {
-            if (!copiar(temporal + modelo + QStringLiteral(".LAS"), destino))
-                throw shell::ErrorApl(shell::kErrAccesoRuta, QStringLiteral("No se ha podido copiar el fichero a ") + destino);
-        }) != shell::kHecho)
-        return;
+    const QString destino = CarpetaSalida() + estado.Cmp[0].trimmed();
+    if (!CopiarFicheroTelematico(temporal + modelo + QStringLiteral(".LAS"), destino, kModulo, kRutina)) return;
 
     if (modo == 4 && boton != 2) {
         ui::informar(QStringLiteral("El proceso de grabación ha terminado."), QStringLiteral("Información"));
