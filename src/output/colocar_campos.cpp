@@ -7,6 +7,7 @@
 #include "output/formato_telematico.h"
 #include "output/fuentes_campo.h"
 #include "platform/text/formato.h"
+#include "platform/text/patron.h"
 #include "shell/errores.h"
 
 namespace tesmira::output {
@@ -65,12 +66,8 @@ namespace {
 // `ancho`: rounded half away from zero to the field's decimals first, so the
 // formatter's cut of further decimals drops nothing.
 QString textoNumero(const Colocacion& c, double v, const QString& patron, int decimales, int ancho) {
-    QString t;
-    if (decimales >= 0) {
-        const QString redondeo = QStringLiteral("0.") + QString(decimales, QLatin1Char('0'));
-        v = texto::valorNumero(texto::formatear(v, redondeo));
-    }
-    t = texto::formatear(v, patron);
+    const texto::PatronNumero& p = texto::patronNumero(patron);
+    const QString t = decimales >= 0 ? p.redondeado(v, decimales) : p(v);
     if (t.isEmpty() && !std::isfinite(v))
         throw FalloColocacion(detalle::kErrTipos,
                               QStringLiteral("La casilla %1 de la página %2 del modelo %3 no tiene un número válido.")

@@ -7,6 +7,7 @@
 #include "output/formato_telematico.h"
 #include "platform/db/basedatos.h"
 #include "platform/text/formato.h"
+#include "platform/text/patron.h"
 
 namespace tesmira::output {
 
@@ -392,8 +393,7 @@ public:
     void entero(int inicio, int longitud, double v) { formateado(inicio, longitud, numeroComoTexto(v), QStringLiteral("#")); }
     // An amount with two implied decimals, rounded to cents first.
     void importe(int inicio, int longitud, double v) {
-        formateado(inicio, longitud, texto::formatear(texto::valorNumero(texto::formatear(v, QStringLiteral("0.00"))), c_.formato),
-                   c_.formato);
+        formateado(inicio, longitud, texto::patronNumero(c_.formato).redondeado(v, 2), c_.formato);
     }
     void entero(int inicio, int longitud, const char* columna) { entero(inicio, longitud, numero(columna)); }
     void importe(int inicio, int longitud, const char* columna) { importe(inicio, longitud, numero(columna)); }

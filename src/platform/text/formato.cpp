@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 namespace tesmira::texto {
@@ -295,9 +296,21 @@ QString PatronNumero::operator()(double valor) const {
     return formatearDecimal(decimalDesdeDouble(valor), d_->secciones);
 }
 
-QString formatear(Moneda valor, const QString& patron) { return PatronNumero(patron)(valor); }
+QString PatronNumero::redondeado(double valor, int decimales) const {
+    if (!std::isfinite(valor)) valor = 0.0;  // its "0.00…" text is empty, read back as 0
+    return formatearDecimal(redondear(decimalDesdeDouble(valor), decimales), d_->secciones);
+}
 
-QString formatear(double valor, const QString& patron) { return PatronNumero(patron)(valor); }
+const PatronNumero& patronNumero(const QString& patron) {
+    thread_local std::unordered_map<QString, PatronNumero> patrones;
+    auto it = patrones.find(patron);
+    if (it == patrones.end()) it = patrones.emplace(patron, PatronNumero(patron)).first;
+    return it->second;
+}
+
+QString formatear(Moneda valor, const QString& patron) { return patronNumero(patron)(valor); }
+
+QString formatear(double valor, const QString& patron) { return patronNumero(patron)(valor); }
 
 QString formatearImporte(Moneda valor) {
     return formatear(valor, QStringLiteral("#,##0.00"));

@@ -21,12 +21,19 @@ public:
 
     QString operator()(Moneda valor) const;
     QString operator()(double valor) const;
+    // The value rounded half away from zero to `decimales` first, as formatting it
+    // with "0.00…" and reading that text back would, without the round trip.
+    QString redondeado(double valor, int decimales) const;
 
     struct Datos;
 
 private:
     std::unique_ptr<Datos> d_;
 };
+
+// The parsed pattern, kept for the thread: a writer formats thousands of values
+// with a handful of patterns.
+const PatronNumero& patronNumero(const QString& patron);
 
 class PatronFecha {
 public:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/text/patron.h"
+
 using tesmira::Moneda;
 using namespace tesmira::texto;
 
@@ -61,6 +65,26 @@ TEST(Formato, DoubleRedondeaSobreElValorDecimal) {
     EXPECT_EQ(formatear(0.5, "0"), "1");
     EXPECT_EQ(formatear(-0.5, "0"), "-1");
     EXPECT_EQ(formatearImporte(m("1234.5")), "1.234,50");
+}
+
+// Rounding to cents and formatting at once gives what the two steps through text
+// gave: half away from zero on the decimal digits, no trace of a negative zero.
+TEST(Formato, RedondeadoIgualQueFormatearYReleer) {
+    const double valores[] = {0.0, -0.0, 0.005, -0.005, 1.005, 2.675, -2.675, 0.004, -0.004, 1234.565,
+                              999.995, -999.995, 99999999999.995, 1e-9, 1.5e-7, 123456789012.345, 7.0 / 3.0,
+                              std::nan(""), HUGE_VAL};
+    const char* patrones[] = {"0.000", "#,##0.00", "0", "00.00", "0.000000"};
+    for (const double v : valores)
+        for (const char* patron : patrones)
+            for (const int decimales : {2, 6}) {
+                const QString p = QString::fromLatin1(patron);
+                const QString redondeo = QStringLiteral("0.") + QString(decimales, QLatin1Char('0'));
+                const QString esperado = formatear(valorNumero(formatear(v, redondeo)), p);
+                EXPECT_EQ(patronNumero(p).redondeado(v, decimales), esperado)
+                    << v << " " << patron << " " << decimales;
+            }
+    EXPECT_EQ(patronNumero(QStringLiteral("0.000")).redondeado(1.005, 2), QStringLiteral("1,010"));
+    EXPECT_EQ(patronNumero(QStringLiteral("0")).redondeado(-0.004, 2), QStringLiteral("0"));
 }
 
 TEST(Formato, Fechas) {
