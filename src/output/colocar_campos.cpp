@@ -35,6 +35,20 @@ const forms::CampoImpreso& Colocacion::celda(int p, int casilla) const {
     return *c;
 }
 
+void Colocacion::poner(qsizetype desde, qsizetype n, const QString& valor) {
+    if (n <= 0) return;
+    sobrescrito.push_back({desde, registro.mid(desde, n)});
+    std::copy_n(valor.constData(), n, registro.data() + desde);
+}
+
+void Colocacion::deshacer() {
+    for (qsizetype i = sobrescrito.size() - 1; i >= 0; --i) {
+        const auto& [desde, antes] = sobrescrito[i];
+        std::copy_n(antes.constData(), antes.size(), registro.data() + desde);
+    }
+    sobrescrito.clear();
+}
+
 QString Colocacion::contribuyente(const char* columna) const {
     const QString n = QString::fromUtf8(columna);
     if (!entorno.contribuyente.contiene(n))
@@ -104,7 +118,7 @@ std::optional<QString> valorDeCelda(Colocacion& c) {
 }
 
 // Writes from `inicio` (from 1) at most `longitud` characters, never past the end.
-void escribir(QString& registro, int inicio, int longitud, const QString& valor, const Colocacion& c) {
+void escribir(QString& registro, int inicio, int longitud, const QString& valor, Colocacion& c) {
     if (inicio < 1)
         throw FalloColocacion(detalle::kErrSubindice,
                               QStringLiteral("El campo de la casilla %1 de la página %2 del modelo %3 empieza fuera "
@@ -114,8 +128,7 @@ void escribir(QString& registro, int inicio, int longitud, const QString& valor,
                                   .arg(c.modelo));
     const qsizetype desde = inicio - 1;
     if (desde >= registro.size()) return;
-    const qsizetype n = std::min<qsizetype>({valor.size(), std::max(longitud, 0), registro.size() - desde});
-    registro.replace(desde, n, valor.left(n));
+    c.poner(desde, std::min<qsizetype>({valor.size(), std::max(longitud, 0), registro.size() - desde}), valor);
 }
 
 void colocar(Colocacion& c) {
@@ -208,12 +221,15 @@ bool ColocadorCampos::ColocarCamposRegistro(int hoja, int indice, QString& regis
                                       .arg(indice)
                                       .arg(hoja)
                                       .arg(modelo));
-        // Written on a copy, so that a failing field leaves the record as it was.
-        QString copia = registro;
         int marca = marcaDatos;
-        Colocacion trabajo{tabla_(indice, hoja), entorno_, hoja, hoja, copia, marca, formato, modelo, modo, marca193_, indice};
-        colocar(trabajo);
-        registro = copia;
+        Colocacion trabajo{tabla_(indice, hoja), entorno_, hoja, hoja, registro, marca, formato, modelo, modo, marca193_, indice};
+        try {
+            colocar(trabajo);
+        } catch (...) {
+            // A failing field leaves the record as it was.
+            trabajo.deshacer();
+            throw;
+        }
         marcaDatos = marca;
         return true;
     } catch (const FalloColocacion& e) {

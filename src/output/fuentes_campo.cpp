@@ -386,8 +386,7 @@ public:
     void poner(int inicio, int longitud, const QString& valor) {
         const qsizetype desde = inicio - 1;
         if (desde >= c_.registro.size()) return;
-        const qsizetype n = std::min<qsizetype>({valor.size(), longitud, c_.registro.size() - desde});
-        c_.registro.replace(desde, n, valor.left(n));
+        c_.poner(desde, std::min<qsizetype>({valor.size(), longitud, c_.registro.size() - desde}), valor);
     }
     // A zero-filled whole number.
     void entero(int inicio, int longitud, double v) { formateado(inicio, longitud, numeroComoTexto(v), QStringLiteral("#")); }

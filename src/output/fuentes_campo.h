@@ -3,8 +3,10 @@
 // and the table of special sources. Only colocar_campos.cpp and fuentes_campo.cpp
 // include this.
 #include <stdexcept>
+#include <utility>
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include "output/colocar_campos.h"
 
@@ -69,6 +71,12 @@ struct Colocacion {
     // The value is then formatted as a whole number ("#").
     void formatoEntero() { d.CodigoOrigen = QStringLiteral("C001"); }
     void claseN() { d.ClaseValor = QStringLiteral("N"); }
+
+    // Writes `n` characters of `valor` over the record from `desde` (from 0), in
+    // place; a placement that fails puts back what it overwrote.
+    void poner(qsizetype desde, qsizetype n, const QString& valor);
+    void deshacer();
+    QVarLengthArray<std::pair<qsizetype, QString>, 4> sobrescrito{};
 };
 
 // A number as the program writes it into a text: exact, decimal comma, no grouping.

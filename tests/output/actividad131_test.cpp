@@ -146,6 +146,24 @@ TEST_F(Actividad131, DaysOfTheQuarterAndTheWholeShare) {
     }
 }
 
+TEST_F(Actividad131, AFieldThatDoesNotFitLeavesTheRecordAsItWas) {
+    // The forced share is written after the epigraph and a dozen marks of the block.
+    const long grande = alta("A01", {{"Epigrafe", "6919"}, {"CeutaMelilla", QStringLiteral("Sí")}, {"ForzarPorcentaje", 1000}});
+    QStringList informes;
+    shell::ponerObservadorPresentarError([&](shell::PresentarError& v) {
+        informes << v.Mensaje();
+        v.reject();
+    });
+    QString registro(598, QLatin1Char('.'));
+    int marca = 0;
+    EXPECT_FALSE(colocar(grande, 3, 50, registro, marca));
+    shell::ponerObservadorPresentarError(nullptr);
+    EXPECT_EQ(registro, QString(598, QLatin1Char('.')));
+    EXPECT_EQ(marca, 0);
+    ASSERT_EQ(informes.size(), 1);
+    EXPECT_TRUE(informes[0].contains(QStringLiteral("no cabe"))) << informes[0].toStdString();
+}
+
 TEST_F(Actividad131, NoActivityOfTheTaxpayerWritesNothing) {
     // Another taxpayer's counter, one that does not exist, and none.
     for (double c : {static_cast<double>(otra), static_cast<double>(contador + 10), 0.0}) {

@@ -4,10 +4,10 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -78,9 +78,10 @@ Decimal decimalDesdeMoneda(Moneda m) {
 }
 
 Decimal decimalDesdeDouble(double v) {
+    // %.15g's digits, and never the user's locale's decimal comma.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return decimalDesdeTexto(QString::fromLatin1(buf));
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return decimalDesdeTexto(QString::fromLatin1(buf, r.ptr - buf));
 }
 
 // Half away from zero: the sign is kept apart, so this rounds the magnitude up.
