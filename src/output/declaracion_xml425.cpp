@@ -1,6 +1,7 @@
 #include "output/declaracion_xml425.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "maintenance/consultas.h"
 #include "output/declaracion_xml.h"
@@ -64,14 +65,21 @@ void pagina2(QStringList& v, QStringList& v1) {
     }
 }
 
+// A simplified activity of page 3: heading 2 + 9k, units 3 + 9k to 9 + 9k, A at
+// 10 + 9k and B to G at 66 + 7k to 71 + 7k. The schema wants A to F of every activity
+// it gets, index C included, so one with any box filled goes out with its empty boxes
+// as "000" (a zero their types take); one with none goes out not at all.
 void pagina3(QStringList& v, const QStringList& v2) {
     for (int k = 0; k < 7; ++k) {
-        if (!lleno(v[2 + 9 * k])) continue;
-        for (int c = 3 + 9 * k; c <= 9 + 9 * k; ++c)
+        const int primera = 2 + 9 * k, resto = 65 + 7 * k;
+        bool presente = false;
+        for (int c = primera; c <= primera + 8; ++c) presente = presente || lleno(v[c]);
+        for (int c = resto; c <= resto + 6; ++c) presente = presente || lleno(v[c]);
+        if (!presente) continue;
+        for (int c = primera + 1; c <= primera + 8; ++c)
             if (v[c].isEmpty()) v[c] = QStringLiteral("000");
-        for (int c = 65 + 7 * k; c <= 71 + 7 * k; ++c)
+        for (int c = resto; c <= resto + 6; ++c)
             if (v[c].isEmpty()) v[c] = QStringLiteral("000");
-        if (v[67 + 7 * k] == QLatin1String("000")) v[67 + 7 * k].clear();
     }
     if ((lleno(v2[43]) || lleno(v2[52])) && v2[53] == QLatin1String("000")) {
         for (int c : {122, 124})
@@ -87,7 +95,10 @@ const QStringList& conchas() {
                                   QStringLiteral("<ROA    />"),
                                   QStringLiteral("<MOD                />"),
                                   QStringLiteral("CCCCC"),
-                                  QStringLiteral("<REP   > <OTP > <PER     /> <DIR          />  </OTP>  </REP>")};
+                                  QStringLiteral("<REP   > <OTP > <PER     /> <DIR          />  </OTP>  </REP>"),
+                                  // A legal representative has no address on the form; the
+                                  // schema takes no address rather than an empty one.
+                                  QStringLiteral("<DIR          />")};
     return c;
 }
 
@@ -136,7 +147,14 @@ void GenerarXML425(int modo, EstadoImprimir& estado) {
 
     QString documento = *plantilla;
     for (int h = 1; h <= 4; ++h) documento = RellenarMarcadoresXml(documento, valores[h - 1], h);
-    documento = QuitarTextos(QuitarAtributosVacios(documento), conchas());
+    documento = QuitarAtributosVacios(documento);
+    // The schema wants one activity of page 1 at least: when none has a value, the
+    // first goes out bare rather than not at all.
+    static const QRegularExpression conValor(QStringLiteral("<ACT\\s+[^/\\s]"));
+    const qsizetype sinNada = documento.indexOf(conchas().front());
+    if (sinNada >= 0 && !documento.contains(conValor))
+        documento.replace(sinNada, conchas().front().size(), QStringLiteral("<ACT />"));
+    documento = QuitarTextos(documento, conchas());
 
     if (modo == 4) {
         if (estado.Tag.size() < 2) return;

@@ -66,6 +66,10 @@ TEST_F(Declaracion425, EveryWrittenDocumentIsValidAndCarriesItsDerivedBoxes) {
           "NRS=\"GESTORIA NORTE SL\"   />",
           "CP=\"38001\" POP=\"38\"/>"},
          {"12345678Z"}},
+        {"representative company without an address",
+         {{1, 72, 0, "Gestoria Norte SL"}, {1, 73, 0, "B76000002"}, {1, 75, 5}, {1, 76, 3}, {1, 77, 2024}},
+         {"<OTP TPE=\"RP\"> <PER NIF=\"B76000002\" NRS=\"GESTORIA NORTE SL\"   />   </OTP>"},
+         {"<DIR"}},
         {"representative person",
          {{1, 56, 0, "12345678Z"}, {1, 57, 0, "Ruiz Gil Ana"}, {1, 58, 0, "CL"}, {1, 59, 0, "Mayor"}},
          {"<REP  TIP=\"PF\" > <OTP > <PER NIF=\"12345678Z\" NRS=\"RUIZ GIL ANA\"   /> <DIR SVP=\"CL\" NVP=\"MAYOR\""},
@@ -83,6 +87,28 @@ TEST_F(Declaracion425, EveryWrittenDocumentIsValidAndCarriesItsDerivedBoxes) {
          {"<MOD EPI=\"6511\" MOD1=\"200\" MOD2=\"000\" MOD3=\"000\" MOD4=\"000\" MOD5=\"000\" MOD6=\"000\" MOD7=\"000\" "
           "CASA=\"50000\" CASB=\"000\" CASC=\"500\""},
          {"EPI=\"\"", "<MOD  "}},
+        // The schema wants boxes A to F of every activity sent: an empty one is "000".
+        {"simplified activity without module A or C",
+         {{3, 2, 0, "6511"}, {3, 3, 2}, {3, 66, 100}, {3, 69, 2}, {3, 56, 0, "6512"}, {3, 57, 1}},
+         {"<MOD EPI=\"6511\" MOD1=\"200\" MOD2=\"000\" MOD3=\"000\" MOD4=\"000\" MOD5=\"000\" MOD6=\"000\" MOD7=\"000\" "
+          "CASA=\"000\" CASB=\"10000\" CASC=\"000\" CASD=\"000\" CASE=\"200\" CASF=\"000\" CASG=\"000\" />",
+          "<MOD EPI=\"6512\" MOD1=\"100\" MOD2=\"000\" MOD3=\"000\" MOD4=\"000\" MOD5=\"000\" MOD6=\"000\" MOD7=\"000\" "
+          "CASA=\"000\" CASB=\"000\" CASC=\"000\" CASD=\"000\" CASE=\"000\" CASF=\"000\" CASG=\"000\" />"},
+         {}},
+        {"simplified activity without its heading",
+         {{3, 28, 700}, {3, 83, 1}},
+         {"<MOD  MOD1=\"000\" MOD2=\"000\" MOD3=\"000\" MOD4=\"000\" MOD5=\"000\" MOD6=\"000\" MOD7=\"000\" "
+          "CASA=\"70000\" CASB=\"000\" CASC=\"000\" "},
+         {}},
+        // No activity on page 1: the one activity the schema wants goes out bare.
+        {"no activity",
+         {{1, 18, 0, ""}, {1, 19, 0}, {1, 20, 0, ""}, {1, 21, 0}},
+         {"<EST DTP=\"N\" RECC=\"N\">\r\n<ACT />\r\n"},
+         {"CLA="}},
+        {"only a description on page 1",
+         {{1, 19, 0}, {1, 20, 0, ""}, {1, 21, 0}},
+         {"<ACT />"},
+         {"CLA="}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
@@ -143,9 +169,10 @@ TEST_F(Declaracion425, TheValueTableDerivesItsBoxes) {
         {1, 22, "1250"},   {1, 19, "1"},        {1, 53, "N"},    {1, 70, "N"},
         {2, 1, "5000"},    {2, 56, "000"},      {2, 2, "000"},   {2, 13, "6000"},  {2, 62, "000"}, {2, 14, "000"},
         {2, 15, ""},       {2, 63, ""},         {2, 16, ""},
-        // Both blocks present: their empty boxes "000", box C emptied again.
-        {3, 3, "000"},     {3, 9, "000"},       {3, 65, "000"},  {3, 66, "000"},   {3, 67, ""},    {3, 71, "000"},
-        {3, 12, "100"},    {3, 18, "000"},      {3, 72, "000"},  {3, 74, ""},      {3, 78, "000"},
+        // Both blocks present: their empty boxes "000", module A and index C too.
+        {3, 3, "000"},     {3, 9, "000"},       {3, 10, "000"},  {3, 65, "000"},   {3, 66, "000"}, {3, 67, "000"},
+        {3, 71, "000"},    {3, 12, "100"},      {3, 18, "000"},  {3, 19, "000"},   {3, 72, "000"}, {3, 74, "000"},
+        {3, 78, "000"},
         // A block absent keeps its boxes empty.
         {3, 21, ""},       {3, 79, ""},         {3, 86, ""},
         {3, 122, "000"},   {3, 124, "000"},
