@@ -364,5 +364,31 @@ TEST_F(ImpresosReales, Model425CarriesTheGeneralRegimeToTheAnnualResultAndReload
     EXPECT_GT(contar(entorno.datos.apl(), "Liquidaciones", "Codigo = ? AND Modelo = ? AND Tipo = ?", {"EA01", "425E", "A"}), 10);
 }
 
+// A simplified-regime activity: D is A − B, times the corrector C only for a seasonal
+// activity; F is E % of A, times C likewise; G the greater of the two.
+TEST_F(ImpresosReales, Model425SimplifiedActivityAppliesTheCorrectorOnlyWhenGiven) {
+    const ModeloFuente m = modelo("425");
+    struct Caso {
+        const char* c;
+        double d, f, g;
+    };
+    for (const Caso& k : {Caso{"", 800, 100, 800}, Caso{"1,25", 1000, 125, 1000}, Caso{"", 800, 900, 900}}) {
+        SCOPED_TRACE(k.c);
+        const QString e = k.f == 900 ? QStringLiteral("90") : QStringLiteral("10");
+        ronda(43, "A", [&](forms::ImpresosPan& pan) {
+            tecla(caja(pan), Qt::Key_F7);
+            tecla(caja(pan), Qt::Key_F7);
+            ASSERT_EQ(pan.HojaActual, 3);
+            std::map<int, QString> valores{{10, "1000"}, {66, "200"}, {69, e}};
+            if (*k.c) valores[67] = QString::fromUtf8(k.c);
+            teclear(pan, teclasHasta(m, "A", 3, valores));
+            EXPECT_DOUBLE_EQ(celda(pan, 3, 68).ValorNume, k.d);
+            EXPECT_DOUBLE_EQ(celda(pan, 3, 70).ValorNume, k.f);
+            EXPECT_DOUBLE_EQ(celda(pan, 3, 71).ValorNume, k.g);
+            cerrarSinGrabar(pan);
+        });
+    }
+}
+
 }  // namespace
 }  // namespace tesmira::pruebas
