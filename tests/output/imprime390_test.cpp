@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "ficheros_prueba.h"
 #include "forms/liquidaciones.h"
 #include "maintenance/mnt_prueba.h"
 #include "output/escritores.h"
@@ -103,18 +104,7 @@ protected:
     }
 
     // The records of a written file, after its header and auxiliary block.
-    static std::vector<QByteArray> registros(const QByteArray& fichero) {
-        std::vector<QByteArray> r;
-        qsizetype i = 17 + 311;
-        while (fichero.mid(i, 5) == "<T390") {
-            const QByteArray etiqueta = fichero.mid(i, 11);
-            const qsizetype fin = fichero.indexOf("</" + etiqueta.mid(1), i);
-            if (fin < 0) break;
-            r.push_back(fichero.mid(i, fin + 12 - i));
-            i = fin + 12;
-        }
-        return r;
-    }
+    static std::vector<QByteArray> registros(const QByteArray& fichero) { return registrosTelematicos(fichero); }
 
     // Every field of the design's record against what the record holds: `esperado` by
     // the design's Nº, the design's constants, else zeros for numbers and blanks for
