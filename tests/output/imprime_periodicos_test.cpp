@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
+#include "forms/impreso_prueba.h"
 #include "forms/liquidaciones.h"
 #include "forms/tools/fuente_impresos.h"
 #include "maintenance/consultas.h"
@@ -273,25 +275,6 @@ std::map<QByteArray, QString> registrosDelDiseno(const QString& fichero) {
     return r;
 }
 
-// Every field of the record against the design: what the case expects, the design's
-// constants, else zeros for numbers and blanks for texts.
-void cotejar(const QByteArray& registro, const RegistroExtraccion& diseno, const std::map<int, QByteArray>& esperado) {
-    ASSERT_EQ(registro.size(), diseno.longitud);
-    for (const auto& [n, campo] : diseno) {
-        QByteArray bytes;
-        if (const auto it = esperado.find(n); it != esperado.end()) bytes = it->second.leftJustified(campo.longitud);
-        else if (campo.contenido.startsWith(QStringLiteral("Constante \"")))
-            bytes = campo.contenido.section(QLatin1Char('"'), 1, 1).toLatin1();
-        else if (campo.tipo == QLatin1String("Num") || campo.tipo == QLatin1String("N"))
-            bytes = QByteArray(campo.longitud, '0');
-        else
-            bytes = QByteArray(campo.longitud, ' ');
-        ASSERT_EQ(bytes.size(), campo.longitud) << "Nº " << n;
-        EXPECT_EQ(registro.mid(campo.posicion - 1, campo.longitud).toStdString(), bytes.toStdString())
-            << "Nº " << n << " at " << campo.posicion << ": " << campo.descripcion.toStdString();
-    }
-}
-
 TEST_F(FicheroPeriodico, EveryFieldIsWhereTheDesignPutsIt) {
     for (const CasoModelo& caso : kCasos) {
         const QString modelo = QString::fromLatin1(caso.modelo);
@@ -343,7 +326,7 @@ TEST_F(FicheroPeriodico, EveryFieldIsWhereTheDesignPutsIt) {
             const QString nombre = nombres.at(r.left(11));
             SCOPED_TRACE(nombre.toStdString());
             ASSERT_EQ(diseno.count(nombre), 1u);
-            cotejar(r, diseno.at(nombre), esperado[nombre]);
+            cotejarRegistro(r, diseno.at(nombre), esperado[nombre]);
         }
         EXPECT_EQ(historico(fichero, caso.trimestre), caso.historico);
         EXPECT_TRUE(entregas.empty());
@@ -593,6 +576,59 @@ TEST_F(FicheroPeriodico, A421WithoutItsTemplateWritesNothing) {
     EXPECT_TRUE(ventanas.isEmpty());
     EXPECT_FALSE(QFile::exists(shell::DirectorioTemporal() + "421.LAS"));
     EXPECT_EQ(historico("421", 1), std::nullopt);
+}
+
+// No 421 form or template ships: a page with its boxes and the test template.
+TEST_F(FicheroPeriodico, The421TakesItsPaymentKindFromBoxes17And86) {
+    QTemporaryDir programa;
+    QDir().mkpath(programa.path() + "/2024/421A");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESMIRA_SOURCE_DIR "/tests/fixtures/xml/421.XML"),
+                            programa.path() + "/2024/421A/421.XML"));
+    shell::PathAplicacion = programa.path() + "/";
+    std::vector<CeldaPrueba> celdas;
+    for (int b = 1; b <= 88; ++b) celdas.push_back({1, b, b, b == 86 ? "A" : "N"});
+    struct Caso {
+        const char* nombre;
+        double resultado;
+        const char* cuenta;
+        int modo;
+        bool domicilia;
+        bool copia;
+        const char* fpa;
+        const char* tag;
+    };
+    const Caso casos[] = {
+        {"nothing to pay", 0, "", 0, false, false, "", "421, ,0"},
+        {"to pay, no account", 80, "", 0, false, false, "1", "421, ,0"},
+        {"to pay from an account", 80, "ES9121000418450200051332", 0, false, true, "2", "421,A,0"},
+        {"telematic, direct debit", 80, "", 4, true, false, "4", "421, ,4"},
+        {"telematic", 80, "", 4, false, false, "5", "421, ,4"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ventanas.clear();
+        QFile::remove(shell::DirectorioTemporal() + "421.LAS");
+        ImpresoAbierto im = impresoDe(1, celdas);
+        im.celda(1, 17)->ValorNume = k.resultado;
+        im.celda(1, 86)->ValorAlfa = QString::fromLatin1(k.cuenta);
+        output::EstadoImprimir estado;
+        estado.Tag = "EA01";
+        estado.modelo = "421";
+        estado.periodo = "2";
+        estado.impreso = &im;
+        estado.ModoImpresion = k.modo;
+        estado.TipoDec = k.domicilia;
+        estado.Copia = k.copia;
+        ASSERT_TRUE(output::LlamarEscritor(output::LlamadaPara(estado, 1), estado));
+        EXPECT_TRUE(informes.isEmpty()) << informes.join("\n").toStdString();
+        informes.clear();
+        const QString xml = QString::fromUtf8(leer(shell::DirectorioTemporal() + "421.LAS"));
+        ASSERT_FALSE(xml.isEmpty());
+        if (*k.fpa) EXPECT_TRUE(xml.contains(QStringLiteral("FPA=\"%1\"").arg(k.fpa))) << xml.toStdString();
+        else EXPECT_FALSE(xml.contains("FPA=")) << xml.toStdString();
+        EXPECT_EQ(ventanas, QStringList{k.tag});
+        EXPECT_EQ(historico("421", 2), k.resultado == 0 ? 99999 : k.resultado);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,24 @@
 
 namespace tesmira::pruebas {
 
+void cotejarRegistro(const QByteArray& registro, const RegistroExtraccion& diseno,
+                     const std::map<int, QByteArray>& esperado) {
+    ASSERT_EQ(registro.size(), diseno.longitud);
+    for (const auto& [n, campo] : diseno) {
+        QByteArray bytes;
+        if (const auto it = esperado.find(n); it != esperado.end()) bytes = it->second.leftJustified(campo.longitud);
+        else if (campo.contenido.startsWith(QStringLiteral("Constante \"")))
+            bytes = campo.contenido.section(QLatin1Char('"'), 1, 1).toLatin1();
+        else if (campo.tipo == QLatin1String("Num") || campo.tipo == QLatin1String("N"))
+            bytes = QByteArray(campo.longitud, '0');
+        else
+            bytes = QByteArray(campo.longitud, ' ');
+        ASSERT_EQ(bytes.size(), campo.longitud) << "Nº " << n;
+        EXPECT_EQ(registro.mid(campo.posicion - 1, campo.longitud).toStdString(), bytes.toStdString())
+            << "Nº " << n << " at " << campo.posicion << ": " << campo.descripcion.toStdString();
+    }
+}
+
 QString tipoDelDiseno(const QString& natural) {
     return natural == QStringLiteral("Numérico")       ? QStringLiteral("Num")
            : natural == QStringLiteral("Alfanumérico") ? QStringLiteral("An")
