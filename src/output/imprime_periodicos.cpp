@@ -185,7 +185,7 @@ void entregar(const QString& destino, const QString& modelo, int modo, const QSt
     e.modelo = modelo;
     e.modo = modo;
     e.periodo = periodo;
-    // The companion program's switches these fed are not built: passed empty.
+    // valorA and valorB fed the companion program's switches, which are not built: empty.
     e.TipoDeclaracion = p.letra;
     e.ImporteDeclaracion = p.importe;
     if (!ConectarAEAT(e, estado)) ui::informar(MensajeNoDisponible(), QStringLiteral("Información"));
@@ -221,7 +221,10 @@ void ficheroConDiseno(const LlamadaEscritor& l, EstadoImprimir& estado) {
     if (!trimestral && modo == 0) boton = 2;
 
     const QString destino = CarpetaSalida() + estado.Cmp[0].trimmed();
-    if (!CopiarFicheroTelematico(temporal, destino, kModulo, kRutina)) return;
+    if (!CopiarFicheroTelematico(temporal, destino, kModulo, kRutina)) {
+        borrarTemporales(modelo);
+        return;
+    }
     GrabarHistorico(modelo, p->periodoHistorico, p->historico);
     if (boton == 2 || modo == 0) entregar(destino, modelo, modo, periodo, *p, estado);
     else terminado();

@@ -12,12 +12,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "forms/impreso_prueba.h"
+#include "forms/impresos_reales.h"
 #include "forms/liquidaciones.h"
 #include "forms/tools/fuente_impresos.h"
 #include "maintenance/consultas.h"
@@ -32,6 +34,7 @@
 #include "shell/hogar_temporal.h"
 #include "shell/opciones.h"
 #include "support/dialogos_guion.h"
+#include "support/al_aparecer.h"
 #include "support/extraccion_diseno.h"
 
 namespace tesmira::pruebas {
@@ -39,8 +42,6 @@ namespace {
 
 using namespace forms;
 
-const QString kFuentes = QStringLiteral(TESMIRA_SOURCE_DIR "/data/2024/impresos/");
-const QString kPrograma = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
 const QString kTerminado = QStringLiteral("El proceso de grabación ha terminado.");
 
 // A stored value: page, box, number or text.
@@ -527,6 +528,21 @@ TEST_F(FicheroPeriodico, AFailedPlacementLeavesNoFileNoHistoricoAndNoHandOver) {
     }
 }
 
+// A folder in the way of the copy in the output folder.
+TEST_F(FicheroPeriodico, ACopyThatFailsRecordsAndHandsOverNothing) {
+    QDir().mkpath(salida + "envio.txt");
+    guardar("115", "1", {{1, 6, 40}, {1, 12, 0, "T"}});
+    cargar("115", "1");
+    escribir("115", "1", {4, 2});
+    ASSERT_EQ(informes.size(), 1);
+    EXPECT_TRUE(informes[0].contains("Rutinas Impreso")) << informes[0].toStdString();
+    EXPECT_TRUE(informes[0].contains("PDFImprime")) << informes[0].toStdString();
+    EXPECT_TRUE(QFileInfo(salida + "envio.txt").isDir());
+    EXPECT_FALSE(QFile::exists(shell::DirectorioTemporal() + "115.LAS"));
+    EXPECT_EQ(historico("115", 1), std::nullopt);
+    EXPECT_TRUE(entregas.empty());
+}
+
 // ---- The IGIC returns: payment kind, Historico, the XML and the print module ---------------------
 
 TEST_F(FicheroPeriodico, The420GoesToItsXmlAndThePrintModule) {
@@ -629,6 +645,69 @@ TEST_F(FicheroPeriodico, The421TakesItsPaymentKindFromBoxes17And86) {
         EXPECT_EQ(ventanas, QStringList{k.tag});
         EXPECT_EQ(historico("421", 2), k.resultado == 0 ? 99999 : k.resultado);
     }
+}
+
+// ---- From the main window ------------------------------------------------------------------------
+
+class PeriodicoDesdePrincipal : public ImpresoDesdePrincipal {
+protected:
+    void SetUp() override {
+        ImpresoDesdePrincipal::SetUp();
+        shell::PathDatos = entorno.datos.carpeta();
+        output::ConectarDialogoImprimir();
+        output::ConectarImprimePeriodicos();
+        output::ConectarEntregaAEAT(
+            [this](const output::EntregaAEAT& e, output::EstadoImprimir&) { entregas.push_back(e); });
+        salida = capturas.path() + "/";
+        shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", salida);
+    }
+    void TearDown() override {
+        forms::ConectarImprimir(nullptr);
+        output::DesconectarEscritores();
+        ImpresoDesdePrincipal::TearDown();
+    }
+    QString salida;
+    std::vector<output::EntregaAEAT> entregas;
+};
+
+// The income typed on the forms panel, the panel's own sums, then the print dialog's
+// "Presentación &Telemática" and "&Aceptar": the file of the open return, unsaved.
+TEST_F(PeriodicoDesdePrincipal, A130TypedOnTheFormsPanelIsWrittenThroughTheDialog) {
+    double resultado = 0;
+    bool dialogo = false;
+    abrir(11, "1", [&](forms::ImpresosPan& pan) {
+        teclear(pan, {"4321,00"});
+        resultado = celda(pan, 1, 15).ValorNume;
+        alAparecer<output::Imprimir>([&](output::Imprimir& d) {
+            dialogo = true;
+            d.Op[4]->click();
+            EXPECT_EQ(d.Cmp[0]->text(), "A01.130");
+            guion.esperarMensaje("El proceso de grabación ha terminado.");
+            d.CmOp[1]->click();
+        });
+        pan.MImprimir->trigger();
+        cerrarSinGrabar(pan);
+    });
+    ASSERT_TRUE(dialogo);
+    EXPECT_DOUBLE_EQ(resultado, 864.2);
+    QFile f(salida + "A01.130");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray escrito = f.readAll();
+    EXPECT_EQ(escrito.size(), 17 + 311 + 600 + 18);
+    EXPECT_EQ(escrito.left(17), "<T130020241T0000>");
+    const QByteArray registro = escrito.mid(328, 600);
+    EXPECT_EQ(registro.left(13), "<T13001000> I");
+    EXPECT_EQ(registro.mid(13, 9), "12345678Z");
+    EXPECT_EQ(registro.mid(106, 2), "1T");
+    EXPECT_EQ(registro.mid(108, 17), "00000000000432100");
+    EXPECT_EQ(registro.mid(414, 17), "00000000000086420");
+    EXPECT_EQ(registro.right(12), "</T13001000>");
+    db::Recordset q = entorno.datos.gen().openRecordset(
+        "SELECT Trimestre1 FROM " + entorno.datos.gen().table("Historico") + " WHERE Codigo = 'A01' AND Modelo = '130'",
+        {}, db::RecordsetType::Snapshot);
+    ASSERT_FALSE(q.eof());
+    EXPECT_DOUBLE_EQ(q["Trimestre1"].toDouble(), 864.2);
+    EXPECT_TRUE(entregas.empty());
 }
 
 }  // namespace
