@@ -17,6 +17,7 @@
 #include "output/dialogos_presentacion.h"
 #include "output/entrega_aeat.h"
 #include "output/imprime390.h"
+#include "output/imprime_periodicos.h"
 #include "output/imprimir.h"
 #include "output/modulos_impresion.h"
 #include "output/telematica184.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     tesmira::output::ConectarModulosImpresion();
     tesmira::output::ConectarDialogosPresentacion();
     tesmira::output::ConectarImprime390();
+    tesmira::output::ConectarImprimePeriodicos();
     tesmira::output::ConectarXML425();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();

@@ -249,14 +249,14 @@ ModeloXml modelo421() {
     return m;
 }
 
-void generar(const ModeloXml& m, int formaPago, int modo, EstadoImprimir& estado) {
+bool generar(const ModeloXml& m, int formaPago, int modo, EstadoImprimir& estado) {
     std::optional<QString> plantilla;
     if (!PasoXml(m.modelo, QStringLiteral("No se encuentra la plantilla ") + NombrePlantillaXml(m.modelo) + QStringLiteral(" o está vacía."), [&] {
             plantilla = LeerPlantillaXml(m.modelo);
             return plantilla.has_value();
         }))
-        return;
-    if (!PasoXml(m.modelo, QStringLiteral("No hay ningún impreso cargado."), [&] { return estado.impreso != nullptr; })) return;
+        return false;
+    if (!PasoXml(m.modelo, QStringLiteral("No hay ningún impreso cargado."), [&] { return estado.impreso != nullptr; })) return false;
 
     forms::FilaDatos contribuyente;
     const mnt::BasesDatosMnt bases = mnt::basesDatosMnt();
@@ -269,15 +269,15 @@ void generar(const ModeloXml& m, int formaPago, int modo, EstadoImprimir& estado
 
     const QString temporal = shell::DirectorioTemporal() + m.modelo + QStringLiteral(".LAS");
     if (modo == 4) {
-        if (estado.Tag.size() < 2) return;
-        if (!GrabarXml(m.modelo, CarpetaSalidaXml() + estado.codigo() + QLatin1Char('.') + m.modelo, documento)) return;
+        if (estado.Tag.size() < 2) return false;
+        if (!GrabarXml(m.modelo, CarpetaSalidaXml() + estado.codigo() + QLatin1Char('.') + m.modelo, documento)) return false;
     }
-    GrabarXml(m.modelo, temporal, documento);
+    return GrabarXml(m.modelo, temporal, documento);
 }
 
 }  // namespace
 
-void GenerarXML420(int formaPago, int modo, EstadoImprimir& estado) { generar(modelo420(), formaPago, modo, estado); }
-void GenerarXML421(int formaPago, int modo, EstadoImprimir& estado) { generar(modelo421(), formaPago, modo, estado); }
+bool GenerarXML420(int formaPago, int modo, EstadoImprimir& estado) { return generar(modelo420(), formaPago, modo, estado); }
+bool GenerarXML421(int formaPago, int modo, EstadoImprimir& estado) { return generar(modelo421(), formaPago, modo, estado); }
 
 }  // namespace tesmira::output

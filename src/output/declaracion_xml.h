@@ -74,7 +74,8 @@ QString MunicipioXml(const forms::FilaDatos& contribuyente);
 
 // `formaPago`: above 0 it is written. `modo`: the dialog's print option; 4 also
 // writes the output folder's code + ".420" / ".421". Failures go to TratarError.
-void GenerarXML420(int formaPago, int modo, EstadoImprimir& estado);
-void GenerarXML421(int formaPago, int modo, EstadoImprimir& estado);
+// True when the declaration was written.
+bool GenerarXML420(int formaPago, int modo, EstadoImprimir& estado);
+bool GenerarXML421(int formaPago, int modo, EstadoImprimir& estado);
 
 }  // namespace tesmira::output

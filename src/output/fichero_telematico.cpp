@@ -116,6 +116,72 @@ bool CopiarFicheroTelematico(const QString& origen, const QString& destino, cons
            }) == shell::kHecho;
 }
 
+std::optional<DisenoTelematico> CargarDisenoTelematico(const QString& modelo, const QString& periodo,
+                                                       const QString& faltan, const QString& tituloFaltan,
+                                                       const QString& modulo, const QString& rutina) {
+    const auto fallo = [&](const QString& descripcion) {
+        shell::TratarError(modulo, rutina, shell::ErrorInfo{shell::kErrFicheroNoEncontrado, descripcion});
+    };
+    const QString ruta =
+        shell::FicheroPrograma(shell::Ejercicio4() + QLatin1Char('/') + NombreDisenoPdf(modelo, periodo));
+    if (!shell::ExisteFichero(ruta)) {
+        ui::informar(faltan, tituloFaltan, ui::Icono::Exclamacion);
+        return std::nullopt;
+    }
+    DisenoTelematico d;
+    const std::optional<QString> almacenado = LeerDisenoPdf(ruta);
+    const std::optional<QString> expandido = almacenado ? ExpandirDisenoPdf(*almacenado) : std::nullopt;
+    if (expandido) d.registros = RegistrosDisenoPdf(*expandido);
+    std::vector<int> longitudes;
+    for (const RegistroDisenoPdf& r : d.registros) longitudes.push_back(r.longitud);
+    CargaDiseno carga = CargarDisenoPdfDe(ruta, PaginasPropias(longitudes));
+    if (carga.estado == CargaDiseno::Estado::FaltaFichero) {
+        ui::informar(faltan, tituloFaltan, ui::Icono::Exclamacion);
+        return std::nullopt;
+    }
+    if (!carga.cargado() || d.registros.empty()) {
+        fallo(carga.cargado() ? QStringLiteral("El fichero de diseño %1 no describe ningún registro.").arg(carga.fichero)
+                              : carga.error);
+        return std::nullopt;
+    }
+    d.tabla = std::move(carga.tabla);
+    return d;
+}
+
+const forms::CampoImpreso* CasillaDeclaracion(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
+                                             const QString& modelo, const QString& modulo, const QString& rutina) {
+    const forms::CampoImpreso* c = hoja >= 1 && hoja <= impreso.numHojas() && casilla >= 0 && casilla <= forms::kMaxCasilla
+                                       ? impreso.celda(hoja, casilla)
+                                       : nullptr;
+    if (!c)
+        shell::TratarError(modulo, rutina,
+                           shell::ErrorInfo{shell::kErrFicheroNoEncontrado,
+                                            QStringLiteral("La casilla %1 de la página %2 del modelo %3 no existe en el "
+                                                           "impreso.")
+                                                .arg(casilla)
+                                                .arg(hoja)
+                                                .arg(modelo)});
+    return c;
+}
+
+std::optional<double> NumeroCasilla(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
+                                    const QString& modelo, const QString& modulo, const QString& rutina) {
+    const forms::CampoImpreso* c = CasillaDeclaracion(impreso, hoja, casilla, modelo, modulo, rutina);
+    if (!c) return std::nullopt;
+    return c->ValorNume;
+}
+
+std::optional<bool> CasillaConTexto(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
+                                    const QString& modelo, const QString& modulo, const QString& rutina) {
+    const forms::CampoImpreso* c = CasillaDeclaracion(impreso, hoja, casilla, modelo, modulo, rutina);
+    if (!c) return std::nullopt;
+    return !c->ValorAlfa.trimmed().isEmpty();
+}
+
+bool ConCuentaCorrienteTributaria(const forms::FilaDatos& contribuyente) {
+    return contribuyente.texto(QStringLiteral("CuentaCorrienteTributaria")).trimmed() == QStringLiteral("Sí");
+}
+
 EntornoColocacion EntornoDeImprimir(const EstadoImprimir& estado) {
     EntornoColocacion e;
     e.impreso = estado.impreso;

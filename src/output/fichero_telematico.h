@@ -9,13 +9,18 @@
 //     if (!ColocarPaginaRegistro(colocador, tabla, hoja, registro, marca, "390", modo)) return;
 //     if (marca) f.anadirRegistro(EtiquetarRegistro(registro, etiqueta));
 //     if (!GrabarFicheroTelematico(ruta, f.texto(), modulo, rutina)) return;
+#include <optional>
+#include <vector>
+
 #include <QString>
 #include <QStringList>
+
+#include "forms/impreso.h"
+#include "output/diseno_pdf.h"
 
 namespace tesmira::output {
 
 class ColocadorCampos;
-class TablaDiseno;
 struct EntornoColocacion;
 struct EstadoImprimir;
 
@@ -78,6 +83,32 @@ QString CarpetaSalida();
 // repeated while the answer is to retry. True when copied.
 bool CopiarFicheroTelematico(const QString& origen, const QString& destino, const QString& modulo,
                              const QString& rutina);
+
+// A model's shipped layout (NombreDisenoPdf) with the identities of its records.
+struct DisenoTelematico {
+    std::vector<RegistroDisenoPdf> registros;
+    TablaDiseno tabla;
+};
+// Loaded fresh (a placement may change its descriptors); nullopt once told: a missing
+// file shows `faltan` as a warning titled `tituloFaltan`, any other fault goes to
+// TratarError with the module title and routine.
+std::optional<DisenoTelematico> CargarDisenoTelematico(const QString& modelo, const QString& periodo,
+                                                       const QString& faltan, const QString& tituloFaltan,
+                                                       const QString& modulo, const QString& rutina);
+
+// A box of the return by its (page, box) address; a box the form lacks is told
+// through TratarError with the module title and routine, naming model, page and box,
+// and gives nullptr (never a 0 or an empty text).
+const forms::CampoImpreso* CasillaDeclaracion(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
+                                             const QString& modelo, const QString& modulo, const QString& rutina);
+// Its number, and whether its trimmed text is not empty; nullopt once told.
+std::optional<double> NumeroCasilla(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
+                                    const QString& modelo, const QString& modulo, const QString& rutina);
+std::optional<bool> CasillaConTexto(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
+                                    const QString& modelo, const QString& modulo, const QString& rutina);
+
+// The taxpayer pays through the tax current account (CuentaCorrienteTributaria "Sí").
+bool ConCuentaCorrienteTributaria(const forms::FilaDatos& contribuyente);
 
 // What the placement reads for the dialog's return: the form it prints, the
 // taxpayer and partner it positioned (the forms panel's rows when it positioned

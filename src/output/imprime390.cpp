@@ -29,57 +29,15 @@ void fallo(const QString& descripcion) {
     shell::TratarError(kModulo, kRutina, shell::ErrorInfo{shell::kErrFicheroNoEncontrado, descripcion});
 }
 
-void faltanFicheros() {
-    ui::informar(QStringLiteral("Faltan ficheros necesarios para efectuar el listado.\n\n"
-                                "Reinstale la última versión de la aplicación."),
-                 QStringLiteral("Información"), ui::Icono::Exclamacion);
-}
-
-struct Diseno390 {
-    std::vector<RegistroDisenoPdf> registros;
-    TablaDiseno tabla;
-};
-
-// The layout and its records; nullopt once the failure has been told.
-std::optional<Diseno390> cargarDiseno() {
-    const QString ruta = shell::FicheroPrograma(shell::Ejercicio4() + QLatin1Char('/') + NombreDisenoPdf(kModelo, {}));
-    if (!shell::ExisteFichero(ruta)) {
-        faltanFicheros();
-        return std::nullopt;
-    }
-    Diseno390 d;
-    const std::optional<QString> almacenado = LeerDisenoPdf(ruta);
-    const std::optional<QString> expandido = almacenado ? ExpandirDisenoPdf(*almacenado) : std::nullopt;
-    if (expandido) d.registros = RegistrosDisenoPdf(*expandido);
-    std::vector<int> longitudes;
-    for (const RegistroDisenoPdf& r : d.registros) longitudes.push_back(r.longitud);
-    CargaDiseno carga = CargarDisenoPdfDe(ruta, PaginasPropias(longitudes));
-    if (carga.estado == CargaDiseno::Estado::FaltaFichero) {
-        faltanFicheros();
-        return std::nullopt;
-    }
-    if (!carga.cargado() || d.registros.empty()) {
-        fallo(carga.cargado() ? QStringLiteral("El fichero de diseño %1 no describe ningún registro.").arg(carga.fichero)
-                              : carga.error);
-        return std::nullopt;
-    }
-    d.tabla = std::move(carga.tabla);
-    return d;
-}
-
-// Whether box `casilla` of form page `hoja` holds text; nullopt, told, when the form
-// lacks it.
-std::optional<bool> tieneTexto(const forms::ImpresoAbierto& im, int hoja, int casilla) {
-    const forms::CampoImpreso* c = hoja >= 1 && hoja <= im.numHojas() ? im.celda(hoja, casilla) : nullptr;
-    if (!c) {
-        fallo(QStringLiteral("La casilla %1 de la página %2 del modelo 390 no existe en el impreso.").arg(casilla).arg(hoja));
-        return std::nullopt;
-    }
-    return !c->ValorAlfa.trimmed().isEmpty();
+std::optional<DisenoTelematico> cargarDiseno() {
+    return CargarDisenoTelematico(kModelo, {},
+                                  QStringLiteral("Faltan ficheros necesarios para efectuar el listado.\n\n"
+                                                 "Reinstale la última versión de la aplicación."),
+                                  QStringLiteral("Información"), kModulo, kRutina);
 }
 
 // The file's text; nullopt once a failure has been told.
-std::optional<QString> componer(const Diseno390& d, EntornoColocacion entorno, int modo) {
+std::optional<QString> componer(const DisenoTelematico& d, EntornoColocacion entorno, int modo) {
     const forms::ImpresoAbierto& im = *entorno.impreso;
     TablaDiseno tabla = d.tabla;
     ColocadorCampos colocador(tabla, std::move(entorno));
@@ -96,7 +54,7 @@ std::optional<QString> componer(const Diseno390& d, EntornoColocacion entorno, i
         etiquetas << r.etiqueta;
         if (complementaria)
             for (int casilla : kCabecerasActividades) {
-                const std::optional<bool> texto = tieneTexto(im, r.hoja, casilla);
+                const std::optional<bool> texto = CasillaConTexto(im, r.hoja, casilla, kModelo, kModulo, kRutina);
                 if (!texto) return std::nullopt;
                 if (*texto) marca = -1;
             }
@@ -119,7 +77,7 @@ void PDFImprime390(int modo, int boton, EstadoImprimir& estado) {
         fallo(QStringLiteral("No hay ningún impreso cargado."));
         return;
     }
-    const std::optional<Diseno390> diseno = cargarDiseno();
+    const std::optional<DisenoTelematico> diseno = cargarDiseno();
     if (!diseno) return;
 
     const std::optional<QString> texto = componer(*diseno, EntornoDeImprimir(estado), modo);

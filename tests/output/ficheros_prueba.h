@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <vector>
+
 namespace tesmira::pruebas {
 
 inline QString leerTexto(const QString& ruta) {
@@ -22,6 +24,21 @@ inline bool escribir(const QString& ruta, const QByteArray& datos, bool ejecutab
     f.close();
     if (ejecutable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
     return true;
+}
+
+// The page records of an enveloped telematic file, after its header and auxiliary
+// block, each from its tag to its closing tag.
+inline std::vector<QByteArray> registrosTelematicos(const QByteArray& fichero) {
+    std::vector<QByteArray> r;
+    qsizetype i = 17 + 311;
+    while (fichero.mid(i, 2) == "<T") {
+        const QByteArray etiqueta = fichero.mid(i, 11);
+        const qsizetype fin = fichero.indexOf("</" + etiqueta.mid(1), i + 11);
+        if (fin < 0) break;
+        r.push_back(fichero.mid(i, fin + 12 - i));
+        i = fin + 12;
+    }
+    return r;
 }
 
 }  // namespace tesmira::pruebas

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "ficheros_prueba.h"
 #include "forms/liquidaciones.h"
 #include "maintenance/mnt_prueba.h"
 #include "output/escritores.h"
@@ -103,41 +104,14 @@ protected:
     }
 
     // The records of a written file, after its header and auxiliary block.
-    static std::vector<QByteArray> registros(const QByteArray& fichero) {
-        std::vector<QByteArray> r;
-        qsizetype i = 17 + 311;
-        while (fichero.mid(i, 5) == "<T390") {
-            const QByteArray etiqueta = fichero.mid(i, 11);
-            const qsizetype fin = fichero.indexOf("</" + etiqueta.mid(1), i);
-            if (fin < 0) break;
-            r.push_back(fichero.mid(i, fin + 12 - i));
-            i = fin + 12;
-        }
-        return r;
-    }
+    static std::vector<QByteArray> registros(const QByteArray& fichero) { return registrosTelematicos(fichero); }
 
-    // Every field of the design's record against what the record holds: `esperado` by
-    // the design's Nº, the design's constants, else zeros for numbers and blanks for
-    // texts.
+    // Every field of the design's record against what the record holds.
     static void cotejar(const QByteArray& registro, const QString& nombre, const std::map<int, QByteArray>& esperado) {
         SCOPED_TRACE(nombre.toStdString());
         const TablasExtraccion tablas = leerExtraccion(kDiseno390);
         ASSERT_EQ(tablas.count(nombre), 1u);
-        const RegistroExtraccion& diseno = tablas.at(nombre);
-        ASSERT_EQ(registro.size(), diseno.longitud);
-        for (const auto& [n, campo] : diseno) {
-            QByteArray bytes;
-            if (const auto it = esperado.find(n); it != esperado.end()) bytes = it->second;
-            else if (campo.contenido.startsWith(QStringLiteral("Constante \"")))
-                bytes = campo.contenido.section(QLatin1Char('"'), 1, 1).toLatin1();
-            else if (campo.tipo == QLatin1String("Num") || campo.tipo == QLatin1String("N"))
-                bytes = QByteArray(campo.longitud, '0');
-            else
-                bytes = QByteArray(campo.longitud, ' ');
-            ASSERT_EQ(bytes.size(), campo.longitud) << "Nº " << n;
-            EXPECT_EQ(registro.mid(campo.posicion - 1, campo.longitud), bytes)
-                << "Nº " << n << " at " << campo.posicion << ": " << campo.descripcion.toStdString();
-        }
+        cotejarRegistro(registro, tablas.at(nombre), esperado);
     }
 
     HogarTemporal hogar;

@@ -9,6 +9,24 @@
 
 namespace tesmira::pruebas {
 
+void cotejarRegistro(const QByteArray& registro, const RegistroExtraccion& diseno,
+                     const std::map<int, QByteArray>& esperado) {
+    ASSERT_EQ(registro.size(), diseno.longitud);
+    for (const auto& [n, campo] : diseno) {
+        QByteArray bytes;
+        if (const auto it = esperado.find(n); it != esperado.end()) bytes = it->second.leftJustified(campo.longitud);
+        else if (campo.contenido.startsWith(QStringLiteral("Constante \"")))
+            bytes = campo.contenido.section(QLatin1Char('"'), 1, 1).toLatin1();
+        else if (campo.tipo == QLatin1String("Num") || campo.tipo == QLatin1String("N"))
+            bytes = QByteArray(campo.longitud, '0');
+        else
+            bytes = QByteArray(campo.longitud, ' ');
+        ASSERT_EQ(bytes.size(), campo.longitud) << "Nº " << n;
+        EXPECT_EQ(registro.mid(campo.posicion - 1, campo.longitud).toStdString(), bytes.toStdString())
+            << "Nº " << n << " at " << campo.posicion << ": " << campo.descripcion.toStdString();
+    }
+}
+
 QString tipoDelDiseno(const QString& natural) {
     return natural == QStringLiteral("Numérico")       ? QStringLiteral("Num")
            : natural == QStringLiteral("Alfanumérico") ? QStringLiteral("An")
@@ -32,6 +50,7 @@ TablasExtraccion leerTablas(const QString& ruta) {
     QString registro;
     int columnaDescripcion = 4;  // from the table's heading row
     int columnaComplementaria = -1;
+    int columnaContenido = -1;
     qsizetype columnasCabecera = 0;
     static const QRegularExpression fila(QStringLiteral("^\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|\\s*(\\d+)\\s*\\|"));
     static const QRegularExpression fin(QStringLiteral("^\\s*(\\d+\\s*\\||#|Nota|TOTAL|\\|\\s*TOTAL)"));
@@ -55,8 +74,10 @@ TablasExtraccion leerTablas(const QString& ruta) {
         const QStringList columnas = l.split(QLatin1Char('|'));
         if (l.startsWith(QStringLiteral("Nº"))) {
             columnaComplementaria = -1;
+            columnaContenido = -1;
             for (int c = 0; c < columnas.size(); ++c) {
                 if (columnas[c].trimmed().startsWith(QStringLiteral("Descripci"))) columnaDescripcion = c;
+                if (columnas[c].trimmed() == QLatin1String("Contenido")) columnaContenido = c;
                 if (columnas[c].trimmed().startsWith(QStringLiteral("Com"))) columnaComplementaria = c;
             }
             continue;
@@ -66,7 +87,9 @@ TablasExtraccion leerTablas(const QString& ruta) {
         CampoExtraccion& campo = r[registro][m.captured(1).toInt()];
         campo = {m.captured(2).toInt(), m.captured(3).toInt(), columnas[3].trimmed(),
                  columnas[columnaDescripcion].trimmed(), {}, {}, false};
-        if (columnas.size() > columnaDescripcion + 2) campo.contenido = columnas[columnaDescripcion + 2].trimmed();
+        // Some tables have no validation column between the description and the content.
+        const int contenido = columnaContenido >= 0 ? columnaContenido : columnaDescripcion + 2;
+        if (columnas.size() > contenido) campo.contenido = columnas[contenido].trimmed();
         campo.complementaria = columnaComplementaria >= 0 && columnas[columnaComplementaria].trimmed() == QLatin1String("C");
     }
     return r;

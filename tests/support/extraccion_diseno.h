@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace tesmira::pruebas {
@@ -49,6 +50,12 @@ using TablasExtraccion = std::map<QString, RegistroExtraccion>;
 // Reads an extraction of any of the four shapes, by its file name. A file that cannot
 // be read, or a malformed row of a transcription, is a test failure.
 TablasExtraccion leerExtraccion(const QString& ruta);
+
+// Every field of a written record against its design: `esperado` by the design's Nº
+// (texts padded with blanks to the field's length), the design's constants, else zeros
+// for numbers and blanks for texts. A difference is a test failure naming the field.
+void cotejarRegistro(const QByteArray& registro, const RegistroExtraccion& diseno,
+                     const std::map<int, QByteArray>& esperado);
 
 // The extraction in tests/fixtures/aeat-2024/ whose agency file name `textoDiseno`
 // (a layout source's design line) mentions; "" when none.
