@@ -26,11 +26,7 @@ const forms::CampoImpreso& Colocacion::celda(int p, int casilla) const {
     const forms::CampoImpreso* c = nullptr;
     if (p >= 1 && p <= im.numHojas() && casilla >= 0 && casilla <= forms::kMaxCasilla) c = im.celda(p, casilla);
     if (!c)
-        throw FalloColocacion(kErrSubindice,
-                              QStringLiteral("La casilla %1 de la página %2 del modelo %3 no existe en el impreso.")
-                                  .arg(casilla)
-                                  .arg(p)
-                                  .arg(modelo));
+        throw FalloColocacion(kErrSubindice, MensajeCasillaInexistente(modelo, p, casilla));
     return *c;
 }
 

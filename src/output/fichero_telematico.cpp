@@ -1,5 +1,6 @@
 #include "output/fichero_telematico.h"
 
+#include <optional>
 #include <utility>
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include "output/colocar_campos.h"
 #include "output/diseno_pdf.h"
+#include "output/formato_telematico.h"
 #include "platform/ui/dialogos.h"
 #include "shell/ajustes.h"
 #include "shell/errores.h"
@@ -127,6 +129,41 @@ EntornoColocacion EntornoDeImprimir(const EstadoImprimir& estado) {
     e.apl = b.apl;
     if (estado.contexto) e.hoy = [h = estado.contexto->hoy()] { return h; };
     return e;
+}
+
+DisenoConRegistros CargarDisenoConRegistros(const QString& ruta) {
+    DisenoConRegistros d;
+    const std::optional<QString> almacenado = LeerDisenoPdf(ruta);
+    const std::optional<QString> expandido = almacenado ? ExpandirDisenoPdf(*almacenado) : std::nullopt;
+    if (expandido) d.registros = RegistrosDisenoPdf(*expandido);
+    std::vector<int> longitudes;
+    for (const RegistroDisenoPdf& r : d.registros) longitudes.push_back(r.longitud);
+    d.carga = CargarDisenoPdfDe(ruta, PaginasPropias(longitudes));
+    if (d.carga.cargado() && d.registros.empty()) {
+        d.carga.estado = CargaDiseno::Estado::Erroneo;
+        d.carga.error = QStringLiteral("El fichero de diseño %1 no describe ningún registro.").arg(d.carga.fichero);
+    }
+    return d;
+}
+
+// The number the placement reports a missing box under.
+constexpr long kErrCasillaInexistente = 9;
+
+const forms::CampoImpreso* CasillaDelEscritor(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
+                                              const QString& modelo, const QString& modulo, const QString& rutina) {
+    const forms::CampoImpreso* c = nullptr;
+    if (hoja >= 1 && hoja <= impreso.numHojas() && casilla >= 0 && casilla <= forms::kMaxCasilla)
+        c = impreso.celda(hoja, casilla);
+    if (!c)
+        shell::TratarError(modulo, rutina,
+                           shell::ErrorInfo{kErrCasillaInexistente, MensajeCasillaInexistente(modelo, hoja, casilla)});
+    return c;
+}
+
+bool ConCuentaCorrienteTributaria(const EntornoColocacion& entorno) {
+    const QString columna = QStringLiteral("CuentaCorrienteTributaria");
+    return entorno.contribuyente.contiene(columna) &&
+           entorno.contribuyente.texto(columna).trimmed() == QStringLiteral("Sí");
 }
 
 }  // namespace tesmira::output

@@ -9,13 +9,21 @@
 //     if (!ColocarPaginaRegistro(colocador, tabla, hoja, registro, marca, "390", modo)) return;
 //     if (marca) f.anadirRegistro(EtiquetarRegistro(registro, etiqueta));
 //     if (!GrabarFicheroTelematico(ruta, f.texto(), modulo, rutina)) return;
+#include <vector>
+
 #include <QString>
 #include <QStringList>
+
+#include "output/diseno_pdf.h"
+
+namespace tesmira::forms {
+class ImpresoAbierto;
+struct CampoImpreso;
+}  // namespace tesmira::forms
 
 namespace tesmira::output {
 
 class ColocadorCampos;
-class TablaDiseno;
 struct EntornoColocacion;
 struct EstadoImprimir;
 
@@ -83,5 +91,24 @@ bool CopiarFicheroTelematico(const QString& origen, const QString& destino, cons
 // taxpayer and partner it positioned (the forms panel's rows when it positioned
 // none), the year database and the session's date.
 EntornoColocacion EntornoDeImprimir(const EstadoImprimir& estado);
+
+// A model's layout file with its page records' identities: every "[Página N]"
+// section read for its tag and length, the table loaded with one page per record.
+// Missing file: FaltaFichero (the writer shows its own message). A layout whose
+// records cannot be read, or that gives none, is Erroneo with the reason.
+struct DisenoConRegistros {
+    CargaDiseno carga;
+    std::vector<RegistroDisenoPdf> registros;
+};
+DisenoConRegistros CargarDisenoConRegistros(const QString& ruta);
+
+// The cell of box `casilla` of form page `hoja` a writer reads for its own rules;
+// nullptr when the form lacks it, reported through TratarError (module title and
+// routine) with the placement's own message.
+const forms::CampoImpreso* CasillaDelEscritor(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
+                                              const QString& modelo, const QString& modulo, const QString& rutina);
+
+// Whether the taxpayer the placement reads pays through the tax current account.
+bool ConCuentaCorrienteTributaria(const EntornoColocacion& entorno);
 
 }  // namespace tesmira::output

@@ -47,34 +47,26 @@ std::optional<Diseno390> cargarDiseno() {
         faltanFicheros();
         return std::nullopt;
     }
-    Diseno390 d;
-    const std::optional<QString> almacenado = LeerDisenoPdf(ruta);
-    const std::optional<QString> expandido = almacenado ? ExpandirDisenoPdf(*almacenado) : std::nullopt;
-    if (expandido) d.registros = RegistrosDisenoPdf(*expandido);
-    std::vector<int> longitudes;
-    for (const RegistroDisenoPdf& r : d.registros) longitudes.push_back(r.longitud);
-    CargaDiseno carga = CargarDisenoPdfDe(ruta, PaginasPropias(longitudes));
-    if (carga.estado == CargaDiseno::Estado::FaltaFichero) {
+    DisenoConRegistros carga = CargarDisenoConRegistros(ruta);
+    if (carga.carga.estado == CargaDiseno::Estado::FaltaFichero) {
         faltanFicheros();
         return std::nullopt;
     }
-    if (!carga.cargado() || d.registros.empty()) {
-        fallo(carga.cargado() ? QStringLiteral("El fichero de diseño %1 no describe ningún registro.").arg(carga.fichero)
-                              : carga.error);
+    if (!carga.carga.cargado()) {
+        fallo(carga.carga.error);
         return std::nullopt;
     }
-    d.tabla = std::move(carga.tabla);
+    Diseno390 d;
+    d.registros = std::move(carga.registros);
+    d.tabla = std::move(carga.carga.tabla);
     return d;
 }
 
 // Whether box `casilla` of form page `hoja` holds text; nullopt, told, when the form
 // lacks it.
 std::optional<bool> tieneTexto(const forms::ImpresoAbierto& im, int hoja, int casilla) {
-    const forms::CampoImpreso* c = hoja >= 1 && hoja <= im.numHojas() ? im.celda(hoja, casilla) : nullptr;
-    if (!c) {
-        fallo(QStringLiteral("La casilla %1 de la página %2 del modelo 390 no existe en el impreso.").arg(casilla).arg(hoja));
-        return std::nullopt;
-    }
+    const forms::CampoImpreso* c = CasillaDelEscritor(im, hoja, casilla, kModelo, kModulo, kRutina);
+    if (!c) return std::nullopt;
     return !c->ValorAlfa.trimmed().isEmpty();
 }
 
