@@ -163,7 +163,9 @@ void colocar(Colocacion& c) {
         if ((clase == QLatin1String("D") && valor.trimmed() == QLatin1String("0,00")) ||
             (clase == QLatin1String("N") && valor.trimmed() == QLatin1String("0,000")))
             valor.clear();
-        else if (valor.trimmed() != QLatin1String("0"))
+        // A percentage of zero is no data either: a page of empty rates is not filed.
+        else if (valor.trimmed() != QLatin1String("0") &&
+                 !(clase == QLatin1String("P") && valor.trimmed() == QLatin1String("0,00")))
             c.marca = -1;
     }
     // 5c.
