@@ -17,6 +17,7 @@
 #include "output/fichero_telematico.h"
 #include "output/imprime390.h"
 #include "output/imprimir.h"
+#include "output/imprimir_prueba.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 #include "support/extraccion_diseno.h"
@@ -128,12 +129,7 @@ protected:
         for (const auto& [n, campo] : diseno) {
             QByteArray bytes;
             if (const auto it = esperado.find(n); it != esperado.end()) bytes = it->second;
-            else if (campo.contenido.startsWith(QStringLiteral("Constante \"")))
-                bytes = campo.contenido.section(QLatin1Char('"'), 1, 1).toLatin1();
-            else if (campo.tipo == QLatin1String("Num") || campo.tipo == QLatin1String("N"))
-                bytes = QByteArray(campo.longitud, '0');
-            else
-                bytes = QByteArray(campo.longitud, ' ');
+            else bytes = bytesSinValor(campo);
             ASSERT_EQ(bytes.size(), campo.longitud) << "Nº " << n;
             EXPECT_EQ(registro.mid(campo.posicion - 1, campo.longitud), bytes)
                 << "Nº " << n << " at " << campo.posicion << ": " << campo.descripcion.toStdString();
@@ -258,20 +254,8 @@ TEST_F(Escritor390, ThePrintDialogWritesTheFileUnderTheTypedName) {
     guardar({{2, 5, 10}});
     cargar();
     output::ConectarImprime390();
-    output::Imprimir d;
-    forms::PeticionImprimir p;
-    p.tag = "EA01";
-    p.parametros = "A,390,E,1, , ,";
-    p.impreso = &impreso;
-    p.contexto = &contexto;
-    d.ponerPeticion(p);
-    d.Form_Activate();
-    d.Op[4]->click();
-    d.Cmp[0]->setText("RESUMEN.390");
-    d.Cmp[1]->setText(salida);
     guion.esperarMensaje("El proceso de grabación ha terminado.");
-    d.CmOp[1]->click();
-    EXPECT_TRUE(d.terminado());
+    EXPECT_TRUE(imprimirDesdeDialogo(impreso, contexto, "EA01", "A,390,E,1, , ,", 4, "RESUMEN.390", salida, 1));
     const std::vector<QByteArray> r = registros(leer(salida + "RESUMEN.390"));
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].mid(216, 17), "00000000000001000");

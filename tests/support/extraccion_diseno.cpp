@@ -274,4 +274,12 @@ QString rutaExtraccion(const QString& textoDiseno) {
     return {};
 }
 
+QByteArray bytesSinValor(const CampoExtraccion& campo) {
+    if (campo.descripcion.startsWith(QStringLiteral("Reservado"))) return QByteArray(campo.longitud, ' ');
+    if (campo.contenido.startsWith(QStringLiteral("Constante \"")))
+        return campo.contenido.section(QLatin1Char('"'), 1, 1).toLatin1();
+    if (campo.tipo == QLatin1String("Num") || campo.tipo == QLatin1String("N")) return QByteArray(campo.longitud, '0');
+    return QByteArray(campo.longitud, ' ');
+}
+
 }  // namespace tesmira::pruebas

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace tesmira::pruebas {
@@ -45,6 +46,11 @@ struct RegistroExtraccion : std::map<int, CampoExtraccion> {
 
 // Record heading ("Pág. 2 bis", "DR 13001", "tipo 1", "tipo 2 declarado") -> record.
 using TablasExtraccion = std::map<QString, RegistroExtraccion>;
+
+// What a field holds when the file gives it no value: blanks where the design
+// reserves it, its constant ("Constante \"<T\""), else zeros for numbers and blanks for
+// texts.
+QByteArray bytesSinValor(const CampoExtraccion& campo);
 
 // Reads an extraction of any of the four shapes, by its file name. A file that cannot
 // be read, or a malformed row of a transcription, is a test failure.
