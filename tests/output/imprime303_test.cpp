@@ -461,12 +461,15 @@ TEST_F(Escritor303, AFailureOnTheWayWritesNothingFilesNothingAndHandsOverNothing
         std::vector<Dato> datos;
         bool sinResultado;  // the form lacks page 4 box 34
         const char* mensaje;
+        const char* titulo;  // the stage the report names
     };
     const Caso casos[] = {
         {"a negative amount in an unsigned field", mas(kIngreso, {{3, 12, -100}, {4, 34, 500}}), false,
-         "es negativo"},
-        {"an amount too large for its field", mas(kIngreso, {{1, 1, 1e16}, {4, 34, 500}}), false, "no cabe"},
-        {"a box the form lacks", mas(kIngreso, {{4, 34, 500}}), true, "La casilla 34 de la página 4 del modelo 303"},
+         "es negativo", "Generar PDF"},
+        {"an amount too large for its field", mas(kIngreso, {{1, 1, 1e16}, {4, 34, 500}}), false, "no cabe",
+         "Generar PDF"},
+        {"a box the form lacks", mas(kIngreso, {{4, 34, 500}}), true, "La casilla 34 de la página 4 del modelo 303",
+         "Inicio 4 procedimiento 303"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
@@ -478,6 +481,7 @@ TEST_F(Escritor303, AFailureOnTheWayWritesNothingFilesNothingAndHandsOverNothing
         ASSERT_TRUE(escribir(0, 2));
         ASSERT_EQ(informes.size(), 1);
         EXPECT_TRUE(informes[0].contains(QString::fromUtf8(k.mensaje))) << informes[0].toStdString();
+        EXPECT_TRUE(informes[0].contains(QString::fromUtf8(k.titulo))) << informes[0].toStdString();
         EXPECT_FALSE(QFile::exists(las));
         EXPECT_FALSE(QFile::exists(salida + "fallido.303"));
         EXPECT_TRUE(entregas.empty());
