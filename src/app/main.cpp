@@ -16,6 +16,7 @@
 #include "output/declaracion_xml425.h"
 #include "output/dialogos_presentacion.h"
 #include "output/entrega_aeat.h"
+#include "output/imprime303.h"
 #include "output/imprime390.h"
 #include "output/imprime_periodicos.h"
 #include "output/imprimir.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     tesmira::output::ConectarDialogosPresentacion();
     tesmira::output::ConectarImprime390();
     tesmira::output::ConectarImprimePeriodicos();
+    tesmira::output::ConectarImprime303();
     tesmira::output::ConectarXML425();
     tesmira::dbtools::ConectarVentanasUtilidadesBD();
     tesmira::dbtools::ConectarExportarCodigoSoporte();

@@ -27,11 +27,7 @@ const forms::CampoImpreso& Colocacion::celda(int p, int casilla) const {
     const forms::CampoImpreso* c = nullptr;
     if (p >= 1 && p <= im.numHojas() && casilla >= 0 && casilla <= forms::kMaxCasilla) c = im.celda(p, casilla);
     if (!c)
-        throw FalloColocacion(kErrSubindice,
-                              QStringLiteral("La casilla %1 de la página %2 del modelo %3 no existe en el impreso.")
-                                  .arg(casilla)
-                                  .arg(p)
-                                  .arg(modelo));
+        throw FalloColocacion(kErrSubindice, MensajeCasillaInexistente(modelo, p, casilla));
     return *c;
 }
 
@@ -177,7 +173,9 @@ void colocar(Colocacion& c) {
         if ((clase == QLatin1String("D") && valor.trimmed() == QLatin1String("0,00")) ||
             (clase == QLatin1String("N") && valor.trimmed() == QLatin1String("0,000")))
             valor.clear();
-        else if (valor.trimmed() != QLatin1String("0"))
+        // A percentage of zero is no data either: a page of empty rates is not filed.
+        else if (valor.trimmed() != QLatin1String("0") &&
+                 !(clase == QLatin1String("P") && valor.trimmed() == QLatin1String("0,00")))
             c.marca = -1;
     }
     // 5c.

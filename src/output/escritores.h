@@ -67,6 +67,9 @@ struct EntregaAEAT {
     // result letter (empty: the writer gives none) and the amount.
     QString TipoDeclaracion;
     Moneda ImporteDeclaracion;
+    // The payment kind: 0 none, 1 payable without an account, 2 with one, 3 by
+    // direct debit (4 and 5: 420 and 421 in telematic mode, with and without it).
+    int FormaPago = 0;
 
     bool operator==(const EntregaAEAT&) const = default;
 };

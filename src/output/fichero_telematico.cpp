@@ -1,5 +1,6 @@
 #include "output/fichero_telematico.h"
 
+#include <optional>
 #include <utility>
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include "output/colocar_campos.h"
 #include "output/diseno_pdf.h"
+#include "output/formato_telematico.h"
 #include "platform/ui/dialogos.h"
 #include "shell/ajustes.h"
 #include "shell/errores.h"
@@ -150,17 +152,14 @@ std::optional<DisenoTelematico> CargarDisenoTelematico(const QString& modelo, co
 
 const forms::CampoImpreso* CasillaDeclaracion(const forms::ImpresoAbierto& impreso, int hoja, int casilla,
                                              const QString& modelo, const QString& modulo, const QString& rutina) {
+    // Reported under the number the placement gives a missing box.
+    constexpr long kErrCasillaInexistente = 9;
     const forms::CampoImpreso* c = hoja >= 1 && hoja <= impreso.numHojas() && casilla >= 0 && casilla <= forms::kMaxCasilla
                                        ? impreso.celda(hoja, casilla)
                                        : nullptr;
     if (!c)
         shell::TratarError(modulo, rutina,
-                           shell::ErrorInfo{shell::kErrFicheroNoEncontrado,
-                                            QStringLiteral("La casilla %1 de la página %2 del modelo %3 no existe en el "
-                                                           "impreso.")
-                                                .arg(casilla)
-                                                .arg(hoja)
-                                                .arg(modelo)});
+                           shell::ErrorInfo{kErrCasillaInexistente, MensajeCasillaInexistente(modelo, hoja, casilla)});
     return c;
 }
 
@@ -179,7 +178,8 @@ std::optional<bool> CasillaConTexto(const forms::ImpresoAbierto& impreso, int ho
 }
 
 bool ConCuentaCorrienteTributaria(const forms::FilaDatos& contribuyente) {
-    return contribuyente.texto(QStringLiteral("CuentaCorrienteTributaria")).trimmed() == QStringLiteral("Sí");
+    const QString columna = QStringLiteral("CuentaCorrienteTributaria");
+    return contribuyente.contiene(columna) && contribuyente.texto(columna).trimmed() == QStringLiteral("Sí");
 }
 
 EntornoColocacion EntornoDeImprimir(const EstadoImprimir& estado) {

@@ -115,4 +115,5 @@ bool ConCuentaCorrienteTributaria(const forms::FilaDatos& contribuyente);
 // none), the year database and the session's date.
 EntornoColocacion EntornoDeImprimir(const EstadoImprimir& estado);
 
+
 }  // namespace tesmira::output

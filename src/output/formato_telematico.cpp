@@ -230,4 +230,9 @@ QString MensajeImporteNegativo(const QString& modelo, int pagina, int casilla) {
         .arg(QString::number(casilla), QString::number(pagina), modelo);
 }
 
+QString MensajeCasillaInexistente(const QString& modelo, int pagina, int casilla) {
+    return QStringLiteral("La casilla %1 de la página %2 del modelo %3 no existe en el impreso.")
+        .arg(QString::number(casilla), QString::number(pagina), modelo);
+}
+
 }  // namespace tesmira::output

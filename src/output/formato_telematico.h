@@ -81,5 +81,7 @@ QString MensajeImporteNoCabe(const QString& modelo, int pagina, int casilla);
 // "El importe de la casilla <casilla> de la página <pagina> del modelo <modelo> es
 // negativo y su campo del fichero no lleva signo."
 QString MensajeImporteNegativo(const QString& modelo, int pagina, int casilla);
+// "La casilla <casilla> de la página <pagina> del modelo <modelo> no existe en el impreso."
+QString MensajeCasillaInexistente(const QString& modelo, int pagina, int casilla);
 
 }  // namespace tesmira::output

@@ -6,6 +6,7 @@
 
 #include "maintenance/mnt_prueba.h"
 #include "output/historico.h"
+#include "output/imprimir_prueba.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 
@@ -29,12 +30,7 @@ protected:
 
     // Trimestre1..4 of the row; nullopt when there is none.
     std::optional<std::array<Moneda, 4>> fila(const char* codigo, const char* modelo) {
-        db::Recordset rs = entorno.datos.gen().openTable("Historico", "Principal");
-        rs.seek("=", {QString::fromLatin1(codigo), QString::fromLatin1(modelo)});
-        if (rs.noMatch()) return std::nullopt;
-        std::array<Moneda, 4> t;
-        for (int i = 0; i < 4; ++i) t[i] = rs.value(QStringLiteral("Trimestre%1").arg(i + 1)).toMoneda();
-        return t;
+        return historicoDe(entorno.datos.gen(), QString::fromLatin1(codigo), QString::fromLatin1(modelo));
     }
 
     HogarTemporal hogar;

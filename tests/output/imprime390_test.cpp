@@ -18,6 +18,7 @@
 #include "output/fichero_telematico.h"
 #include "output/imprime390.h"
 #include "output/imprimir.h"
+#include "output/imprimir_prueba.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 #include "support/extraccion_diseno.h"
@@ -232,20 +233,8 @@ TEST_F(Escritor390, ThePrintDialogWritesTheFileUnderTheTypedName) {
     guardar({{2, 5, 10}});
     cargar();
     output::ConectarImprime390();
-    output::Imprimir d;
-    forms::PeticionImprimir p;
-    p.tag = "EA01";
-    p.parametros = "A,390,E,1, , ,";
-    p.impreso = &impreso;
-    p.contexto = &contexto;
-    d.ponerPeticion(p);
-    d.Form_Activate();
-    d.Op[4]->click();
-    d.Cmp[0]->setText("RESUMEN.390");
-    d.Cmp[1]->setText(salida);
     guion.esperarMensaje("El proceso de grabación ha terminado.");
-    d.CmOp[1]->click();
-    EXPECT_TRUE(d.terminado());
+    EXPECT_TRUE(imprimirDesdeDialogo(impreso, contexto, "EA01", "A,390,E,1, , ,", 4, "RESUMEN.390", salida, 1));
     const std::vector<QByteArray> r = registros(leer(salida + "RESUMEN.390"));
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].mid(216, 17), "00000000000001000");

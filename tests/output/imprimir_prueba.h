@@ -2,13 +2,18 @@
 // The print dialog worked in a test: taxpayer A01 in scratch databases, the
 // scripted dialog service, every writer and the hand-over replaced by recording
 // stand-ins, and the settings file in a temporary home.
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include "maintenance/consultas.h"
 #include "maintenance/mnt_prueba.h"
@@ -34,6 +39,38 @@ inline const char* const kTodosLosEscritores[] = {
     output::escritor::PDFImprime,    output::escritor::PDFImprime303,        output::escritor::PDFImprime32,
     output::escritor::PDFImprime390, output::escritor::GenerarTelematica184, output::escritor::GenerarXML425,
     output::escritor::ImprimirAcrobat390};
+
+// A loaded return written from the print dialog as the adviser does it: the option
+// (0 "P D &F", 4 "Presentación &Telemática"), the file name and folder typed, then the
+// button (1 "&Aceptar", 2 "&Enviar AEAT"). True when the dialog finished.
+inline bool imprimirDesdeDialogo(const forms::ImpresoAbierto& impreso, const forms::ContextoImpreso& contexto,
+                                 const QString& tag, const QString& parametros, int opcion, const QString& nombre,
+                                 const QString& carpeta, int boton) {
+    output::Imprimir d;
+    forms::PeticionImprimir p;
+    p.tag = tag;
+    p.parametros = parametros;
+    p.impreso = &impreso;
+    p.contexto = &contexto;
+    d.ponerPeticion(p);
+    d.Form_Activate();
+    d.Op[opcion]->click();
+    d.Cmp[0]->setText(nombre);
+    d.Cmp[1]->setText(carpeta);
+    d.CmOp[boton]->click();
+    return d.terminado();
+}
+
+// Trimestre1..4 of a taxpayer's row of a model in Historico; nullopt when there is none.
+inline std::optional<std::array<Moneda, 4>> historicoDe(db::Database& gen, const QString& codigo,
+                                                        const QString& modelo) {
+    db::Recordset rs = gen.openTable("Historico", "Principal");
+    rs.seek("=", {codigo, modelo});
+    if (rs.noMatch()) return std::nullopt;
+    std::array<Moneda, 4> t;
+    for (int i = 0; i < 4; ++i) t[i] = rs.value(QStringLiteral("Trimestre%1").arg(i + 1)).toMoneda();
+    return t;
+}
 
 class DialogoImprimir : public ::testing::Test {
 protected:

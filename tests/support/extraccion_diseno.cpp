@@ -15,12 +15,7 @@ void cotejarRegistro(const QByteArray& registro, const RegistroExtraccion& disen
     for (const auto& [n, campo] : diseno) {
         QByteArray bytes;
         if (const auto it = esperado.find(n); it != esperado.end()) bytes = it->second.leftJustified(campo.longitud);
-        else if (campo.contenido.startsWith(QStringLiteral("Constante \"")))
-            bytes = campo.contenido.section(QLatin1Char('"'), 1, 1).toLatin1();
-        else if (campo.tipo == QLatin1String("Num") || campo.tipo == QLatin1String("N"))
-            bytes = QByteArray(campo.longitud, '0');
-        else
-            bytes = QByteArray(campo.longitud, ' ');
+        else bytes = bytesSinValor(campo);
         ASSERT_EQ(bytes.size(), campo.longitud) << "Nº " << n;
         EXPECT_EQ(registro.mid(campo.posicion - 1, campo.longitud).toStdString(), bytes.toStdString())
             << "Nº " << n << " at " << campo.posicion << ": " << campo.descripcion.toStdString();
@@ -295,6 +290,14 @@ QString rutaExtraccion(const QString& textoDiseno) {
         if (textoDiseno.contains(nombre)) return ruta;
     }
     return {};
+}
+
+QByteArray bytesSinValor(const CampoExtraccion& campo) {
+    if (campo.descripcion.startsWith(QStringLiteral("Reservado"))) return QByteArray(campo.longitud, ' ');
+    if (campo.contenido.startsWith(QStringLiteral("Constante \"")))
+        return campo.contenido.section(QLatin1Char('"'), 1, 1).toLatin1();
+    if (campo.tipo == QLatin1String("Num") || campo.tipo == QLatin1String("N")) return QByteArray(campo.longitud, '0');
+    return QByteArray(campo.longitud, ' ');
 }
 
 }  // namespace tesmira::pruebas

@@ -47,13 +47,18 @@ struct RegistroExtraccion : std::map<int, CampoExtraccion> {
 // Record heading ("Pág. 2 bis", "DR 13001", "tipo 1", "tipo 2 declarado") -> record.
 using TablasExtraccion = std::map<QString, RegistroExtraccion>;
 
+// What a field holds when the file gives it no value: blanks where the design
+// reserves it, its constant ("Constante \"<T\""), else zeros for numbers and blanks for
+// texts.
+QByteArray bytesSinValor(const CampoExtraccion& campo);
+
 // Reads an extraction of any of the four shapes, by its file name. A file that cannot
 // be read, or a malformed row of a transcription, is a test failure.
 TablasExtraccion leerExtraccion(const QString& ruta);
 
 // Every field of a written record against its design: `esperado` by the design's Nº
-// (texts padded with blanks to the field's length), the design's constants, else zeros
-// for numbers and blanks for texts. A difference is a test failure naming the field.
+// (texts padded with blanks to the field's length), else what bytesSinValor gives.
+// A difference is a test failure naming the field.
 void cotejarRegistro(const QByteArray& registro, const RegistroExtraccion& diseno,
                      const std::map<int, QByteArray>& esperado);
 
