@@ -158,6 +158,14 @@ private:
         std::size_t operator()(const Shaped& k) const { return qHash(k.text, k.width * 31 + k.font); }
     };
     std::unordered_map<Shaped, QString, ShapedHash> shaped_;
+    // A caption's face and text as last worked out for its control.
+    struct Rotulo {
+        QString caption;
+        QString text;
+        double size = 0;
+        bool hecho = false;
+    };
+    std::unordered_map<const Control*, Rotulo> rotulos_;
     std::vector<PageState> pages_;
     int left_ = 0, top_ = 0, bodyBottom_ = 0, pageHeaderH_ = 0, pageFooterH_ = 0;
     int y_ = 0;
@@ -330,15 +338,37 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         case ControlKind::Field:
         case ControlKind::Computed:
         case ControlKind::Function: {
-            const QVariant v = rawValue(c, row, scope);
             const Bound& b = bound(c);
+            // A field's value is read where the table holds it, not copied.
+            QVariant calculado;
+            const QVariant* v = &calculado;
+            if (c.kind() == ControlKind::Field) {
+                if (row >= 0 && b.column >= 0)
+                    v = &t_.at(row, b.column);
+            } else {
+                calculado = rawValue(c, row, scope);
+            }
             if (detailValues && b.detail >= 0)
-                (*detailValues)[b.detail] = v;
-            p.text = b.format(v);
+                (*detailValues)[b.detail] = *v;
+            p.text = b.format(*v);
             break;
         }
         default:
             break;
+        }
+        // A caption comes back unchanged on every page: its face and its text
+        // are worked out once.
+        Rotulo* rotulo = nullptr;
+        if (!p.text.isEmpty() && c.kind() == ControlKind::Label && !(c.wordWrap() && c.canGrow() && allowGrow)) {
+            Rotulo& r = rotulos_[&c];
+            if (r.hecho && r.caption == p.text) {
+                p.text = r.text;
+                p.font.size = r.size;
+                piezas.push_back(std::move(p));
+                continue;
+            }
+            r.caption = p.text;
+            rotulo = &r;
         }
         if (!p.text.isEmpty()) {
             if (c.wordWrap()) {
@@ -374,6 +404,11 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
             } else {
                 p.text = fit(p.text, c.width(), bound(c).font);
             }
+        }
+        if (rotulo) {
+            rotulo->text = p.text;
+            rotulo->size = p.font.size;
+            rotulo->hecho = true;
         }
         piezas.push_back(std::move(p));
     }
@@ -445,6 +480,9 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
 
 void Layouter::startPage() {
     doc_.pages.emplace_back();
+    // A page holds about as many items as the one before it.
+    if (doc_.pages.size() > 1)
+        doc_.pages.back().items.reserve(doc_.pages[doc_.pages.size() - 2].items.size());
     PageState ps;
     ps.headerY = top_;
     ps.firstRow = currentRow_;
@@ -551,6 +589,8 @@ void Layouter::finish() {
         scope.rows = &ps.rows;
         // Painting order: page header, body, page footer.
         std::vector<PageItem> items;
+        // Each control gives at most a box and a text, a section one box more.
+        items.reserve(page.items.size() + 2 * (cab.controls().size() + pie.controls().size()) + 2);
         std::vector<std::size_t> codigos;
         auto poner = [&](const Section& s, int row, int y) {
             Band b = build(s, row, scope, false, nullptr);
@@ -678,9 +718,7 @@ Document Layouter::run() {
             placeSection(r_.group(L).header(), i, Scope{i, fin[L][i]});
         }
         if (detalle.visible()) {
-            QVariantList valores;
-            for (int k = 0; k < doc_.detail.headers.size(); ++k)
-                valores.append(QVariant());
+            QVariantList valores(doc_.detail.headers.size());
             Band b = build(detalle, i, informe, true, &valores);
             // The row counts on the page where its band begins.
             const int pagina = place(std::move(b), detalle);
