@@ -441,7 +441,9 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         b.items.push_back(BoxItem{QRect(0, 0, ancho, b.height), s.backColor(), QColor(), 0, BorderStyle::None});
         b.codes.push_back(0);
     }
-    for (const Pieza& p : piezas) {
+    b.items.reserve(piezas.size() + 1);
+    b.codes.reserve(piezas.size() + 1);
+    for (Pieza& p : piezas) {
         const Control& c = *p.c;
         const QRect g(c.left(), c.top() + p.shift, c.width(), c.height() + p.grow);
         const QColor relleno = c.backStyle() == BackStyle::Opaque ? c.backColor() : QColor();
@@ -468,8 +470,8 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 b.codes.push_back(0);
             }
             if (!p.text.isEmpty()) {
-                b.items.push_back(TextItem{g, p.text, p.font, c.foreColor(), c.alignment(), c.wordWrap(),
-                                           s.name(), c.name()});
+                b.items.push_back(TextItem{g, std::move(p.text), std::move(p.font), c.foreColor(), c.alignment(),
+                                           c.wordWrap(), s.name(), c.name()});
                 b.codes.push_back(p.codes ? 1 : 0);
             }
             break;
@@ -495,11 +497,10 @@ void Layouter::startPage() {
 void Layouter::emitBand(Band& b, std::size_t from, std::size_t to, int dy) {
     Page& page = doc_.pages.back();
     for (std::size_t i = from; i < to; ++i) {
-        PageItem item = std::move(b.items[i]);
-        translate(item, left_, dy);
+        translate(b.items[i], left_, dy);
         if (b.codes[i])
             pages_.back().codeItems.push_back(page.items.size());
-        page.items.push_back(std::move(item));
+        page.items.push_back(std::move(b.items[i]));
     }
 }
 
