@@ -153,11 +153,13 @@ private:
         int width;
         std::size_t font;
         bool operator==(const Shaped&) const = default;
+        friend std::size_t qHash(const Shaped& k, std::size_t seed = 0) {
+            return qHash(k.text, seed ^ (static_cast<std::size_t>(k.width) * 31 + k.font));
+        }
     };
-    struct ShapedHash {
-        std::size_t operator()(const Shaped& k) const { return qHash(k.text, k.width * 31 + k.font); }
-    };
-    std::unordered_map<Shaped, QString, ShapedHash> shaped_;
+    // QHash keeps its entries together: far fewer cache misses per look-up
+    // than the nodes of an unordered_map.
+    QHash<Shaped, QString> shaped_;
     // A caption's face and text as last worked out for its control.
     struct Rotulo {
         QString caption;
@@ -239,8 +241,8 @@ QString Layouter::fit(const QString& s, int width, std::size_t k) {
     if (latin && suma * 1.05 + 1 <= width)
         return s;
     Shaped clave{s, width, k};
-    if (auto it = shaped_.find(clave); it != shaped_.end())
-        return it->second;
+    if (auto it = shaped_.constFind(clave); it != shaped_.cend())
+        return *it;
     QString r = s;
     if (fm.horizontalAdvance(s) > width) {
         int lo = 0, hi = static_cast<int>(s.size());
@@ -253,7 +255,7 @@ QString Layouter::fit(const QString& s, int width, std::size_t k) {
         }
         r = s.left(lo);
     }
-    shaped_.emplace(std::move(clave), r);
+    shaped_.insert(std::move(clave), r);
     return r;
 }
 
