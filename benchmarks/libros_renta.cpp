@@ -127,16 +127,19 @@ void BM_ComprasTrimestre(benchmark::State& st) {
     for (int k = 1; k <= 13; ++k) nombres[size_t(k)] = QStringLiteral("CONCEPTO %1").arg(k);
     std::size_t paginas = 0;
     for (auto _ : st) {
-        // A report run, as the listing opens it.
+        // A report run, as the listing opens it: the rows handed to the writer
+        // in the book's order.
         db::Recordset q = listados::ConsultaVentasCompras(*e.apl, l, kGastos, listados::ParteLibroRenta::Primera, true);
         const QString id = listados::IdEjecucion();
-        const auto f = listados::FilasVentasCompras(q, kGastos, false, id, nombres);
-        q.close();
         if (!listados::CrearLibroRegistro(*e.temp)) st.SkipWithError("CrearLibroRegistro");
-        listados::EscribirLibroRegistro(*e.temp, f.filas);
+        listados::EscritorLibroRegistro escribir(*e.temp);
+        const auto titulos = listados::FilasVentasCompras(q, kGastos, false, id, nombres,
+                                                          [&](const listados::FilaLibro& f) { escribir(f); });
+        escribir.terminar();
+        q.close();
         auto r = listados::CrearRptLibroVentasCom();
         listados::PrepararColumnasRenta(*r, nombres, 0);
-        listados::TitulosColumnasRenta(*r, f.titulos);
+        listados::TitulosColumnasRenta(*r, titulos);
         listados::TextosRptLibroVentasCom(*r, kGastos, QStringLiteral("12345678Z"), QStringLiteral("GARCIA"), l);
         r->setDataSource(listados::deQor().LibroRegistro(id, r->boundColumns()));
         const report::Document doc = report::layOut(*r, bench::opcionesFijas());

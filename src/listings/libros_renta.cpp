@@ -86,12 +86,15 @@ struct Columnas {
 
 // The counterpart's columns as the NIF look-up gives them: a single blank each
 // when there is none.
-void contrapartida(FilaLibro& f, const db::Recordset& rs, const Columnas& c, bool pais) {
+void contrapartida(db::Value& nif, db::Value& nombre, db::Value* pais, const db::Recordset& rs, const Columnas& c) {
     const db::Value blanco(QStringLiteral(" "));
     const bool hay = !rs.value(c.nif).isNull();
-    f[kNifClienteProveedor] = hay ? rs.value(c.nif) : blanco;
-    f[kNombreClienteProveedor] = hay ? rs.value(c.nombre) : blanco;
-    if (pais) f[kCodigoPais] = hay ? rs.value(c.pais) : blanco;
+    nif = hay ? rs.value(c.nif) : blanco;
+    nombre = hay ? rs.value(c.nombre) : blanco;
+    if (pais) *pais = hay ? rs.value(c.pais) : blanco;
+}
+void contrapartida(FilaLibro& f, const db::Recordset& rs, const Columnas& c, bool pais) {
+    contrapartida(f[kNifClienteProveedor], f[kNombreClienteProveedor], pais ? &f[kCodigoPais] : nullptr, rs, c);
 }
 
 // The line's own columns, the surcharge rate only below 8.99.
@@ -104,8 +107,17 @@ void linea(FilaLibro& f, const db::Recordset& rs, const Columnas::Linea& ln) {
     if (rs.value(ln.porcentajeEq).toMoneda() < kLimiteRecargo) f[kPorcentajeEquiva] = rs.value(ln.porcentajeEq);
 }
 
-// Numbers compared as the book orders them: left-padded with zeros to fourteen.
-QString numeroOrden(const db::Value& v) { return (QString(14, QLatin1Char('0')) + v.toString()).right(14); }
+// Numbers compared as the book orders them: left-padded with zeros to fourteen
+// (the last fourteen characters of a longer one), compared as UTF-16 code units.
+using NumeroOrden = std::array<char16_t, 14>;
+NumeroOrden numeroOrden(const db::Value& v) {
+    const QString t = v.toString();
+    NumeroOrden r;
+    r.fill(u'0');
+    const qsizetype n = std::min<qsizetype>(t.size(), 14);
+    for (qsizetype i = 0; i < n; ++i) r[static_cast<std::size_t>(14 - n + i)] = t[t.size() - n + i].unicode();
+    return r;
+}
 
 // The current taxpayer positioned on the code: its NIF and full name. False
 // after an error already reported.
@@ -180,14 +192,24 @@ int DesplazamientoConceptos(const LimitesMovimientos& l, ParteLibroRenta parte) 
     return elegido > 13 ? 13 : 0;
 }
 
-FilasRenta FilasVentasCompras(db::Recordset& rs, const QString& lado, bool libro, const QString& id,
-                              const NombresConceptos& nombres) {
-    FilasRenta r;
-    if (rs.eof()) return r;
-    r.filas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(rs.recordCount(), 0)));
+std::array<QString, 14> FilasVentasCompras(db::Recordset& rs, const QString& lado, bool libro, const QString& id,
+                                           const NombresConceptos& nombres, const SalidaFilas& salida) {
+    std::array<QString, 14> titulos;
+    if (rs.eof()) return titulos;
     const Columnas c(rs);
     const bool gastos = lado == QLatin1String("G");
     auto moneda = [&](int i) { return rs.value(i).toMoneda(); };
+    // A report run's rows go out in the book's order once all are known: only
+    // what differs from row to row is kept, with each row's key made once.
+    struct Linea {
+        QDate fecha;
+        NumeroOrden numero;
+        db::Value valorFecha, valorNumero, nif, nombre;
+        Moneda importe;
+        int columna;
+    };
+    std::vector<Linea> lineas;
+    if (!libro) lineas.reserve(static_cast<std::size_t>(std::max<std::int64_t>(rs.recordCount(), 0)));
     for (; !rs.eof(); rs.moveNext()) {
         const int concepto = rs.value(c.numConcepto).toInt();
         if (libro) {
@@ -212,7 +234,7 @@ FilasRenta FilasVentasCompras(db::Recordset& rs, const QString& lado, bool libro
                 f[kTotalBI] = totalBI;
                 const Moneda propio = moneda(ln.base) + moneda(ln.cuota) + moneda(ln.cuotaEq);
                 if (propio - moneda(c.retencion) != moneda(c.importe)) f[kImporteFactura] = propio;
-                r.filas.push_back(std::move(f));
+                salida(f);
             }
             continue;
         }
@@ -230,48 +252,46 @@ FilasRenta FilasVentasCompras(db::Recordset& rs, const QString& lado, bool libro
         if (concepto <= 0 || importe.esCero()) continue;
         const int columna = concepto < 14 ? concepto : concepto - 13;
         if (columna < 1 || columna > kColumnasImporte) continue;
-        FilaLibro f;
-        f[kId] = id;
-        f[kFechaFactura] = rs.value(c.fechaFactura).isNull() ? rs.value(c.fecha) : rs.value(c.fechaFactura);
-        f[kNumero] = gastos ? rs.value(c.registro) : rs.value(c.numero);
-        contrapartida(f, rs, c, false);
-        f[kImporte1 + columna - 1] = importe;
-        r.titulos[size_t(columna)] = concepto < int(nombres.size()) ? nombres[size_t(concepto)] : QString();
-        r.filas.push_back(std::move(f));
+        Linea& l = lineas.emplace_back();
+        l.valorFecha = rs.value(c.fechaFactura).isNull() ? rs.value(c.fecha) : rs.value(c.fechaFactura);
+        l.valorNumero = gastos ? rs.value(c.registro) : rs.value(c.numero);
+        contrapartida(l.nif, l.nombre, nullptr, rs, c);
+        l.importe = importe;
+        l.columna = columna;
+        l.fecha = l.valorFecha.toDate();
+        l.numero = numeroOrden(l.valorNumero);
+        titulos[size_t(columna)] = concepto < int(nombres.size()) ? nombres[size_t(concepto)] : QString();
     }
-    if (!libro) {
-        // The report reads the rows in the order they are written. Each row's
-        // key is made once, not at every comparison.
-        struct Clave {
-            QDate fecha;
-            QString numero;
-        };
-        std::vector<Clave> claves;
-        claves.reserve(r.filas.size());
-        for (const FilaLibro& f : r.filas) claves.push_back({f[kFechaFactura].toDate(), numeroOrden(f[kNumero])});
-        std::vector<std::size_t> orden(r.filas.size());
-        for (std::size_t i = 0; i < orden.size(); ++i) orden[i] = i;
-        std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
-            if (claves[a].fecha != claves[b].fecha) return claves[a].fecha < claves[b].fecha;
-            return claves[a].numero < claves[b].numero;
-        });
-        // The rows put in that order where they are, each moved once.
-        std::vector<char> puesta(orden.size(), 0);
-        for (std::size_t i = 0; i < orden.size(); ++i) {
-            if (puesta[i] || orden[i] == i) continue;
-            FilaLibro primera = std::move(r.filas[i]);
-            for (std::size_t j = i;;) {
-                puesta[j] = 1;
-                const std::size_t k = orden[j];
-                if (k == i) {
-                    r.filas[j] = std::move(primera);
-                    break;
-                }
-                r.filas[j] = std::move(r.filas[k]);
-                j = k;
-            }
-        }
+    if (libro) return titulos;
+    // The report reads the rows in the order they are written.
+    std::vector<std::size_t> orden(lineas.size());
+    for (std::size_t i = 0; i < orden.size(); ++i) orden[i] = i;
+    std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) {
+        if (lineas[a].fecha != lineas[b].fecha) return lineas[a].fecha < lineas[b].fecha;
+        return lineas[a].numero < lineas[b].numero;
+    });
+    // One row filled in turn with each line's columns: the rest stay Null.
+    FilaLibro f;
+    f[kId] = id;
+    int anterior = 0;
+    for (const std::size_t i : orden) {
+        Linea& l = lineas[i];
+        f[kFechaFactura] = std::move(l.valorFecha);
+        f[kNumero] = std::move(l.valorNumero);
+        f[kNifClienteProveedor] = std::move(l.nif);
+        f[kNombreClienteProveedor] = std::move(l.nombre);
+        if (anterior) f[kImporte1 + anterior - 1] = db::Value();
+        f[kImporte1 + l.columna - 1] = l.importe;
+        anterior = l.columna;
+        salida(f);
     }
+    return titulos;
+}
+
+FilasRenta FilasVentasCompras(db::Recordset& rs, const QString& lado, bool libro, const QString& id,
+                              const NombresConceptos& nombres) {
+    FilasRenta r;
+    r.titulos = FilasVentasCompras(rs, lado, libro, id, nombres, [&](const FilaLibro& f) { r.filas.push_back(f); });
     return r;
 }
 
@@ -375,12 +395,11 @@ FinParte listarParte(const LimitesMovimientos& l, const QString& lado, ParteLibr
         return FinParte::Fin;
     if (movimientos.eof() && callarVacia) return FinParte::Vacia;
     std::array<QString, 14> titulos;
-    const std::optional<QString> ejecucion =
-        LlenarLibroRegistro(kRutinaVC, movimientos, [&](db::Recordset& m, const QString& id) {
-            FilasRenta f = FilasVentasCompras(m, lado, l.excel, id, nombres);
-            titulos = std::move(f.titulos);
-            return std::move(f.filas);
-        });
+    using PorFilas = std::function<void(db::Recordset&, const QString&, const SalidaFilas&)>;
+    const std::optional<QString> ejecucion = LlenarLibroRegistro(
+        kRutinaVC, movimientos, PorFilas([&](db::Recordset& m, const QString& id, const SalidaFilas& salida) {
+            titulos = FilasVentasCompras(m, lado, l.excel, id, nombres, salida);
+        }));
     if (!ejecucion) return FinParte::Fin;
     const QString& id = *ejecucion;
     QString nif, nombre;

@@ -49,6 +49,11 @@ struct FilasRenta {
 };
 FilasRenta FilasVentasCompras(db::Recordset& movimientos, const QString& lado, bool libro, const QString& id,
                               const NombresConceptos& nombres);
+// The same rows handed to `salida` in that order (a report run's once all its
+// movements are read); returns `titulos`.
+std::array<QString, 14> FilasVentasCompras(db::Recordset& movimientos, const QString& lado, bool libro,
+                                           const QString& id, const NombresConceptos& nombres,
+                                           const SalidaFilas& salida);
 
 // RptLibroVentasCom as designed, and its texts set before the rows (formats,
 // visible columns by the names of the concepts they show, empty headings),

@@ -36,7 +36,9 @@ void execSql(sqlite3* db, const char* sql, const QString& objeto = {});
 // buffers kept there; the caller keeps them until the statement is reset
 // with its bindings cleared.
 void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v, std::vector<QByteArray>* textos = nullptr);
-void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde = 1, std::vector<QByteArray>* textos = nullptr);
+// `limpio`: the statement holds no bindings yet, so Null values are not bound.
+void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde = 1, std::vector<QByteArray>* textos = nullptr,
+             bool limpio = false);
 // Reads a column by the field type of the catalogue.
 Value readColumn(sqlite3_stmt* s, int col, FieldType tipo);
 // Reads a column of unknown type by its storage class.

@@ -142,13 +142,14 @@ void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Value& v, std::vector<
     if (rc != SQLITE_OK) throwSqlite(db, rc);
 }
 
-void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde, std::vector<QByteArray>* textos) {
+void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde, std::vector<QByteArray>* textos, bool limpio) {
     int n = sqlite3_bind_parameter_count(s);
     if (static_cast<int>(p.size()) + desde - 1 != n)
         throwError(err::kTooFewParameters, {},
                    QStringLiteral("(%1 parámetros, %2 valores)").arg(n).arg(p.size()));
     if (textos) textos->reserve(p.size());
-    for (size_t k = 0; k < p.size(); ++k) bindValue(db, s, static_cast<int>(k) + desde, p[k], textos);
+    for (size_t k = 0; k < p.size(); ++k)
+        if (!limpio || !p[k].isNull()) bindValue(db, s, static_cast<int>(k) + desde, p[k], textos);
 }
 
 namespace {

@@ -615,7 +615,9 @@ std::int64_t Workspace::execute(const QString& sql, const Params& parametros) {
         const OwnedStmt& s;
         ~Limpieza() { s.reset(); }
     } limpieza{s};
-    bindAll(db, s.get(), parametros, 1, &textos);
+    // A statement of this cache holds no bindings between runs (each run ends
+    // in a reset that clears them), so its Nulls need no binding.
+    bindAll(db, s.get(), parametros, 1, &textos, true);
     const bool lectura = sqlite3_stmt_readonly(s.get());
     if (!lectura) s_->beforeWrite();
     while (s.step()) {

@@ -153,11 +153,21 @@ private:
         int width;
         std::size_t font;
         bool operator==(const Shaped&) const = default;
+        friend std::size_t qHash(const Shaped& k, std::size_t seed = 0) {
+            return qHash(k.text, seed ^ (static_cast<std::size_t>(k.width) * 31 + k.font));
+        }
     };
-    struct ShapedHash {
-        std::size_t operator()(const Shaped& k) const { return qHash(k.text, k.width * 31 + k.font); }
+    // QHash keeps its entries together: far fewer cache misses per look-up
+    // than the nodes of an unordered_map.
+    QHash<Shaped, QString> shaped_;
+    // A caption's face and text as last worked out for its control.
+    struct Rotulo {
+        QString caption;
+        QString text;
+        double size = 0;
+        bool hecho = false;
     };
-    std::unordered_map<Shaped, QString, ShapedHash> shaped_;
+    std::unordered_map<const Control*, Rotulo> rotulos_;
     std::vector<PageState> pages_;
     int left_ = 0, top_ = 0, bodyBottom_ = 0, pageHeaderH_ = 0, pageFooterH_ = 0;
     int y_ = 0;
@@ -231,8 +241,8 @@ QString Layouter::fit(const QString& s, int width, std::size_t k) {
     if (latin && suma * 1.05 + 1 <= width)
         return s;
     Shaped clave{s, width, k};
-    if (auto it = shaped_.find(clave); it != shaped_.end())
-        return it->second;
+    if (auto it = shaped_.constFind(clave); it != shaped_.cend())
+        return *it;
     QString r = s;
     if (fm.horizontalAdvance(s) > width) {
         int lo = 0, hi = static_cast<int>(s.size());
@@ -245,7 +255,7 @@ QString Layouter::fit(const QString& s, int width, std::size_t k) {
         }
         r = s.left(lo);
     }
-    shaped_.emplace(std::move(clave), r);
+    shaped_.insert(std::move(clave), r);
     return r;
 }
 
@@ -330,15 +340,37 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         case ControlKind::Field:
         case ControlKind::Computed:
         case ControlKind::Function: {
-            const QVariant v = rawValue(c, row, scope);
             const Bound& b = bound(c);
+            // A field's value is read where the table holds it, not copied.
+            QVariant calculado;
+            const QVariant* v = &calculado;
+            if (c.kind() == ControlKind::Field) {
+                if (row >= 0 && b.column >= 0)
+                    v = &t_.at(row, b.column);
+            } else {
+                calculado = rawValue(c, row, scope);
+            }
             if (detailValues && b.detail >= 0)
-                (*detailValues)[b.detail] = v;
-            p.text = b.format(v);
+                (*detailValues)[b.detail] = *v;
+            p.text = b.format(*v);
             break;
         }
         default:
             break;
+        }
+        // A caption comes back unchanged on every page: its face and its text
+        // are worked out once.
+        Rotulo* rotulo = nullptr;
+        if (!p.text.isEmpty() && c.kind() == ControlKind::Label && !(c.wordWrap() && c.canGrow() && allowGrow)) {
+            Rotulo& r = rotulos_[&c];
+            if (r.hecho && r.caption == p.text) {
+                p.text = r.text;
+                p.font.size = r.size;
+                piezas.push_back(std::move(p));
+                continue;
+            }
+            r.caption = p.text;
+            rotulo = &r;
         }
         if (!p.text.isEmpty()) {
             if (c.wordWrap()) {
@@ -375,6 +407,11 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 p.text = fit(p.text, c.width(), bound(c).font);
             }
         }
+        if (rotulo) {
+            rotulo->text = p.text;
+            rotulo->size = p.font.size;
+            rotulo->hecho = true;
+        }
         piezas.push_back(std::move(p));
     }
 
@@ -406,7 +443,9 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         b.items.push_back(BoxItem{QRect(0, 0, ancho, b.height), s.backColor(), QColor(), 0, BorderStyle::None});
         b.codes.push_back(0);
     }
-    for (const Pieza& p : piezas) {
+    b.items.reserve(piezas.size() + 1);
+    b.codes.reserve(piezas.size() + 1);
+    for (Pieza& p : piezas) {
         const Control& c = *p.c;
         const QRect g(c.left(), c.top() + p.shift, c.width(), c.height() + p.grow);
         const QColor relleno = c.backStyle() == BackStyle::Opaque ? c.backColor() : QColor();
@@ -433,8 +472,8 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 b.codes.push_back(0);
             }
             if (!p.text.isEmpty()) {
-                b.items.push_back(TextItem{g, p.text, p.font, c.foreColor(), c.alignment(), c.wordWrap(),
-                                           s.name(), c.name()});
+                b.items.push_back(TextItem{g, std::move(p.text), std::move(p.font), c.foreColor(), c.alignment(),
+                                           c.wordWrap(), s.name(), c.name()});
                 b.codes.push_back(p.codes ? 1 : 0);
             }
             break;
@@ -445,6 +484,9 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
 
 void Layouter::startPage() {
     doc_.pages.emplace_back();
+    // A page holds about as many items as the one before it.
+    if (doc_.pages.size() > 1)
+        doc_.pages.back().items.reserve(doc_.pages[doc_.pages.size() - 2].items.size());
     PageState ps;
     ps.headerY = top_;
     ps.firstRow = currentRow_;
@@ -457,11 +499,10 @@ void Layouter::startPage() {
 void Layouter::emitBand(Band& b, std::size_t from, std::size_t to, int dy) {
     Page& page = doc_.pages.back();
     for (std::size_t i = from; i < to; ++i) {
-        PageItem item = std::move(b.items[i]);
-        translate(item, left_, dy);
+        translate(b.items[i], left_, dy);
         if (b.codes[i])
             pages_.back().codeItems.push_back(page.items.size());
-        page.items.push_back(std::move(item));
+        page.items.push_back(std::move(b.items[i]));
     }
 }
 
@@ -551,6 +592,8 @@ void Layouter::finish() {
         scope.rows = &ps.rows;
         // Painting order: page header, body, page footer.
         std::vector<PageItem> items;
+        // Each control gives at most a box and a text, a section one box more.
+        items.reserve(page.items.size() + 2 * (cab.controls().size() + pie.controls().size()) + 2);
         std::vector<std::size_t> codigos;
         auto poner = [&](const Section& s, int row, int y) {
             Band b = build(s, row, scope, false, nullptr);
@@ -678,9 +721,7 @@ Document Layouter::run() {
             placeSection(r_.group(L).header(), i, Scope{i, fin[L][i]});
         }
         if (detalle.visible()) {
-            QVariantList valores;
-            for (int k = 0; k < doc_.detail.headers.size(); ++k)
-                valores.append(QVariant());
+            QVariantList valores(doc_.detail.headers.size());
             Band b = build(detalle, i, informe, true, &valores);
             // The row counts on the page where its band begins.
             const int pagina = place(std::move(b), detalle);

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -222,6 +223,68 @@ QString formatearDecimal(Decimal d, const Secciones& p) {
     return r.negativo ? '-' + texto : texto;
 }
 
+// The same text for an amount, worked on its integer form: no decimal digits
+// held as texts. Percentages take the general route.
+std::uint64_t redondearDiezmilesimas(std::uint64_t a, int decimales) {
+    if (decimales >= 4) return a;
+    std::uint64_t unidad = 1;
+    for (int i = decimales; i < 4; ++i) unidad *= 10;
+    const std::uint64_t resto = a % unidad;
+    return a - resto + (resto >= unidad / 2 ? unidad : 0);
+}
+
+void aplicarDiezmilesimas(const Seccion& s, std::uint64_t a, QString& r) {
+    r += s.prefijo;
+    if (!s.tieneDigitos && !s.punto) return;
+    char entero[24];
+    int ne = 0;
+    for (std::uint64_t e = a / Moneda::kEscala; e; e /= 10) entero[ne++] = static_cast<char>('0' + e % 10);
+    const int total = std::max(ne, s.minEnteros);
+    const bool grupos = s.agrupar && total >= 4;
+    for (int k = total - 1; k >= 0; --k) {
+        if (grupos && k != total - 1 && (k + 1) % 3 == 0) r += u'.';
+        r += QChar(k < ne ? entero[k] : '0');
+    }
+    if (s.punto) {
+        r += u',';
+        std::uint64_t f = a % Moneda::kEscala;
+        char fraccion[4];
+        for (int i = 3; i >= 0; --i, f /= 10) fraccion[i] = static_cast<char>('0' + f % 10);
+        int nf = 4;
+        while (nf > 0 && fraccion[nf - 1] == '0') --nf;
+        for (int i = 0; i < std::max(nf, s.minDecimales); ++i) r += QChar(i < nf ? fraccion[i] : '0');
+    }
+    r += s.sufijo;
+}
+
+QString formatearDiezmilesimas(std::int64_t v, const Secciones& p) {
+    const bool negativo = v < 0;
+    const std::uint64_t a = negativo ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    QString r;
+    r.reserve(24);
+    if (p.vacio) {
+        if (negativo) r += u'-';
+        Seccion plano;
+        plano.tieneDigitos = true;
+        plano.minEnteros = 1;
+        plano.punto = a % Moneda::kEscala != 0;
+        aplicarDiezmilesimas(plano, a, r);
+        return r;
+    }
+    const std::uint64_t redondeado = redondearDiezmilesimas(a, p.positiva.maxDecimales);
+    if (redondeado == 0 && p.cero) {
+        aplicarDiezmilesimas(*p.cero, 0, r);
+        return r;
+    }
+    if (negativo && redondeado != 0 && p.negativa) {
+        aplicarDiezmilesimas(*p.negativa, redondearDiezmilesimas(a, p.negativa->maxDecimales), r);
+        return r;
+    }
+    if (negativo && redondeado != 0) r += u'-';
+    aplicarDiezmilesimas(p.positiva, redondeado, r);
+    return r;
+}
+
 const char* const kMeses[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
                               "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
 
@@ -289,6 +352,7 @@ PatronNumero::PatronNumero(PatronNumero&&) noexcept = default;
 PatronNumero& PatronNumero::operator=(PatronNumero&&) noexcept = default;
 
 QString PatronNumero::operator()(Moneda valor) const {
+    if (!d_->secciones.positiva.porcentaje) return formatearDiezmilesimas(valor.diezmilesimas(), d_->secciones);
     return formatearDecimal(decimalDesdeMoneda(valor), d_->secciones);
 }
 
@@ -334,17 +398,37 @@ PatronFecha& PatronFecha::operator=(PatronFecha&&) noexcept = default;
 QString PatronFecha::operator()(const QDate& fecha) const {
     if (!fecha.isValid()) return QString();
     QString r;
+    r.reserve(16);
+    // At least `minimo` digits of a non-negative number, written in place.
+    auto cifras = [&r](int v, int minimo) {
+        char b[12];
+        int n = 0;
+        do {
+            b[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v);
+        for (int i = n; i < minimo; ++i) r += u'0';
+        while (n) r += QChar(b[--n]);
+    };
+    int dia = 0, mes = 0, anio = 0;
+    fecha.getDate(&anio, &mes, &dia);
     for (const Pieza& p : piezas_) {
         switch (p.campo) {
         case Campo::Literal: r += p.literal; break;
-        case Campo::Dia: r += QString::number(fecha.day()); break;
-        case Campo::Dia2: r += QString::number(fecha.day()).rightJustified(2, '0'); break;
-        case Campo::Mes: r += QString::number(fecha.month()); break;
-        case Campo::Mes2: r += QString::number(fecha.month()).rightJustified(2, '0'); break;
-        case Campo::MesCorto: r += nombreMes(fecha.month()).left(3); break;
-        case Campo::MesLargo: r += nombreMes(fecha.month()); break;
-        case Campo::Anio2: r += QString::number(fecha.year() % 100).rightJustified(2, '0'); break;
-        case Campo::Anio4: r += QString::number(fecha.year()).rightJustified(4, '0'); break;
+        case Campo::Dia: cifras(dia, 1); break;
+        case Campo::Dia2: cifras(dia, 2); break;
+        case Campo::Mes: cifras(mes, 1); break;
+        case Campo::Mes2: cifras(mes, 2); break;
+        case Campo::MesCorto: r += nombreMes(mes).left(3); break;
+        case Campo::MesLargo: r += nombreMes(mes); break;
+        case Campo::Anio2:
+            if (anio >= 0) cifras(anio % 100, 2);
+            else r += QString::number(anio % 100).rightJustified(2, '0');
+            break;
+        case Campo::Anio4:
+            if (anio >= 0) cifras(anio, 4);
+            else r += QString::number(anio).rightJustified(4, '0');
+            break;
         }
     }
     return r;

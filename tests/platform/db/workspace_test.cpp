@@ -425,3 +425,24 @@ TEST(Workspace, UnLoteGuardaCadaTextoYSobreviveAlCierreDeSuBase) {
     for (; !rs.eof(); rs.moveNext()) leidos << rs.value(1).toString();
     EXPECT_EQ(leidos, textos + QStringList{"después"});
 }
+
+// A batch's statement is run again and again: a Null after a value must be
+// stored as Null, not as the value bound for the row before.
+TEST(Workspace, UnLoteGuardaNuloTrasUnValor) {
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + "/uno.MDB";
+    Workspace::createDatabase(ruta);
+    Workspace ws;
+    ws.openDatabase(ruta, "uno");
+    ws.execute("CREATE TABLE uno.T (n INTEGER, t TEXT, m REAL)");
+    const QString sql = "INSERT INTO uno.T (n, t, m) VALUES (?, ?, ?)";
+    ws.execute(sql, {1, QStringLiteral("uno"), Moneda::desdeCentimos(150)});
+    ws.execute(sql, {2, Value(), Value()});
+    ws.execute(sql, {3, QStringLiteral("tres"), Value()});
+    Recordset rs = ws.openRecordset("SELECT n, t IS NULL AS tn, m IS NULL AS mn FROM uno.T ORDER BY n", {},
+                                    RecordsetType::Snapshot);
+    std::vector<std::pair<bool, bool>> nulos;
+    for (; !rs.eof(); rs.moveNext()) nulos.emplace_back(rs.value(1).toInt() != 0, rs.value(2).toInt() != 0);
+    const std::vector<std::pair<bool, bool>> esperados = {{false, false}, {true, true}, {false, true}};
+    EXPECT_EQ(nulos, esperados);
+}

@@ -56,6 +56,24 @@ TEST(Formato, PatronesNumericos) {
             << c.valor << " " << c.patron;
 }
 
+// Amounts are formatted on their integer form, doubles through their decimal
+// digits: both must give the same text for every value a double holds exactly.
+TEST(Formato, ImporteYDoubleDanElMismoTexto) {
+    const char* patrones[] = {"#,##0.00", "#,##0.00;-#,##0.00;#", "#,##0", "0.00", "0.000", "0.0#", "00",
+                              "000", "#", "#,##0.", "0.00;(0.00)", "0.00;-0.00;\"cero\"", "#,##0.00 \"EUR\"",
+                              "0.0000", "#,##0.000000", "0;(0.0)", ""};
+    const char* valores[] = {"0", "0.0001", "0.004", "0.005", "0.0049", "0.5", "0.9999", "1", "7.5", "9.995",
+                             "99.995", "999.999", "1000", "1234.5", "12345.6789", "999999.9999", "1000000",
+                             "123456789.05", "9999999999.9999"};
+    for (const char* patron : patrones)
+        for (const char* valor : valores)
+            for (const char* signo : {"", "-"}) {
+                const Moneda importe = m((QString::fromLatin1(signo) + QString::fromLatin1(valor)).toLatin1().constData());
+                EXPECT_EQ(formatear(importe, QString::fromLatin1(patron)), formatear(importe.aDouble(), QString::fromLatin1(patron)))
+                    << signo << valor << " " << patron;
+            }
+}
+
 TEST(Formato, DoubleRedondeaSobreElValorDecimal) {
     EXPECT_EQ(formatear(2.345, "#,##0.00"), "2,35");
     EXPECT_EQ(formatear(-2.345, "#,##0.00"), "-2,35");
@@ -102,6 +120,9 @@ TEST(Formato, Fechas) {
     }
     EXPECT_EQ(formatearFecha(QDate()), "");
     EXPECT_EQ(formatearFecha(QDate(2024, 12, 31), "largo"), "31 de diciembre de 2024");
+    EXPECT_EQ(formatearFecha(QDate(2024, 11, 9), "d/m/yy"), "9/11/24");
+    EXPECT_EQ(formatearFecha(QDate(2005, 3, 15), "dd-mmm-yy"), "15-mar-05");
+    EXPECT_EQ(formatearFecha(QDate(999, 1, 2), "dd/mm/yyyy"), "02/01/0999");
 }
 
 TEST(Formato, LecturaEstrictaDeFechas) {
