@@ -132,8 +132,6 @@ bool GrabarXml(const QString& modelo, const QString& ruta, const QString& docume
                    [&] { return GrabarBytes(ruta, texto::aXmlDeclarado(documento) + "\r\n"); });
 }
 
-QString CarpetaSalidaXml() { return CarpetaSalida(); }
-
 QString MunicipioXml(const forms::FilaDatos& contribuyente) {
     const QString poblacion = contribuyente.texto(QStringLiteral("CodigoPoblacion"));
     return poblacion.size() == 5 ? poblacion : contribuyente.texto(QStringLiteral("CodigoPostal"));
@@ -270,7 +268,7 @@ bool generar(const ModeloXml& m, int formaPago, int modo, EstadoImprimir& estado
     const QString temporal = shell::DirectorioTemporal() + m.modelo + QStringLiteral(".LAS");
     if (modo == 4) {
         if (estado.Tag.size() < 2) return false;
-        if (!GrabarXml(m.modelo, CarpetaSalidaXml() + estado.codigo() + QLatin1Char('.') + m.modelo, documento)) return false;
+        if (!GrabarXml(m.modelo, CarpetaSalida() + estado.codigo() + QLatin1Char('.') + m.modelo, documento)) return false;
     }
     return GrabarXml(m.modelo, temporal, documento);
 }

@@ -63,8 +63,6 @@ bool PasoXml(const QString& modelo, const QString& descripcion, const std::funct
 // The document in its declared encoding and a line end, through a temporary file
 // renamed over `ruta`; a failure is a step of the writer's.
 bool GrabarXml(const QString& modelo, const QString& ruta, const QString& documento);
-// [General] PathInternet as stored, ending in "/"; the temporary folder when empty.
-QString CarpetaSalidaXml();
 
 // The taxpayer's municipality code: CodigoPoblacion when it has 5 characters, else
 // CodigoPostal.

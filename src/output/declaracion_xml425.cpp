@@ -6,6 +6,7 @@
 #include "maintenance/consultas.h"
 #include "output/declaracion_xml.h"
 #include "output/escritores.h"
+#include "output/fichero_telematico.h"
 #include "platform/ui/dialogos.h"
 #include "shell/ajustes.h"
 
@@ -158,7 +159,7 @@ void GenerarXML425(int modo, EstadoImprimir& estado) {
 
     if (modo == 4) {
         if (estado.Tag.size() < 2) return;
-        if (!GrabarXml(kModelo, CarpetaSalidaXml() + estado.codigo() + QLatin1Char('.') + kModelo, documento)) return;
+        if (!GrabarXml(kModelo, CarpetaSalida() + estado.codigo() + QLatin1Char('.') + kModelo, documento)) return;
     }
     GrabarXml(kModelo, temporal, documento);
 }
