@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "output/escritores.h"
+#include "output/fichero_telematico.h"
 #include "output/imprimir.h"
 #include "platform/system/escritorio.h"
 #include "platform/system/procesos.h"
@@ -43,10 +44,6 @@ bool en(const QString& m, std::initializer_list<const char*> lista) {
     return false;
 }
 
-QString carpetaSalida() {
-    return shell::ConBarraFinal(shell::LeerIniLargo(shell::FicheroIni, kGeneral, QStringLiteral("PathInternet")));
-}
-
 // The written file copied to the output folder under the print dialog's name;
 // the destination, or "" after telling the user.
 QString copiarASalida(const QString& origen, const EstadoImprimir& estado) {
@@ -55,7 +52,7 @@ QString copiarASalida(const QString& origen, const EstadoImprimir& estado) {
         ui::informar(QStringLiteral("El nombre del fichero no es válido."), kInfo);
         return {};
     }
-    const QString destino = carpetaSalida() + nombre;
+    const QString destino = CarpetaSalida() + nombre;
     if (QFileInfo(destino).canonicalFilePath() != QFileInfo(origen).canonicalFilePath() || !QFile::exists(destino)) {
         if (QFile::exists(destino)) QFile::remove(destino);
         if (!QFile::copy(origen, destino)) {

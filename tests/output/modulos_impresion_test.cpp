@@ -258,6 +258,22 @@ TEST_F(ModulosImpresion, CanariasCopiaParaPresentarYNoEjecutaNada) {
     EXPECT_TRUE(entregas.empty());
 }
 
+// Without an output folder the copy goes to the private temporary folder, as the
+// writers' own copies do, never to the working folder.
+TEST_F(ModulosImpresion, SinCarpetaDeSalidaCopiaALaCarpetaTemporal) {
+    shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", "");
+    escribirLas("420");
+    estado.Cmp[0] = "A.B.420";
+    guion.esperarMensaje("Canarias");
+    {
+        output::PDF32Trim w(estado);
+        w.Tag = "420, ,4";
+        w.exec();
+    }
+    EXPECT_EQ(leerTexto(temporal + "A.B.420"), "registro 420");
+    EXPECT_FALSE(QFile::exists("A.B.420"));
+}
+
 TEST_F(ModulosImpresion, PDF32LlevaElFicheroAGrabaTelema) {
     output::ConectarModulosImpresion();
     shell::AbrirVentana(QString::fromLatin1(shell::ventana::PDF32), {.tag = "190, ,4", .textoPublico = {}, .helpContextId = {}});
