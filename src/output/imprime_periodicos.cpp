@@ -188,6 +188,7 @@ void entregar(const QString& destino, const QString& modelo, int modo, const QSt
     // valorA and valorB fed the companion program's switches, which are not built: empty.
     e.TipoDeclaracion = p.letra;
     e.ImporteDeclaracion = p.importe;
+    e.FormaPago = p.formaPago;
     if (!ConectarAEAT(e, estado)) ui::informar(MensajeNoDisponible(), QStringLiteral("Información"));
 }
 

@@ -422,6 +422,35 @@ TEST_F(FicheroPeriodico, TheBoxesDecideLetterPeriodAndHandOver) {
     }
 }
 
+// The payment kind reaches the direct presentation with the file.
+TEST_F(FicheroPeriodico, TheHandOverCarriesThePaymentKind) {
+    struct Caso {
+        const char* nombre;
+        std::vector<Guardado> valores;
+        Salida salida;
+        int formaPago;
+    };
+    const Caso casos[] = {
+        {"to pay, direct debit sent", {{1, 44, 0, "1"}, {1, 13, 90}, {1, 15, 90}}, {4, 2, true}, 3},
+        {"to pay with an account, agency's PDF", {{1, 44, 0, "1"}, {1, 13, 90}, {1, 15, 90}, {1, 23, 0, "ES0012345678901234567890"}},
+         {0, 1}, 2},
+        {"to pay without an account, agency's PDF", {{1, 44, 0, "1"}, {1, 13, 90}, {1, 15, 90}}, {0, 1}, 1},
+        {"nothing to pay, sent", {{1, 44, 0, "1"}}, {4, 2, true}, 0},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        entregas.clear();
+        cuentaCorriente("No");
+        guardar("130", "1", k.valores);
+        cargar("130", "1");
+        escribir("130", "1", k.salida);
+        EXPECT_TRUE(informes.isEmpty()) << informes.join("\n").toStdString();
+        informes.clear();
+        ASSERT_EQ(entregas.size(), 1u);
+        EXPECT_EQ(entregas[0].FormaPago, k.formaPago);
+    }
+}
+
 TEST_F(FicheroPeriodico, HistoricoTakesTheResultOfTheFiledQuarter) {
     guardar("110", "1", {{1, 24, 1800.07}, {1, 36, 0, "T"}});
     cargar("110", "1");
