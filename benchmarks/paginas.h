@@ -94,6 +94,12 @@ public:
     // onwards (1 and 2 are the run and its row number).
     void empezar() {
         ok(sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr));
+        // As the listing does: the rows bring their numbers, so the counter's
+        // per-row triggers are set aside and the counter moved once at the end.
+        for (const char* t : {"numera", "semilla", "cambio"}) {
+            const QByteArray sql = "DROP TRIGGER IF EXISTS \"" + tabla_ + "$Contador$" + t + '"';
+            ok(sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr));
+        }
         sqlite3_finalize(ins_);
         ins_ = nullptr;
         QByteArray sql = "INSERT INTO " + tabla_ + " (Id, Contador, " + columnas_.join(',').toUtf8() + ") VALUES (?, ?";
@@ -111,7 +117,12 @@ public:
         sqlite3_reset(ins_);
         sqlite3_clear_bindings(ins_);
     }
-    void terminar() { ok(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)); }
+    void terminar() {
+        const QByteArray sql = "UPDATE _tesmira_counters SET next = max(next, (SELECT max(Contador) FROM " + tabla_ +
+                               ") + 1) WHERE tbl = '" + tabla_ + "'";
+        ok(sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr));
+        ok(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr));
+    }
 
     // The rows back, in insertion order, as the report's data.
     std::shared_ptr<report::RowList> leer() const {

@@ -117,6 +117,7 @@ EscritorLibroRegistro::EscritorLibroRegistro(db::Database& temp) : temp_(temp) {
             db::Recordset max = temp.openRecordset(QStringLiteral("SELECT MAX(Contador) AS M FROM ") + temp.table(tabla),
                                                    {}, db::RecordsetType::Snapshot);
             contador_ = max.eof() ? 0 : max.value(0).toInt();
+            temp.beginOwnNumbering(tabla);
         }
     } catch (...) {
         abierta_ = false;
@@ -145,6 +146,7 @@ void EscritorLibroRegistro::operator()(const FilaLibro& f) {
 }
 
 void EscritorLibroRegistro::terminar() {
+    if (conContador_) temp_.endOwnNumbering(QString::fromLatin1(kLibroRegistro));
     temp_.workspace().commitTrans();
     abierta_ = false;
 }

@@ -232,6 +232,13 @@ public:
     void createIndex(const QString& tabla, const IndexDef& indice);  // 3284, 3283, 3058, 3022
     void dropIndex(const QString& tabla, const QString& indice);     // 3265
     void setAllowZeroLength(const QString& tabla, const QString& campo, bool permitir);
+    // A batch of rows that bring their own COUNTER value, inside a transaction
+    // (3034 outside one): the counter's per-row upkeep is set aside until
+    // endOwnNumbering, which moves the counter past the highest number the
+    // table holds and refuses (3314) a row left without one. A rollback puts
+    // the upkeep back as it was.
+    void beginOwnNumbering(const QString& tabla);
+    void endOwnNumbering(const QString& tabla);
     // A linked table: `local` in this database stands for `origen` of the
     // database file at `ruta` (connect ";DATABASE=" + ruta). The file is
     // attached to the workspace under a fixed alias ("vinculo1"...) unless it

@@ -710,6 +710,42 @@ void Database::setAllowZeroLength(const QString& tabla, const QString& campo, bo
     s_->reload();
 }
 
+namespace {
+
+// The table and its counter field for a batch of own numbers.
+std::pair<QString, QString> contadorParaLote(DbState& d, const QString& tabla) {
+    auto t = tablaParaCambiar(d, tabla, false);
+    if (d.ws->txDepth == 0) throwError(err::kNoTransaction, tabla);
+    if (t->counter < 0) throwError(err::kInvalidArgument, tabla, QStringLiteral("(la tabla no tiene contador)"));
+    return {t->def.name, t->def.fields[static_cast<std::size_t>(t->counter)].name};
+}
+
+// Trigger changes leave the catalogue as it was: no need to read it again.
+void versionVista(DbState& d) {
+    d.schemaVersion = consultar(d.ws->db, QStringLiteral("PRAGMA %1.schema_version").arg(d.q()))[0][0].toInt();
+}
+
+}  // namespace
+
+void Database::beginOwnNumbering(const QString& tabla) {
+    const auto [real, campo] = contadorParaLote(*s_, tabla);
+    // Each trigger run costs about as much as the row's own insert.
+    borrarDisparadores(*s_, real, campo);
+    versionVista(*s_);
+}
+
+void Database::endOwnNumbering(const QString& tabla) {
+    const auto [real, campo] = contadorParaLote(*s_, tabla);
+    sqlite3* db = s_->ws->db;
+    const auto f = consultar(db, QStringLiteral("SELECT count(*) - count(%1), coalesce(max(%1), 0) FROM %2.%3")
+                                     .arg(quoteId(campo), s_->q(), quoteId(real)));
+    if (f[0][0].toInt() != 0) throwError(err::kNotNull, real, campo);
+    ejecutar(db, QStringLiteral("UPDATE %1 SET next = max(next, ? + 1) WHERE tbl = ?").arg(tablaCat(*s_, kContadores)),
+             {f[0][1], real}, real);
+    crearDisparadores(*s_, real, campo);
+    versionVista(*s_);
+}
+
 void Database::createLink(const QString& local, const QString& origen, const QString& ruta) {
     WsState* ws = s_->ws;
     ws->requireOpen();

@@ -85,6 +85,51 @@ TEST_F(Definiciones, FieldsAreAddedOnceAndKeepTheirJetProperties) {
     EXPECT_EQ(d().tableDef("Clientes").fields.size(), 3u);
 }
 
+TEST_F(Definiciones, OwnNumberingSetsTheCounterAsideAndMovesItPastTheBatch) {
+    d().addField("Clientes", FieldDef::counter("Contador"));  // the three rows get 1, 2, 3
+    const QString t = d().table("Clientes");
+    auto contadorDe = [&](const QString& codigo) {
+        Recordset rs = d().openRecordset("SELECT Contador FROM " + t + " WHERE Codigo = ?", {codigo}, RecordsetType::Snapshot);
+        return rs.eof() ? Value() : rs[0];
+    };
+    EXPECT_EQ(numeroDe([&] { d().beginOwnNumbering("Clientes"); }), err::kNoTransaction);
+    ws_.beginTrans();
+    EXPECT_EQ(numeroDe([&] { d().beginOwnNumbering("NoExiste"); }), err::kTableNotFound);
+    d().beginOwnNumbering("clientes");
+    d().execute("INSERT INTO " + t + " (Codigo, Contador) VALUES ('D', 40)");
+    d().execute("INSERT INTO " + t + " (Codigo, Contador) VALUES ('E', 41)");
+    d().endOwnNumbering("Clientes");
+    ws_.commitTrans();
+    // Numbering goes on after the batch's highest number, by SQL and by AddNew.
+    d().execute("INSERT INTO " + t + " (Codigo) VALUES ('F')");
+    EXPECT_EQ(contadorDe("F").toInt(), 42);
+    Recordset rs = d().openTable("Clientes");
+    rs.addNew();
+    EXPECT_EQ(rs["Contador"].toInt(), 43);
+    rs.cancelUpdate();
+
+    // A row left without its number is refused; the rollback undoes the batch
+    // and gives back the counter's upkeep.
+    ws_.beginTrans();
+    d().beginOwnNumbering("Clientes");
+    d().execute("INSERT INTO " + t + " (Codigo) VALUES ('G')");
+    EXPECT_TRUE(contadorDe("G").isNull());
+    EXPECT_EQ(numeroDe([&] { d().endOwnNumbering("Clientes"); }), err::kNotNull);
+    ws_.rollback();
+    EXPECT_TRUE(d().openRecordset("SELECT 1 FROM " + t + " WHERE Codigo = 'G'").eof());
+    d().execute("INSERT INTO " + t + " (Codigo) VALUES ('H')");
+    EXPECT_EQ(contadorDe("H").toInt(), 43);
+    // An explicit number still moves the counter outside a batch.
+    d().execute("INSERT INTO " + t + " (Codigo, Contador) VALUES ('I', 90)");
+    d().execute("INSERT INTO " + t + " (Codigo) VALUES ('J')");
+    EXPECT_EQ(contadorDe("J").toInt(), 91);
+
+    d().createTable(tabla("SinContador", {FieldDef::text("Codigo", 9)}));
+    ws_.beginTrans();
+    EXPECT_EQ(numeroDe([&] { d().beginOwnNumbering("SinContador"); }), err::kInvalidArgument);
+    ws_.rollback();
+}
+
 TEST_F(Definiciones, IndexesFollowTheEnginesRules) {
     EXPECT_EQ(numeroDe([&] { d().createIndex("Clientes", IndexDef("principal", {"Veces"})); }), err::kIndexExists);
     EXPECT_EQ(numeroDe([&] { d().createIndex("Clientes", IndexDef("Otra", {"Veces"}, true)); }), err::kPrimaryExists);
