@@ -94,7 +94,8 @@ EscritorLibroRegistro::EscritorLibroRegistro(db::Database& temp) : temp_(temp) {
     const db::TableDef def = DefinicionLibroRegistro();
     const db::TableDef real = temp.tableDef(tabla);
     QStringList nombres, marcas;
-    conContador_ = real.fieldPosition(def.fields[kContador].name) >= 0;
+    const int posContador = real.fieldPosition(def.fields[kContador].name);
+    conContador_ = posContador >= 0;
     if (conContador_) {
         nombres << db::Database::quote(def.fields[kContador].name);
         marcas << QStringLiteral("?");
@@ -117,7 +118,9 @@ EscritorLibroRegistro::EscritorLibroRegistro(db::Database& temp) : temp_(temp) {
             db::Recordset max = temp.openRecordset(QStringLiteral("SELECT MAX(Contador) AS M FROM ") + temp.table(tabla),
                                                    {}, db::RecordsetType::Snapshot);
             contador_ = max.eof() ? 0 : max.value(0).toInt();
-            temp.beginOwnNumbering(tabla);
+            // A table kept from an older run may hold the column as a plain number.
+            numeracionPropia_ = real.fields[static_cast<std::size_t>(posContador)].isCounter();
+            if (numeracionPropia_) temp.beginOwnNumbering(tabla);
         }
     } catch (...) {
         abierta_ = false;
@@ -146,7 +149,7 @@ void EscritorLibroRegistro::operator()(const FilaLibro& f) {
 }
 
 void EscritorLibroRegistro::terminar() {
-    if (conContador_) temp_.endOwnNumbering(QString::fromLatin1(kLibroRegistro));
+    if (numeracionPropia_) temp_.endOwnNumbering(QString::fromLatin1(kLibroRegistro));
     temp_.workspace().commitTrans();
     abierta_ = false;
 }

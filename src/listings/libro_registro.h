@@ -61,6 +61,7 @@ private:
     QString sql_;
     std::vector<int> columnas_;
     bool conContador_ = false;
+    bool numeracionPropia_ = false;  // the counter's upkeep set aside for the run
     std::int64_t contador_ = 0;
     db::Params p_;
     bool abierta_ = false;

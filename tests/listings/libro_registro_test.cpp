@@ -66,6 +66,9 @@ TEST_F(LibroRegistroTest, UnaTablaRehechaNumeraDesdeUno) {
     ASSERT_TRUE(CrearLibroRegistro());
     listados::EscribirLibroRegistro(*shell::DbTemp, {fila("1.00", "a"), fila("1.00", "b"), fila("1.00", "c")});
     EXPECT_EQ(contadores(*shell::DbTemp, "1.00"), (std::vector<qint64>{1, 2, 3}));
+    // The table goes on numbering after the rows the writer numbered itself.
+    shell::DbTemp->execute("INSERT INTO LibroRegistro (Id, Numero) VALUES ('1.00', 'd')");
+    EXPECT_EQ(contadores(*shell::DbTemp, "1.00"), (std::vector<qint64>{1, 2, 3, 4}));
     ASSERT_TRUE(CrearLibroRegistro());
     listados::EscribirLibroRegistro(*shell::DbTemp, {fila("2.00", "d"), fila("2.00", "e")});
     EXPECT_EQ(contadores(*shell::DbTemp, "2.00"), (std::vector<qint64>{1, 2}));
@@ -83,6 +86,9 @@ TEST_F(LibroRegistroTest, UnFalloAlEscribirNoDejaFilas) {
     EXPECT_ANY_THROW(listados::EscribirLibroRegistro(*shell::DbTemp, {fila("3.00", "a"), fila("3.00", "x")}));
     EXPECT_TRUE(contadores(*shell::DbTemp, "3.00").empty());
     EXPECT_EQ(shell::DbTemp->workspace().transactionLevel(), 0);
+    // The rollback gave the table back its own numbering.
+    shell::DbTemp->execute("INSERT INTO LibroRegistro (Id, Numero) VALUES ('3.00', 'b')");
+    EXPECT_EQ(contadores(*shell::DbTemp, "3.00"), (std::vector<qint64>{1}));
 }
 
 TEST_F(LibroRegistroTest, SiNoSePuedeBorrarSeConservaYSoloSeLeeLaEjecucion) {
