@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
@@ -79,6 +80,34 @@ bool tieneCodigosPagina(const QString& s) {
     return s.contains(QLatin1String("%p")) || s.contains(QLatin1String("%P"));
 }
 
+// The same value of the same type, for the kinds a column repeats row after row
+// (dates, zero amounts, rates, flags); false for any other kind.
+bool mismoValor(const QVariant& a, const QVariant& b) {
+    const QMetaType t = a.metaType();
+    if (t != b.metaType())
+        return false;
+    switch (t.id()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    case QMetaType::QDate:
+        return *static_cast<const QDate*>(a.constData()) == *static_cast<const QDate*>(b.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+    case QMetaType::Bool:
+        return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
+    case QMetaType::Double:
+        // Bit for bit: 0.0 and -0.0 may read differently.
+        return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+    default:
+        if (t == QMetaType::fromType<Moneda>())
+            return static_cast<const Moneda*>(a.constData())->diezmilesimas() ==
+                   static_cast<const Moneda*>(b.constData())->diezmilesimas();
+        return false;
+    }
+}
+
 // A band laid out from its section's top left corner.
 struct Band {
     std::vector<PageItem> items;
@@ -118,10 +147,11 @@ private:
     QString labelText(const QString& caption, bool* codes) const;
     QVariant aggregate(const Control& c, const Scope& s);
     QVariant rawValue(const Control& c, int row, const Scope& scope);
-    Band build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues);
+    // Into out, which keeps its capacity from band to band.
+    void build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues, Band& out);
     void startPage();
     void emitBand(Band& b, std::size_t from, std::size_t to, int dy);
-    int place(Band b, const Section& s);
+    int place(Band& b, const Section& s);
     void placeSection(const Section& s, int row, const Scope& scope);
     void finish();
 
@@ -135,9 +165,31 @@ private:
         int detail = -1;  // its column in the detail table
         std::size_t font = 0;
         ValueFormat format;
+        // The value a field showed last (where the table holds it) and its text
+        // as fitted: a column often repeats its value row after row.
+        const QVariant* ultimo = nullptr;
+        QString ultimoTexto;
         explicit Bound(const QString& pattern) : format(pattern) {}
     };
     Bound& bound(const Control& c);
+    // A section's visible controls, each with its Bound when it shows a value.
+    struct Entrada {
+        const Control* c;
+        Bound* b;
+    };
+    const std::vector<Entrada>& plan(const Section& s);
+    std::unordered_map<const Section*, std::vector<Entrada>> planes_;
+    // A control's text on its way into a band.
+    struct Pieza {
+        const Control* c = nullptr;
+        QString text;
+        double size = 0;  // the face's, made smaller for some captions
+        bool codes = false;
+        int grow = 0;
+        int shift = 0;
+    };
+    std::vector<Pieza> piezas_;  // build()'s, kept for their capacity
+    Band banda_;
     std::unordered_map<const Control*, int> columns_;
     std::unordered_map<const Control*, int> detailIndex_;
     std::unordered_map<const Control*, std::unique_ptr<Bound>> bound_;
@@ -216,6 +268,23 @@ Layouter::Bound& Layouter::bound(const Control& c) {
         b->detail = d->second;
     b->font = fontIndex(c.font());
     return *bound_.emplace(&c, std::move(b)).first->second;
+}
+
+const std::vector<Layouter::Entrada>& Layouter::plan(const Section& s) {
+    auto it = planes_.find(&s);
+    if (it != planes_.end())
+        return it->second;
+    std::vector<Entrada> v;
+    v.reserve(s.controls().size());
+    for (const auto& up : s.controls()) {
+        const Control& c = *up;
+        if (!c.visible())
+            continue;
+        const bool valor = c.kind() == ControlKind::Field || c.kind() == ControlKind::Computed ||
+                           c.kind() == ControlKind::Function;
+        v.push_back({&c, valor ? &bound(c) : nullptr});
+    }
+    return planes_.emplace(&s, std::move(v)).first->second;
 }
 
 // Text wider than its control is cut, as the control clips it on paper.
@@ -314,25 +383,17 @@ QVariant Layouter::rawValue(const Control& c, int row, const Scope& scope) {
     }
 }
 
-Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues) {
-    struct Pieza {
-        const Control* c = nullptr;
-        QString text;
-        bool codes = false;
-        int grow = 0;
-        int shift = 0;
-        Font font;
-    };
-    std::vector<Pieza> piezas;
-    piezas.reserve(s.controls().size());
+void Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues,
+                     Band& out) {
+    std::vector<Pieza>& piezas = piezas_;
+    piezas.clear();
     bool hayCrecimiento = false;
-    for (const auto& up : s.controls()) {
-        const Control& c = *up;
-        if (!c.visible())
-            continue;
+    for (const Entrada& e : plan(s)) {
+        const Control& c = *e.c;
         Pieza p{};
         p.c = &c;
-        p.font = c.font();
+        p.size = c.font().size;
+        bool hecho = false;  // text final as it stands
         switch (c.kind()) {
         case ControlKind::Label:
             p.text = labelText(c.caption(), &p.codes);
@@ -340,23 +401,38 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         case ControlKind::Field:
         case ControlKind::Computed:
         case ControlKind::Function: {
-            const Bound& b = bound(c);
+            Bound& b = *e.b;
             // A field's value is read where the table holds it, not copied.
             QVariant calculado;
             const QVariant* v = &calculado;
-            if (c.kind() == ControlKind::Field) {
-                if (row >= 0 && b.column >= 0)
-                    v = &t_.at(row, b.column);
-            } else {
+            const bool enTabla = c.kind() == ControlKind::Field && row >= 0 && b.column >= 0;
+            if (enTabla)
+                v = &t_.at(row, b.column);
+            else if (c.kind() != ControlKind::Field)
                 calculado = rawValue(c, row, scope);
-            }
             if (detailValues && b.detail >= 0)
                 (*detailValues)[b.detail] = *v;
-            p.text = b.format(*v);
+            if (enTabla && !c.wordWrap()) {
+                // Formatted and fitted once for a run of rows with the same value.
+                if (b.ultimo && !v->isNull() && mismoValor(*b.ultimo, *v)) {
+                    p.text = b.ultimoTexto;
+                } else {
+                    p.text = fit(b.format(*v), c.width(), b.font);
+                    b.ultimo = v->isNull() ? nullptr : v;
+                    b.ultimoTexto = p.text;
+                }
+                hecho = true;
+            } else {
+                p.text = b.format(*v);
+            }
             break;
         }
         default:
             break;
+        }
+        if (hecho) {
+            piezas.push_back(std::move(p));
+            continue;
         }
         // A caption comes back unchanged on every page: its face and its text
         // are worked out once.
@@ -365,7 +441,7 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
             Rotulo& r = rotulos_[&c];
             if (r.hecho && r.caption == p.text) {
                 p.text = r.text;
-                p.font.size = r.size;
+                p.size = r.size;
                 piezas.push_back(std::move(p));
                 continue;
             }
@@ -388,28 +464,32 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                     // box so that captions side by side do not read as one word.
                     static const QRegularExpression blancos(QStringLiteral("\\s+"));
                     const QStringList palabras = p.text.split(blancos, Qt::SkipEmptyParts);
-                    auto masAncha = [&](const Font& f) {
+                    Font f = c.font();
+                    auto masAncha = [&] {
                         qreal ancho = 0;
                         for (const QString& w : palabras)
                             ancho = std::max(ancho, metrics(f).horizontalAdvance(w));
                         return ancho;
                     };
-                    while (p.font.size > kRotuloMinimo && masAncha(p.font) > c.width() - kAireRotulo)
-                        p.font.size = std::max(kRotuloMinimo, p.font.size - 0.5);
+                    while (f.size > kRotuloMinimo && masAncha() > c.width() - kAireRotulo)
+                        f.size = std::max(kRotuloMinimo, f.size - 0.5);
+                    p.size = f.size;
                 }
             } else if (c.kind() == ControlKind::Label) {
                 // A caption reads whole: a smaller face where the printer's font
                 // is wider than the one the layout was drawn for, cut only below 5 points.
-                while (p.font.size > kRotuloMinimo && fit(p.text, c.width(), p.font) != p.text)
-                    p.font.size = std::max(kRotuloMinimo, p.font.size - 0.5);
-                p.text = fit(p.text, c.width(), p.font);
+                Font f = c.font();
+                while (f.size > kRotuloMinimo && fit(p.text, c.width(), f) != p.text)
+                    f.size = std::max(kRotuloMinimo, f.size - 0.5);
+                p.text = fit(p.text, c.width(), f);
+                p.size = f.size;
             } else {
-                p.text = fit(p.text, c.width(), bound(c).font);
+                p.text = fit(p.text, c.width(), e.b->font);
             }
         }
         if (rotulo) {
             rotulo->text = p.text;
-            rotulo->size = p.font.size;
+            rotulo->size = p.size;
             rotulo->hecho = true;
         }
         piezas.push_back(std::move(p));
@@ -436,15 +516,17 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 extra = std::max(extra, p->shift);
     }
 
-    Band b;
+    Band& b = out;
+    b.items.clear();
+    b.codes.clear();
     b.height = s.height() + extra;
+    b.items.reserve(piezas.size() + 1);
+    b.codes.reserve(piezas.size() + 1);
     if (s.backColor().isValid()) {
         const int ancho = doc_.paper.width() - r_.margins().left() - r_.margins().right();
         b.items.push_back(BoxItem{QRect(0, 0, ancho, b.height), s.backColor(), QColor(), 0, BorderStyle::None});
         b.codes.push_back(0);
     }
-    b.items.reserve(piezas.size() + 1);
-    b.codes.reserve(piezas.size() + 1);
     for (Pieza& p : piezas) {
         const Control& c = *p.c;
         const QRect g(c.left(), c.top() + p.shift, c.width(), c.height() + p.grow);
@@ -472,14 +554,15 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 b.codes.push_back(0);
             }
             if (!p.text.isEmpty()) {
-                b.items.push_back(TextItem{g, std::move(p.text), std::move(p.font), c.foreColor(), c.alignment(),
+                Font f = c.font();
+                f.size = p.size;
+                b.items.push_back(TextItem{g, std::move(p.text), std::move(f), c.foreColor(), c.alignment(),
                                            c.wordWrap(), s.name(), c.name()});
                 b.codes.push_back(p.codes ? 1 : 0);
             }
             break;
         }
     }
-    return b;
 }
 
 void Layouter::startPage() {
@@ -506,7 +589,7 @@ void Layouter::emitBand(Band& b, std::size_t from, std::size_t to, int dy) {
     }
 }
 
-int Layouter::place(Band b, const Section& s) {
+int Layouter::place(Band& b, const Section& s) {
     if (b.height <= 0 && b.items.empty())
         return static_cast<int>(pages_.size()) - 1;  // an empty band takes no room and starts nothing
     const NewPage np = s.forceNewPage();
@@ -578,7 +661,8 @@ int Layouter::place(Band b, const Section& s) {
 void Layouter::placeSection(const Section& s, int row, const Scope& scope) {
     if (!s.visible())
         return;
-    place(build(s, row, scope, true, nullptr), s);
+    build(s, row, scope, true, nullptr, banda_);
+    place(banda_, s);
 }
 
 void Layouter::finish() {
@@ -596,7 +680,8 @@ void Layouter::finish() {
         items.reserve(page.items.size() + 2 * (cab.controls().size() + pie.controls().size()) + 2);
         std::vector<std::size_t> codigos;
         auto poner = [&](const Section& s, int row, int y) {
-            Band b = build(s, row, scope, false, nullptr);
+            Band& b = banda_;
+            build(s, row, scope, false, nullptr, b);
             for (std::size_t i = 0; i < b.items.size(); ++i) {
                 translate(b.items[i], left_, y);
                 if (b.codes[i])
@@ -722,9 +807,9 @@ Document Layouter::run() {
         }
         if (detalle.visible()) {
             QVariantList valores(doc_.detail.headers.size());
-            Band b = build(detalle, i, informe, true, &valores);
+            build(detalle, i, informe, true, &valores, banda_);
             // The row counts on the page where its band begins.
-            const int pagina = place(std::move(b), detalle);
+            const int pagina = place(banda_, detalle);
             pages_[pagina].rows.push_back(i);
             doc_.detail.rows.push_back(std::move(valores));
         }
