@@ -145,10 +145,12 @@ private:
     QString fit(const QString& s, int width, const Font& f) { return fit(s, width, fontIndex(f)); }
     QString fit(const QString& s, int width, std::size_t font);
     QString labelText(const QString& caption, bool* codes) const;
-    QVariant aggregate(const Control& c, const Scope& s);
-    QVariant rawValue(const Control& c, int row, const Scope& scope);
+    void aggregate(const std::vector<const Control*>& cs, const Scope& s, QVariant* out);
     // Into out, which keeps its capacity from band to band.
-    void build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues, Band& out);
+    // detailValues: where each column of the detail table finds its value.
+    void build(const Section& s, int row, const Scope& scope, bool allowGrow,
+               std::vector<const QVariant*>* detailValues, Band& out);
+    std::vector<QVariant> calculadosDetalle_;  // the detail's values not in the table
     void startPage();
     void emitBand(Band& b, std::size_t from, std::size_t to, int dy);
     int place(Band& b, const Section& s);
@@ -177,8 +179,15 @@ private:
         const Control* c;
         Bound* b;
     };
-    const std::vector<Entrada>& plan(const Section& s);
-    std::unordered_map<const Section*, std::vector<Entrada>> planes_;
+    struct Plan {
+        std::vector<Entrada> entradas;
+        std::vector<const Control*> funciones;  // its functions, in order
+    };
+    const Plan& plan(const Section& s);
+    std::unordered_map<const Section*, Plan> planes_;
+    // The values of the functions of a section over a scope, into valoresFuncion_.
+    void functionValues(const Plan& pl, const Scope& s);
+    std::vector<QVariant> valoresFuncion_;
     // A control's text on its way into a band.
     struct Pieza {
         const Control* c = nullptr;
@@ -193,7 +202,8 @@ private:
     std::unordered_map<const Control*, int> columns_;
     std::unordered_map<const Control*, int> detailIndex_;
     std::unordered_map<const Control*, std::unique_ptr<Bound>> bound_;
-    QHash<const Control*, QVariant> reportTotals_;
+    std::unordered_map<const Control*, QVariant> reportTotals_;
+    bool totalesHechos_ = false;
     std::vector<std::pair<Font, std::unique_ptr<QFontMetricsF>>> metrics_;
     // Advances of the Latin-1 characters of each font of metrics_, for the quick
     // fit test (-1: not measured yet).
@@ -270,11 +280,12 @@ Layouter::Bound& Layouter::bound(const Control& c) {
     return *bound_.emplace(&c, std::move(b)).first->second;
 }
 
-const std::vector<Layouter::Entrada>& Layouter::plan(const Section& s) {
+const Layouter::Plan& Layouter::plan(const Section& s) {
     auto it = planes_.find(&s);
     if (it != planes_.end())
         return it->second;
-    std::vector<Entrada> v;
+    Plan pl;
+    std::vector<Entrada>& v = pl.entradas;
     v.reserve(s.controls().size());
     for (const auto& up : s.controls()) {
         const Control& c = *up;
@@ -283,8 +294,10 @@ const std::vector<Layouter::Entrada>& Layouter::plan(const Section& s) {
         const bool valor = c.kind() == ControlKind::Field || c.kind() == ControlKind::Computed ||
                            c.kind() == ControlKind::Function;
         v.push_back({&c, valor ? &bound(c) : nullptr});
+        if (c.kind() == ControlKind::Function)
+            pl.funciones.push_back(&c);
     }
-    return planes_.emplace(&s, std::move(v)).first->second;
+    return planes_.emplace(&s, std::move(pl)).first->second;
 }
 
 // Text wider than its control is cut, as the control clips it on paper.
@@ -338,19 +351,19 @@ QString Layouter::labelText(const QString& caption, bool* codes) const {
     return s;
 }
 
-QVariant Layouter::aggregate(const Control& c, const Scope& s) {
-    if (s.report) {
-        auto it = reportTotals_.constFind(&c);
-        if (it != reportTotals_.cend())
-            return *it;
-    }
-    const int col = bound(c).column;
-    Accumulator acc;
+void Layouter::aggregate(const std::vector<const Control*>& cs, const Scope& s, QVariant* out) {
+    // One pass over the rows for every function: each row is read once.
+    const std::size_t n = cs.size();
+    std::vector<int> cols(n);
+    for (std::size_t k = 0; k < n; ++k)
+        cols[k] = bound(*cs[k]).column;
+    std::vector<Accumulator> acc(n);
     std::int64_t filas = 0;
     auto visita = [&](int i) {
         ++filas;
-        if (col >= 0)
-            acc.add(t_.at(i, col));
+        for (std::size_t k = 0; k < n; ++k)
+            if (cols[k] >= 0)
+                acc[k].add(t_.at(i, cols[k]));
     };
     if (s.rows)
         for (int i : *s.rows)
@@ -358,37 +371,47 @@ QVariant Layouter::aggregate(const Control& c, const Scope& s) {
     else
         for (int i = s.first; i < s.last; ++i)
             visita(i);
-    QVariant v;
-    if (c.function() == FunctionKind::Count)
-        v = QVariant::fromValue<qlonglong>(col >= 0 ? acc.count() : filas);
-    else
-        v = acc.sum();
-    if (s.report)
-        reportTotals_.insert(&c, v);
-    return v;
-}
-
-QVariant Layouter::rawValue(const Control& c, int row, const Scope& scope) {
-    switch (c.kind()) {
-    case ControlKind::Field: {
-        const int col = bound(c).column;
-        return (row >= 0 && col >= 0) ? t_.at(row, col) : QVariant();
-    }
-    case ControlKind::Computed:
-        return (row >= 0 && c.computation()) ? c.computation()(Row(t_, row)) : QVariant();
-    case ControlKind::Function:
-        return aggregate(c, scope);
-    default:
-        return {};
+    for (std::size_t k = 0; k < n; ++k) {
+        if (cs[k]->function() == FunctionKind::Count)
+            out[k] = QVariant::fromValue<qlonglong>(cols[k] >= 0 ? acc[k].count() : filas);
+        else
+            out[k] = acc[k].sum();
     }
 }
 
-void Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues,
-                     Band& out) {
+void Layouter::functionValues(const Plan& pl, const Scope& s) {
+    valoresFuncion_.assign(pl.funciones.size(), QVariant());
+    if (!s.report) {
+        aggregate(pl.funciones, s, valoresFuncion_.data());
+        return;
+    }
+    if (!totalesHechos_) {
+        // The sections that add up the whole report, all at once.
+        std::vector<const Control*> cs;
+        for (const Section* sec : {&r_.reportHeader(), &r_.detail(), &r_.reportFooter()})
+            for (const Control* c : plan(*sec).funciones)
+                cs.push_back(c);
+        std::vector<QVariant> v(cs.size());
+        aggregate(cs, s, v.data());
+        for (std::size_t k = 0; k < cs.size(); ++k)
+            reportTotals_.emplace(cs[k], std::move(v[k]));
+        totalesHechos_ = true;
+    }
+    for (std::size_t k = 0; k < pl.funciones.size(); ++k)
+        valoresFuncion_[k] = reportTotals_.at(pl.funciones[k]);
+}
+
+
+void Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow,
+                     std::vector<const QVariant*>* detailValues, Band& out) {
     std::vector<Pieza>& piezas = piezas_;
     piezas.clear();
     bool hayCrecimiento = false;
-    for (const Entrada& e : plan(s)) {
+    const Plan& pl = plan(s);
+    if (!pl.funciones.empty())
+        functionValues(pl, scope);
+    std::size_t funcion = 0;
+    for (const Entrada& e : pl.entradas) {
         const Control& c = *e.c;
         Pieza p{};
         p.c = &c;
@@ -408,10 +431,10 @@ void Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
             const bool enTabla = c.kind() == ControlKind::Field && row >= 0 && b.column >= 0;
             if (enTabla)
                 v = &t_.at(row, b.column);
-            else if (c.kind() != ControlKind::Field)
-                calculado = rawValue(c, row, scope);
-            if (detailValues && b.detail >= 0)
-                (*detailValues)[b.detail] = *v;
+            else if (c.kind() == ControlKind::Computed && row >= 0 && c.computation())
+                calculado = c.computation()(Row(t_, row));
+            else if (c.kind() == ControlKind::Function)
+                calculado = std::move(valoresFuncion_[funcion++]);
             if (enTabla && !c.wordWrap()) {
                 // Formatted and fitted once for a run of rows with the same value.
                 if (b.ultimo && !v->isNull() && mismoValor(*b.ultimo, *v)) {
@@ -424,6 +447,13 @@ void Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 hecho = true;
             } else {
                 p.text = b.format(*v);
+            }
+            if (detailValues && b.detail >= 0) {
+                if (v == &calculado) {
+                    calculadosDetalle_[b.detail] = std::move(calculado);
+                    v = &calculadosDetalle_[b.detail];
+                }
+                (*detailValues)[b.detail] = v;
             }
             break;
         }
@@ -794,6 +824,10 @@ Document Layouter::run() {
 
     std::vector<int> inicio(G, 0);
     const Section& detalle = r_.detail();
+    const qsizetype ndet = doc_.detail.headers.size();
+    const QVariant nulo;
+    std::vector<const QVariant*> fuentes(static_cast<std::size_t>(ndet), &nulo);
+    calculadosDetalle_.resize(static_cast<std::size_t>(ndet));
     for (int i = 0; i < n; ++i) {
         if (i > 0) {
             currentRow_ = i - 1;
@@ -806,8 +840,13 @@ Document Layouter::run() {
             placeSection(r_.group(L).header(), i, Scope{i, fin[L][i]});
         }
         if (detalle.visible()) {
-            QVariantList valores(doc_.detail.headers.size());
-            build(detalle, i, informe, true, &valores, banda_);
+            std::fill(fuentes.begin(), fuentes.end(), &nulo);
+            build(detalle, i, informe, true, &fuentes, banda_);
+            // Copied, not assigned over nulls: far cheaper per value.
+            QVariantList valores;
+            valores.reserve(ndet);
+            for (const QVariant* v : fuentes)
+                valores.append(*v);
             // The row counts on the page where its band begins.
             const int pagina = place(banda_, detalle);
             pages_[pagina].rows.push_back(i);
