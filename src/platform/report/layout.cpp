@@ -146,6 +146,12 @@ private:
     QString fit(const QString& s, int width, std::size_t font);
     QString labelText(const QString& caption, bool* codes) const;
     void aggregate(const std::vector<const Control*>& cs, const Scope& s, QVariant* out);
+    // Asks the memory for a row's values of these columns ahead of their use.
+    void prefetchRow(int row, const std::vector<int>& cols) const {
+        for (int c : cols)
+            if (c >= 0)
+                __builtin_prefetch(&t_.at(row, c));
+    }
     // Into out, which keeps its capacity from band to band.
     // detailValues: where each column of the detail table finds its value.
     void build(const Section& s, int row, const Scope& scope, bool allowGrow,
@@ -365,12 +371,22 @@ void Layouter::aggregate(const std::vector<const Control*>& cs, const Scope& s, 
             if (cols[k] >= 0)
                 acc[k].add(t_.at(i, cols[k]));
     };
-    if (s.rows)
-        for (int i : *s.rows)
+    // Rows are apart in memory: the ones a few steps ahead are asked for early.
+    constexpr int kAdelanto = 4;
+    if (s.rows) {
+        const std::vector<int>& filasPagina = *s.rows;
+        for (std::size_t j = 0; j < filasPagina.size(); ++j) {
+            if (j + kAdelanto < filasPagina.size())
+                prefetchRow(filasPagina[j + kAdelanto], cols);
+            visita(filasPagina[j]);
+        }
+    } else {
+        for (int i = s.first; i < s.last; ++i) {
+            if (i + kAdelanto < s.last)
+                prefetchRow(i + kAdelanto, cols);
             visita(i);
-    else
-        for (int i = s.first; i < s.last; ++i)
-            visita(i);
+        }
+    }
     for (std::size_t k = 0; k < n; ++k) {
         if (cs[k]->function() == FunctionKind::Count)
             out[k] = QVariant::fromValue<qlonglong>(cols[k] >= 0 ? acc[k].count() : filas);
@@ -827,6 +843,10 @@ Document Layouter::run() {
     const qsizetype ndet = doc_.detail.headers.size();
     const QVariant nulo;
     std::vector<const QVariant*> fuentes(static_cast<std::size_t>(ndet), &nulo);
+    std::vector<int> columnasDetalle;
+    for (const Entrada& e : plan(detalle).entradas)
+        if (e.b && e.c->kind() == ControlKind::Field)
+            columnasDetalle.push_back(e.b->column);
     calculadosDetalle_.resize(static_cast<std::size_t>(ndet));
     for (int i = 0; i < n; ++i) {
         if (i > 0) {
@@ -841,6 +861,8 @@ Document Layouter::run() {
         }
         if (detalle.visible()) {
             std::fill(fuentes.begin(), fuentes.end(), &nulo);
+            if (i + 1 < n)
+                prefetchRow(i + 1, columnasDetalle);
             build(detalle, i, informe, true, &fuentes, banda_);
             // Copied, not assigned over nulls: far cheaper per value.
             QVariantList valores;
