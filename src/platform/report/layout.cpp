@@ -162,6 +162,8 @@ private:
     int place(Band& b, const Section& s);
     void placeSection(const Section& s, int row, const Scope& scope);
     void finish();
+    std::size_t headerItemsGuess() const;
+    std::size_t reservaCabecera_ = 0;
 
     const Report& r_;
     const LayoutOptions& o_;
@@ -613,9 +615,13 @@ void Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
 
 void Layouter::startPage() {
     doc_.pages.emplace_back();
-    // A page holds about as many items as the one before it.
+    // A page holds about as many items as the one before it, and its footer's
+    // (each control gives at most a box and a text, a section one box more).
     if (doc_.pages.size() > 1)
-        doc_.pages.back().items.reserve(doc_.pages[doc_.pages.size() - 2].items.size());
+        doc_.pages.back().items.reserve(doc_.pages[doc_.pages.size() - 2].items.size() +
+                                        2 * r_.pageFooter().controls().size() + 1);
+    // Room for the page header, made last, ahead of the body.
+    doc_.pages.back().items.resize(reservaCabecera_);
     PageState ps;
     ps.headerY = top_;
     ps.firstRow = currentRow_;
@@ -711,21 +717,50 @@ void Layouter::placeSection(const Section& s, int row, const Scope& scope) {
     place(banda_, s);
 }
 
+// The items the page header gives when each of its controls shows something.
+std::size_t Layouter::headerItemsGuess() const {
+    const Section& cab = r_.pageHeader();
+    if (!cab.visible() || pageHeaderH_ <= 0)
+        return 0;
+    std::size_t n = cab.backColor().isValid() ? 1 : 0;
+    for (const auto& up : cab.controls()) {
+        const Control& c = *up;
+        if (!c.visible())
+            continue;
+        switch (c.kind()) {
+        case ControlKind::Line:
+        case ControlKind::Box:
+            ++n;
+            break;
+        case ControlKind::Picture:
+            if (!c.picture().isNull())
+                ++n;
+            break;
+        default:
+            if ((c.backStyle() == BackStyle::Opaque && c.backColor().isValid()) ||
+                (c.borderStyle() != BorderStyle::None && c.borderColor().isValid()))
+                ++n;
+            if (c.kind() != ControlKind::Label || !c.caption().isEmpty())
+                ++n;
+            break;
+        }
+    }
+    return n;
+}
+
 void Layouter::finish() {
     const int total = static_cast<int>(doc_.pages.size());
     const Section& cab = r_.pageHeader();
     const Section& pie = r_.pageFooter();
+    const std::size_t reserva = reservaCabecera_;
     for (int p = 0; p < total; ++p) {
         PageState& ps = pages_[p];
         Page& page = doc_.pages[p];
         Scope scope;
         scope.rows = &ps.rows;
         // Painting order: page header, body, page footer.
-        std::vector<PageItem> items;
-        // Each control gives at most a box and a text, a section one box more.
-        items.reserve(page.items.size() + 2 * (cab.controls().size() + pie.controls().size()) + 2);
         std::vector<std::size_t> codigos;
-        auto poner = [&](const Section& s, int row, int y) {
+        auto poner = [&](std::vector<PageItem>& items, const Section& s, int row, int y) {
             Band& b = banda_;
             build(s, row, scope, false, nullptr, b);
             for (std::size_t i = 0; i < b.items.size(); ++i) {
@@ -737,15 +772,27 @@ void Layouter::finish() {
         };
         const int primera = ps.rows.empty() ? ps.firstRow : ps.rows.front();
         const int ultima = ps.rows.empty() ? ps.lastRow : ps.rows.back();
+        std::vector<PageItem> cabecera;
         if (cab.visible() && pageHeaderH_ > 0 && ps.headerY >= 0)
-            poner(cab, primera, ps.headerY);
-        const std::size_t base = items.size();
-        for (std::size_t i : ps.codeItems)
-            codigos.push_back(base + i);
-        std::move(page.items.begin(), page.items.end(), std::back_inserter(items));
+            poner(cabecera, cab, primera, ps.headerY);
+        if (cabecera.size() == reserva) {
+            // The header fills the room kept for it: the body stays where it is.
+            std::move(cabecera.begin(), cabecera.end(), page.items.begin());
+            for (std::size_t i : ps.codeItems)
+                codigos.push_back(i);
+        } else {
+            std::vector<PageItem> items;
+            // Each control gives at most a box and a text, a section one box more.
+            items.reserve(page.items.size() - reserva + cabecera.size() + 2 * pie.controls().size() + 1);
+            std::move(cabecera.begin(), cabecera.end(), std::back_inserter(items));
+            for (std::size_t i : ps.codeItems)
+                codigos.push_back(i - reserva + cabecera.size());
+            std::move(page.items.begin() + static_cast<std::ptrdiff_t>(reserva), page.items.end(),
+                      std::back_inserter(items));
+            page.items = std::move(items);
+        }
         if (pie.visible() && pageFooterH_ > 0)
-            poner(pie, ultima, bodyBottom_);
-        page.items = std::move(items);
+            poner(page.items, pie, ultima, bodyBottom_);
         for (std::size_t i : codigos) {
             auto& t = std::get<TextItem>(page.items[i]);
             t.text.replace(QLatin1String("%p"), QString::number(p + 1));
@@ -771,6 +818,7 @@ Document Layouter::run() {
     pageHeaderH_ = r_.pageHeader().visible() ? r_.pageHeader().height() : 0;
     pageFooterH_ = r_.pageFooter().visible() ? r_.pageFooter().height() : 0;
     bodyBottom_ = doc_.paper.height() - m.bottom() - pageFooterH_;
+    reservaCabecera_ = headerItemsGuess();
 
     // The detail's visible fields, left to right, are the spreadsheet's columns.
     {

@@ -344,6 +344,57 @@ TEST(InformeFormato, ValoresRepetidosFilaTrasFila) {
     }
 }
 
+// The page header is made last but painted first, whether or not each of its
+// controls shows something on a page.
+TEST(InformeDisposicion, CabeceraDePaginaPrimeroAunqueUnCampoQuedeVacio) {
+    auto datos = std::make_shared<RowList>(QStringList{"Numero"});
+    const QStringList numeros = {"N1", "N2", "N3", "N4", "", "N6", "N7", "N8", "N9", "N10"};
+    for (const QString& n : numeros)
+        datos->add({n});
+    Report r;
+    r.setPageSize(QPageSize(QSizeF(6, 4), QPageSize::Inch, QStringLiteral("Ficha")));
+    r.setMargins(QMargins(360, 360, 360, 360));
+    r.setDataSource(datos);
+    r.pageHeader().setHeight(600);
+    r.pageHeader().addLabel("LbPag", "Página %p de %P", {0, 0, 3000, 300});
+    r.pageHeader().addField("TxtPrimero", "Numero", {4000, 0, 1500, 300});
+    r.detail().setHeight(1000);
+    r.detail().addField("TxtNumero", "Numero", {0, 0, 1500, 300});
+    r.detail().addLabel("LbHoja", "Hoja %p", {2000, 0, 1500, 300});
+    r.pageFooter().setHeight(300);
+    r.pageFooter().addLabel("LbPie", "Pie %p", {0, 0, 3000, 300});
+    const Document doc = layOut(r);
+    ASSERT_EQ(doc.pages.size(), 3u);  // four rows a page
+    for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+        const auto t = doc.pages[p].texts();
+        ASSERT_EQ(t.size(), doc.pages[p].items.size()) << "only texts, no stray items";
+        const QString primero = numeros[static_cast<int>(p) * 4];  // the page's first row
+        QStringList esperado = {QStringLiteral("LbPag")};
+        if (!primero.isEmpty())
+            esperado << QStringLiteral("TxtPrimero");
+        const int desde = static_cast<int>(p) * 4;
+        for (int i = desde; i < std::min(static_cast<int>(numeros.size()), desde + 4); ++i) {
+            if (!numeros[i].isEmpty())
+                esperado << QStringLiteral("TxtNumero");
+            esperado << QStringLiteral("LbHoja");
+        }
+        esperado << QStringLiteral("LbPie");
+        QStringList controles;
+        for (const TextItem* x : t) {
+            controles << x->control;
+            if (x->control == "LbHoja") {
+                EXPECT_EQ(x->text, QStringLiteral("Hoja %1").arg(p + 1));
+            }
+        }
+        EXPECT_EQ(controles, esperado) << p;
+        EXPECT_EQ(t.front()->text, QStringLiteral("Página %1 de 3").arg(p + 1));
+        EXPECT_EQ(t.back()->text, QStringLiteral("Pie %1").arg(p + 1));
+        if (!primero.isEmpty()) {
+            EXPECT_EQ(t[1]->text, primero);
+        }
+    }
+}
+
 // A source that hands its rows one value at a time, as a recordset does.
 class Reenvio : public DataSource {
 public:
