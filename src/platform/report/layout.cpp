@@ -152,8 +152,8 @@ private:
             if (c >= 0)
                 __builtin_prefetch(&t_.at(row, c));
     }
-    // Into out, which keeps its capacity from band to band.
-    // detailValues: where each column of the detail table finds its value.
+    // Into out, which keeps its capacity from band to band; detailValues gets
+    // where each column of the detail table finds the row's value.
     void build(const Section& s, int row, const Scope& scope, bool allowGrow,
                std::vector<const QVariant*>* detailValues, Band& out);
     std::vector<QVariant> calculadosDetalle_;  // the detail's values not in the table
@@ -418,7 +418,6 @@ void Layouter::functionValues(const Plan& pl, const Scope& s) {
     for (std::size_t k = 0; k < pl.funciones.size(); ++k)
         valoresFuncion_[k] = reportTotals_.at(pl.funciones[k]);
 }
-
 
 void Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow,
                      std::vector<const QVariant*>* detailValues, Band& out) {
