@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
@@ -79,6 +80,34 @@ bool tieneCodigosPagina(const QString& s) {
     return s.contains(QLatin1String("%p")) || s.contains(QLatin1String("%P"));
 }
 
+// The same value of the same type, for the kinds a column repeats row after row
+// (dates, zero amounts, rates, flags); false for any other kind.
+bool mismoValor(const QVariant& a, const QVariant& b) {
+    const QMetaType t = a.metaType();
+    if (t != b.metaType())
+        return false;
+    switch (t.id()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    case QMetaType::QDate:
+        return *static_cast<const QDate*>(a.constData()) == *static_cast<const QDate*>(b.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+    case QMetaType::Bool:
+        return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
+    case QMetaType::Double:
+        // Bit for bit: 0.0 and -0.0 may read differently.
+        return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+    default:
+        if (t == QMetaType::fromType<Moneda>())
+            return static_cast<const Moneda*>(a.constData())->diezmilesimas() ==
+                   static_cast<const Moneda*>(b.constData())->diezmilesimas();
+        return false;
+    }
+}
+
 // A band laid out from its section's top left corner.
 struct Band {
     std::vector<PageItem> items;
@@ -116,14 +145,25 @@ private:
     QString fit(const QString& s, int width, const Font& f) { return fit(s, width, fontIndex(f)); }
     QString fit(const QString& s, int width, std::size_t font);
     QString labelText(const QString& caption, bool* codes) const;
-    QVariant aggregate(const Control& c, const Scope& s);
-    QVariant rawValue(const Control& c, int row, const Scope& scope);
-    Band build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues);
+    void aggregate(const std::vector<const Control*>& cs, const Scope& s, QVariant* out);
+    // Asks the memory for a row's values of these columns ahead of their use.
+    void prefetchRow(int row, const std::vector<int>& cols) const {
+        for (int c : cols)
+            if (c >= 0)
+                __builtin_prefetch(&t_.at(row, c));
+    }
+    // Into out, which keeps its capacity from band to band; detailValues gets
+    // where each column of the detail table finds the row's value.
+    void build(const Section& s, int row, const Scope& scope, bool allowGrow,
+               std::vector<const QVariant*>* detailValues, Band& out);
+    std::vector<QVariant> calculadosDetalle_;  // the detail's values not in the table
     void startPage();
     void emitBand(Band& b, std::size_t from, std::size_t to, int dy);
-    int place(Band b, const Section& s);
+    int place(Band& b, const Section& s);
     void placeSection(const Section& s, int row, const Scope& scope);
     void finish();
+    std::size_t headerItemsGuess() const;
+    std::size_t reservaCabecera_ = 0;
 
     const Report& r_;
     const LayoutOptions& o_;
@@ -135,13 +175,43 @@ private:
         int detail = -1;  // its column in the detail table
         std::size_t font = 0;
         ValueFormat format;
+        // The value a field showed last (where the table holds it) and its text
+        // as fitted: a column often repeats its value row after row.
+        const QVariant* ultimo = nullptr;
+        QString ultimoTexto;
         explicit Bound(const QString& pattern) : format(pattern) {}
     };
     Bound& bound(const Control& c);
+    // A section's visible controls, each with its Bound when it shows a value.
+    struct Entrada {
+        const Control* c;
+        Bound* b;
+    };
+    struct Plan {
+        std::vector<Entrada> entradas;
+        std::vector<const Control*> funciones;  // its functions, in order
+    };
+    const Plan& plan(const Section& s);
+    std::unordered_map<const Section*, Plan> planes_;
+    // The values of the functions of a section over a scope, into valoresFuncion_.
+    void functionValues(const Plan& pl, const Scope& s);
+    std::vector<QVariant> valoresFuncion_;
+    // A control's text on its way into a band.
+    struct Pieza {
+        const Control* c = nullptr;
+        QString text;
+        double size = 0;  // the face's, made smaller for some captions
+        bool codes = false;
+        int grow = 0;
+        int shift = 0;
+    };
+    std::vector<Pieza> piezas_;  // build()'s, kept for their capacity
+    Band banda_;
     std::unordered_map<const Control*, int> columns_;
     std::unordered_map<const Control*, int> detailIndex_;
     std::unordered_map<const Control*, std::unique_ptr<Bound>> bound_;
-    QHash<const Control*, QVariant> reportTotals_;
+    std::unordered_map<const Control*, QVariant> reportTotals_;
+    bool totalesHechos_ = false;
     std::vector<std::pair<Font, std::unique_ptr<QFontMetricsF>>> metrics_;
     // Advances of the Latin-1 characters of each font of metrics_, for the quick
     // fit test (-1: not measured yet).
@@ -218,6 +288,26 @@ Layouter::Bound& Layouter::bound(const Control& c) {
     return *bound_.emplace(&c, std::move(b)).first->second;
 }
 
+const Layouter::Plan& Layouter::plan(const Section& s) {
+    auto it = planes_.find(&s);
+    if (it != planes_.end())
+        return it->second;
+    Plan pl;
+    std::vector<Entrada>& v = pl.entradas;
+    v.reserve(s.controls().size());
+    for (const auto& up : s.controls()) {
+        const Control& c = *up;
+        if (!c.visible())
+            continue;
+        const bool valor = c.kind() == ControlKind::Field || c.kind() == ControlKind::Computed ||
+                           c.kind() == ControlKind::Function;
+        v.push_back({&c, valor ? &bound(c) : nullptr});
+        if (c.kind() == ControlKind::Function)
+            pl.funciones.push_back(&c);
+    }
+    return planes_.emplace(&s, std::move(pl)).first->second;
+}
+
 // Text wider than its control is cut, as the control clips it on paper.
 QString Layouter::fit(const QString& s, int width, std::size_t k) {
     if (s.isEmpty())
@@ -269,70 +359,81 @@ QString Layouter::labelText(const QString& caption, bool* codes) const {
     return s;
 }
 
-QVariant Layouter::aggregate(const Control& c, const Scope& s) {
-    if (s.report) {
-        auto it = reportTotals_.constFind(&c);
-        if (it != reportTotals_.cend())
-            return *it;
-    }
-    const int col = bound(c).column;
-    Accumulator acc;
+void Layouter::aggregate(const std::vector<const Control*>& cs, const Scope& s, QVariant* out) {
+    // One pass over the rows for every function: each row is read once.
+    const std::size_t n = cs.size();
+    std::vector<int> cols(n);
+    for (std::size_t k = 0; k < n; ++k)
+        cols[k] = bound(*cs[k]).column;
+    std::vector<Accumulator> acc(n);
     std::int64_t filas = 0;
     auto visita = [&](int i) {
         ++filas;
-        if (col >= 0)
-            acc.add(t_.at(i, col));
+        for (std::size_t k = 0; k < n; ++k)
+            if (cols[k] >= 0)
+                acc[k].add(t_.at(i, cols[k]));
     };
-    if (s.rows)
-        for (int i : *s.rows)
+    // Rows are apart in memory: the ones a few steps ahead are asked for early.
+    constexpr int kAdelanto = 4;
+    if (s.rows) {
+        const std::vector<int>& filasPagina = *s.rows;
+        for (std::size_t j = 0; j < filasPagina.size(); ++j) {
+            if (j + kAdelanto < filasPagina.size())
+                prefetchRow(filasPagina[j + kAdelanto], cols);
+            visita(filasPagina[j]);
+        }
+    } else {
+        for (int i = s.first; i < s.last; ++i) {
+            if (i + kAdelanto < s.last)
+                prefetchRow(i + kAdelanto, cols);
             visita(i);
-    else
-        for (int i = s.first; i < s.last; ++i)
-            visita(i);
-    QVariant v;
-    if (c.function() == FunctionKind::Count)
-        v = QVariant::fromValue<qlonglong>(col >= 0 ? acc.count() : filas);
-    else
-        v = acc.sum();
-    if (s.report)
-        reportTotals_.insert(&c, v);
-    return v;
-}
-
-QVariant Layouter::rawValue(const Control& c, int row, const Scope& scope) {
-    switch (c.kind()) {
-    case ControlKind::Field: {
-        const int col = bound(c).column;
-        return (row >= 0 && col >= 0) ? t_.at(row, col) : QVariant();
+        }
     }
-    case ControlKind::Computed:
-        return (row >= 0 && c.computation()) ? c.computation()(Row(t_, row)) : QVariant();
-    case ControlKind::Function:
-        return aggregate(c, scope);
-    default:
-        return {};
+    for (std::size_t k = 0; k < n; ++k) {
+        if (cs[k]->function() == FunctionKind::Count)
+            out[k] = QVariant::fromValue<qlonglong>(cols[k] >= 0 ? acc[k].count() : filas);
+        else
+            out[k] = acc[k].sum();
     }
 }
 
-Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow, QVariantList* detailValues) {
-    struct Pieza {
-        const Control* c = nullptr;
-        QString text;
-        bool codes = false;
-        int grow = 0;
-        int shift = 0;
-        Font font;
-    };
-    std::vector<Pieza> piezas;
-    piezas.reserve(s.controls().size());
+void Layouter::functionValues(const Plan& pl, const Scope& s) {
+    valoresFuncion_.assign(pl.funciones.size(), QVariant());
+    if (!s.report) {
+        aggregate(pl.funciones, s, valoresFuncion_.data());
+        return;
+    }
+    if (!totalesHechos_) {
+        // The sections that add up the whole report, all at once.
+        std::vector<const Control*> cs;
+        for (const Section* sec : {&r_.reportHeader(), &r_.detail(), &r_.reportFooter()})
+            for (const Control* c : plan(*sec).funciones)
+                cs.push_back(c);
+        std::vector<QVariant> v(cs.size());
+        aggregate(cs, s, v.data());
+        for (std::size_t k = 0; k < cs.size(); ++k)
+            reportTotals_.emplace(cs[k], std::move(v[k]));
+        totalesHechos_ = true;
+    }
+    for (std::size_t k = 0; k < pl.funciones.size(); ++k)
+        valoresFuncion_[k] = reportTotals_.at(pl.funciones[k]);
+}
+
+void Layouter::build(const Section& s, int row, const Scope& scope, bool allowGrow,
+                     std::vector<const QVariant*>* detailValues, Band& out) {
+    std::vector<Pieza>& piezas = piezas_;
+    piezas.clear();
     bool hayCrecimiento = false;
-    for (const auto& up : s.controls()) {
-        const Control& c = *up;
-        if (!c.visible())
-            continue;
+    const Plan& pl = plan(s);
+    if (!pl.funciones.empty())
+        functionValues(pl, scope);
+    std::size_t funcion = 0;
+    for (const Entrada& e : pl.entradas) {
+        const Control& c = *e.c;
         Pieza p{};
         p.c = &c;
-        p.font = c.font();
+        p.size = c.font().size;
+        bool hecho = false;  // text final as it stands
         switch (c.kind()) {
         case ControlKind::Label:
             p.text = labelText(c.caption(), &p.codes);
@@ -340,23 +441,45 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
         case ControlKind::Field:
         case ControlKind::Computed:
         case ControlKind::Function: {
-            const Bound& b = bound(c);
+            Bound& b = *e.b;
             // A field's value is read where the table holds it, not copied.
             QVariant calculado;
             const QVariant* v = &calculado;
-            if (c.kind() == ControlKind::Field) {
-                if (row >= 0 && b.column >= 0)
-                    v = &t_.at(row, b.column);
+            const bool enTabla = c.kind() == ControlKind::Field && row >= 0 && b.column >= 0;
+            if (enTabla)
+                v = &t_.at(row, b.column);
+            else if (c.kind() == ControlKind::Computed && row >= 0 && c.computation())
+                calculado = c.computation()(Row(t_, row));
+            else if (c.kind() == ControlKind::Function)
+                calculado = std::move(valoresFuncion_[funcion++]);
+            if (enTabla && !c.wordWrap()) {
+                // Formatted and fitted once for a run of rows with the same value.
+                if (b.ultimo && !v->isNull() && mismoValor(*b.ultimo, *v)) {
+                    p.text = b.ultimoTexto;
+                } else {
+                    p.text = fit(b.format(*v), c.width(), b.font);
+                    b.ultimo = v->isNull() ? nullptr : v;
+                    b.ultimoTexto = p.text;
+                }
+                hecho = true;
             } else {
-                calculado = rawValue(c, row, scope);
+                p.text = b.format(*v);
             }
-            if (detailValues && b.detail >= 0)
-                (*detailValues)[b.detail] = *v;
-            p.text = b.format(*v);
+            if (detailValues && b.detail >= 0) {
+                if (v == &calculado) {
+                    calculadosDetalle_[b.detail] = std::move(calculado);
+                    v = &calculadosDetalle_[b.detail];
+                }
+                (*detailValues)[b.detail] = v;
+            }
             break;
         }
         default:
             break;
+        }
+        if (hecho) {
+            piezas.push_back(std::move(p));
+            continue;
         }
         // A caption comes back unchanged on every page: its face and its text
         // are worked out once.
@@ -365,7 +488,7 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
             Rotulo& r = rotulos_[&c];
             if (r.hecho && r.caption == p.text) {
                 p.text = r.text;
-                p.font.size = r.size;
+                p.size = r.size;
                 piezas.push_back(std::move(p));
                 continue;
             }
@@ -388,28 +511,32 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                     // box so that captions side by side do not read as one word.
                     static const QRegularExpression blancos(QStringLiteral("\\s+"));
                     const QStringList palabras = p.text.split(blancos, Qt::SkipEmptyParts);
-                    auto masAncha = [&](const Font& f) {
+                    Font f = c.font();
+                    auto masAncha = [&] {
                         qreal ancho = 0;
                         for (const QString& w : palabras)
                             ancho = std::max(ancho, metrics(f).horizontalAdvance(w));
                         return ancho;
                     };
-                    while (p.font.size > kRotuloMinimo && masAncha(p.font) > c.width() - kAireRotulo)
-                        p.font.size = std::max(kRotuloMinimo, p.font.size - 0.5);
+                    while (f.size > kRotuloMinimo && masAncha() > c.width() - kAireRotulo)
+                        f.size = std::max(kRotuloMinimo, f.size - 0.5);
+                    p.size = f.size;
                 }
             } else if (c.kind() == ControlKind::Label) {
                 // A caption reads whole: a smaller face where the printer's font
                 // is wider than the one the layout was drawn for, cut only below 5 points.
-                while (p.font.size > kRotuloMinimo && fit(p.text, c.width(), p.font) != p.text)
-                    p.font.size = std::max(kRotuloMinimo, p.font.size - 0.5);
-                p.text = fit(p.text, c.width(), p.font);
+                Font f = c.font();
+                while (f.size > kRotuloMinimo && fit(p.text, c.width(), f) != p.text)
+                    f.size = std::max(kRotuloMinimo, f.size - 0.5);
+                p.text = fit(p.text, c.width(), f);
+                p.size = f.size;
             } else {
-                p.text = fit(p.text, c.width(), bound(c).font);
+                p.text = fit(p.text, c.width(), e.b->font);
             }
         }
         if (rotulo) {
             rotulo->text = p.text;
-            rotulo->size = p.font.size;
+            rotulo->size = p.size;
             rotulo->hecho = true;
         }
         piezas.push_back(std::move(p));
@@ -436,15 +563,17 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 extra = std::max(extra, p->shift);
     }
 
-    Band b;
+    Band& b = out;
+    b.items.clear();
+    b.codes.clear();
     b.height = s.height() + extra;
+    b.items.reserve(piezas.size() + 1);
+    b.codes.reserve(piezas.size() + 1);
     if (s.backColor().isValid()) {
         const int ancho = doc_.paper.width() - r_.margins().left() - r_.margins().right();
         b.items.push_back(BoxItem{QRect(0, 0, ancho, b.height), s.backColor(), QColor(), 0, BorderStyle::None});
         b.codes.push_back(0);
     }
-    b.items.reserve(piezas.size() + 1);
-    b.codes.reserve(piezas.size() + 1);
     for (Pieza& p : piezas) {
         const Control& c = *p.c;
         const QRect g(c.left(), c.top() + p.shift, c.width(), c.height() + p.grow);
@@ -472,21 +601,26 @@ Band Layouter::build(const Section& s, int row, const Scope& scope, bool allowGr
                 b.codes.push_back(0);
             }
             if (!p.text.isEmpty()) {
-                b.items.push_back(TextItem{g, std::move(p.text), std::move(p.font), c.foreColor(), c.alignment(),
+                Font f = c.font();
+                f.size = p.size;
+                b.items.push_back(TextItem{g, std::move(p.text), std::move(f), c.foreColor(), c.alignment(),
                                            c.wordWrap(), s.name(), c.name()});
                 b.codes.push_back(p.codes ? 1 : 0);
             }
             break;
         }
     }
-    return b;
 }
 
 void Layouter::startPage() {
     doc_.pages.emplace_back();
-    // A page holds about as many items as the one before it.
+    // A page holds about as many items as the one before it, and its footer's
+    // (each control gives at most a box and a text, a section one box more).
     if (doc_.pages.size() > 1)
-        doc_.pages.back().items.reserve(doc_.pages[doc_.pages.size() - 2].items.size());
+        doc_.pages.back().items.reserve(doc_.pages[doc_.pages.size() - 2].items.size() +
+                                        2 * r_.pageFooter().controls().size() + 1);
+    // Room for the page header, made last, ahead of the body.
+    doc_.pages.back().items.resize(reservaCabecera_);
     PageState ps;
     ps.headerY = top_;
     ps.firstRow = currentRow_;
@@ -506,7 +640,7 @@ void Layouter::emitBand(Band& b, std::size_t from, std::size_t to, int dy) {
     }
 }
 
-int Layouter::place(Band b, const Section& s) {
+int Layouter::place(Band& b, const Section& s) {
     if (b.height <= 0 && b.items.empty())
         return static_cast<int>(pages_.size()) - 1;  // an empty band takes no room and starts nothing
     const NewPage np = s.forceNewPage();
@@ -578,25 +712,56 @@ int Layouter::place(Band b, const Section& s) {
 void Layouter::placeSection(const Section& s, int row, const Scope& scope) {
     if (!s.visible())
         return;
-    place(build(s, row, scope, true, nullptr), s);
+    build(s, row, scope, true, nullptr, banda_);
+    place(banda_, s);
+}
+
+// The items the page header gives when each of its controls shows something.
+std::size_t Layouter::headerItemsGuess() const {
+    const Section& cab = r_.pageHeader();
+    if (!cab.visible() || pageHeaderH_ <= 0)
+        return 0;
+    std::size_t n = cab.backColor().isValid() ? 1 : 0;
+    for (const auto& up : cab.controls()) {
+        const Control& c = *up;
+        if (!c.visible())
+            continue;
+        switch (c.kind()) {
+        case ControlKind::Line:
+        case ControlKind::Box:
+            ++n;
+            break;
+        case ControlKind::Picture:
+            if (!c.picture().isNull())
+                ++n;
+            break;
+        default:
+            if ((c.backStyle() == BackStyle::Opaque && c.backColor().isValid()) ||
+                (c.borderStyle() != BorderStyle::None && c.borderColor().isValid()))
+                ++n;
+            if (c.kind() != ControlKind::Label || !c.caption().isEmpty())
+                ++n;
+            break;
+        }
+    }
+    return n;
 }
 
 void Layouter::finish() {
     const int total = static_cast<int>(doc_.pages.size());
     const Section& cab = r_.pageHeader();
     const Section& pie = r_.pageFooter();
+    const std::size_t reserva = reservaCabecera_;
     for (int p = 0; p < total; ++p) {
         PageState& ps = pages_[p];
         Page& page = doc_.pages[p];
         Scope scope;
         scope.rows = &ps.rows;
         // Painting order: page header, body, page footer.
-        std::vector<PageItem> items;
-        // Each control gives at most a box and a text, a section one box more.
-        items.reserve(page.items.size() + 2 * (cab.controls().size() + pie.controls().size()) + 2);
         std::vector<std::size_t> codigos;
-        auto poner = [&](const Section& s, int row, int y) {
-            Band b = build(s, row, scope, false, nullptr);
+        auto poner = [&](std::vector<PageItem>& items, const Section& s, int row, int y) {
+            Band& b = banda_;
+            build(s, row, scope, false, nullptr, b);
             for (std::size_t i = 0; i < b.items.size(); ++i) {
                 translate(b.items[i], left_, y);
                 if (b.codes[i])
@@ -606,15 +771,27 @@ void Layouter::finish() {
         };
         const int primera = ps.rows.empty() ? ps.firstRow : ps.rows.front();
         const int ultima = ps.rows.empty() ? ps.lastRow : ps.rows.back();
+        std::vector<PageItem> cabecera;
         if (cab.visible() && pageHeaderH_ > 0 && ps.headerY >= 0)
-            poner(cab, primera, ps.headerY);
-        const std::size_t base = items.size();
-        for (std::size_t i : ps.codeItems)
-            codigos.push_back(base + i);
-        std::move(page.items.begin(), page.items.end(), std::back_inserter(items));
+            poner(cabecera, cab, primera, ps.headerY);
+        if (cabecera.size() == reserva) {
+            // The header fills the room kept for it: the body stays where it is.
+            std::move(cabecera.begin(), cabecera.end(), page.items.begin());
+            for (std::size_t i : ps.codeItems)
+                codigos.push_back(i);
+        } else {
+            std::vector<PageItem> items;
+            // Each control gives at most a box and a text, a section one box more.
+            items.reserve(page.items.size() - reserva + cabecera.size() + 2 * pie.controls().size() + 1);
+            std::move(cabecera.begin(), cabecera.end(), std::back_inserter(items));
+            for (std::size_t i : ps.codeItems)
+                codigos.push_back(i - reserva + cabecera.size());
+            std::move(page.items.begin() + static_cast<std::ptrdiff_t>(reserva), page.items.end(),
+                      std::back_inserter(items));
+            page.items = std::move(items);
+        }
         if (pie.visible() && pageFooterH_ > 0)
-            poner(pie, ultima, bodyBottom_);
-        page.items = std::move(items);
+            poner(page.items, pie, ultima, bodyBottom_);
         for (std::size_t i : codigos) {
             auto& t = std::get<TextItem>(page.items[i]);
             t.text.replace(QLatin1String("%p"), QString::number(p + 1));
@@ -640,6 +817,7 @@ Document Layouter::run() {
     pageHeaderH_ = r_.pageHeader().visible() ? r_.pageHeader().height() : 0;
     pageFooterH_ = r_.pageFooter().visible() ? r_.pageFooter().height() : 0;
     bodyBottom_ = doc_.paper.height() - m.bottom() - pageFooterH_;
+    reservaCabecera_ = headerItemsGuess();
 
     // The detail's visible fields, left to right, are the spreadsheet's columns.
     {
@@ -709,6 +887,14 @@ Document Layouter::run() {
 
     std::vector<int> inicio(G, 0);
     const Section& detalle = r_.detail();
+    const qsizetype ndet = doc_.detail.headers.size();
+    const QVariant nulo;
+    std::vector<const QVariant*> fuentes(static_cast<std::size_t>(ndet), &nulo);
+    std::vector<int> columnasDetalle;
+    for (const Entrada& e : plan(detalle).entradas)
+        if (e.b && e.c->kind() == ControlKind::Field)
+            columnasDetalle.push_back(e.b->column);
+    calculadosDetalle_.resize(static_cast<std::size_t>(ndet));
     for (int i = 0; i < n; ++i) {
         if (i > 0) {
             currentRow_ = i - 1;
@@ -721,10 +907,17 @@ Document Layouter::run() {
             placeSection(r_.group(L).header(), i, Scope{i, fin[L][i]});
         }
         if (detalle.visible()) {
-            QVariantList valores(doc_.detail.headers.size());
-            Band b = build(detalle, i, informe, true, &valores);
+            std::fill(fuentes.begin(), fuentes.end(), &nulo);
+            if (i + 1 < n)
+                prefetchRow(i + 1, columnasDetalle);
+            build(detalle, i, informe, true, &fuentes, banda_);
+            // Copied, not assigned over nulls: far cheaper per value.
+            QVariantList valores;
+            valores.reserve(ndet);
+            for (const QVariant* v : fuentes)
+                valores.append(*v);
             // The row counts on the page where its band begins.
-            const int pagina = place(std::move(b), detalle);
+            const int pagina = place(banda_, detalle);
             pages_[pagina].rows.push_back(i);
             doc_.detail.rows.push_back(std::move(valores));
         }

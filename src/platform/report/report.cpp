@@ -31,6 +31,17 @@ QVariant RowList::value(int column) const {
     return rows_[pos_][column];
 }
 
+Table& Table::operator=(Table&& o) noexcept {
+    columns_ = std::move(o.columns_);
+    index_ = std::move(o.index_);
+    const bool propias = o.rows_ == &o.own_;
+    own_ = std::move(o.own_);
+    rows_ = propias ? &own_ : o.rows_;
+    o.own_.clear();
+    o.rows_ = &o.own_;
+    return *this;
+}
+
 Table Table::read(DataSource* source) {
     Table t;
     if (!source)
@@ -38,13 +49,18 @@ Table Table::read(DataSource* source) {
     t.columns_ = source->columns();
     for (int i = 0; i < t.columns_.size(); ++i)
         t.index_.insert(t.columns_[i].toCaseFolded(), i);
+    // Its rows are already padded to the columns.
+    if (const auto* lista = dynamic_cast<const RowList*>(source)) {
+        t.rows_ = &lista->rows_;
+        return t;
+    }
     const int n = static_cast<int>(t.columns_.size());
     for (source->moveFirst(); !source->eof(); source->moveNext()) {
-        std::vector<QVariant> fila;
+        QVariantList fila;
         fila.reserve(n);
         for (int c = 0; c < n; ++c)
             fila.push_back(source->value(c));
-        t.rows_.push_back(std::move(fila));
+        t.own_.push_back(std::move(fila));
     }
     return t;
 }

@@ -96,8 +96,10 @@ public:
     virtual QVariant value(int column) const = 0;
 };
 
+class Table;
+
 // Rows kept in memory.
-class RowList : public DataSource {
+class RowList final : public DataSource {
 public:
     explicit RowList(QStringList columns);
     // A row with one value per column; a short row is padded with nulls, a long
@@ -112,12 +114,11 @@ public:
     QVariant value(int column) const override;
 
 private:
+    friend class Table;
     QStringList columns_;
     std::vector<QVariantList> rows_;
     std::size_t pos_ = 0;
 };
-
-class Table;
 
 // One row of a run, as seen by computed fields and group keys.
 class Row {

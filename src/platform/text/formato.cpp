@@ -3,6 +3,7 @@
 #include "platform/text/patron.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -233,8 +234,16 @@ std::uint64_t redondearDiezmilesimas(std::uint64_t a, int decimales) {
     return a - resto + (resto >= unidad / 2 ? unidad : 0);
 }
 
-void aplicarDiezmilesimas(const Seccion& s, std::uint64_t a, QString& r) {
-    r += s.prefijo;
+// The characters of a number's text, made into one QString at the end: a listing
+// formats every amount of every row.
+using Caracteres = QVarLengthArray<char16_t, 48>;
+
+void anadir(Caracteres& r, const QString& s) {
+    if (!s.isEmpty()) r.append(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+}
+
+void aplicarDiezmilesimas(const Seccion& s, std::uint64_t a, Caracteres& r) {
+    anadir(r, s.prefijo);
     if (!s.tieneDigitos && !s.punto) return;
     char entero[24];
     int ne = 0;
@@ -242,47 +251,47 @@ void aplicarDiezmilesimas(const Seccion& s, std::uint64_t a, QString& r) {
     const int total = std::max(ne, s.minEnteros);
     const bool grupos = s.agrupar && total >= 4;
     for (int k = total - 1; k >= 0; --k) {
-        if (grupos && k != total - 1 && (k + 1) % 3 == 0) r += u'.';
-        r += QChar(k < ne ? entero[k] : '0');
+        if (grupos && k != total - 1 && (k + 1) % 3 == 0) r.append(u'.');
+        r.append(static_cast<char16_t>(k < ne ? entero[k] : '0'));
     }
     if (s.punto) {
-        r += u',';
+        r.append(u',');
         std::uint64_t f = a % Moneda::kEscala;
         char fraccion[4];
         for (int i = 3; i >= 0; --i, f /= 10) fraccion[i] = static_cast<char>('0' + f % 10);
         int nf = 4;
         while (nf > 0 && fraccion[nf - 1] == '0') --nf;
-        for (int i = 0; i < std::max(nf, s.minDecimales); ++i) r += QChar(i < nf ? fraccion[i] : '0');
+        for (int i = 0; i < std::max(nf, s.minDecimales); ++i) r.append(static_cast<char16_t>(i < nf ? fraccion[i] : '0'));
     }
-    r += s.sufijo;
+    anadir(r, s.sufijo);
 }
 
 QString formatearDiezmilesimas(std::int64_t v, const Secciones& p) {
     const bool negativo = v < 0;
     const std::uint64_t a = negativo ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    QString r;
-    r.reserve(24);
+    Caracteres r;
+    auto texto = [&r] { return QString(reinterpret_cast<const QChar*>(r.constData()), r.size()); };
     if (p.vacio) {
-        if (negativo) r += u'-';
+        if (negativo) r.append(u'-');
         Seccion plano;
         plano.tieneDigitos = true;
         plano.minEnteros = 1;
         plano.punto = a % Moneda::kEscala != 0;
         aplicarDiezmilesimas(plano, a, r);
-        return r;
+        return texto();
     }
     const std::uint64_t redondeado = redondearDiezmilesimas(a, p.positiva.maxDecimales);
     if (redondeado == 0 && p.cero) {
         aplicarDiezmilesimas(*p.cero, 0, r);
-        return r;
+        return texto();
     }
     if (negativo && redondeado != 0 && p.negativa) {
         aplicarDiezmilesimas(*p.negativa, redondearDiezmilesimas(a, p.negativa->maxDecimales), r);
-        return r;
+        return texto();
     }
-    if (negativo && redondeado != 0) r += u'-';
+    if (negativo && redondeado != 0) r.append(u'-');
     aplicarDiezmilesimas(p.positiva, redondeado, r);
-    return r;
+    return texto();
 }
 
 const char* const kMeses[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",

@@ -314,6 +314,119 @@ TEST(InformeFormato, SumaExactaDeImportesYMezclas) {
     EXPECT_DOUBLE_EQ(b.sum().toDouble(), 2.5);
 }
 
+// Rows that repeat a value, or follow it with an equal one of another type:
+// each row reads as its own value under the pattern.
+TEST(InformeFormato, ValoresRepetidosFilaTrasFila) {
+    const QVariant m5 = QVariant::fromValue(Moneda::desdeEntero(5));
+    const QVariant m0 = QVariant::fromValue(Moneda());
+    const QVariant nulaMoneda(QMetaType::fromType<Moneda>());
+    const QVariant valores[] = {
+        m5, m5, QVariant(5), QVariant(qlonglong(5)), QVariant(5.0), QVariant(QStringLiteral("5")), QVariant(5.0),
+        m0, nulaMoneda, m0, QVariant(), m0, QVariant(-0.0), QVariant(0.0), QVariant(-0.0),
+        QVariant(true), QVariant(1), QVariant(QDate(2024, 3, 5)), QVariant(QDate(2024, 3, 5)),
+        QVariant(QStringLiteral("2024-03-05")), QVariant(QDate(2024, 3, 6)), QVariant(QStringLiteral("abc")),
+        QVariant(QStringLiteral("abc")), QVariant(QStringLiteral("abd")),
+    };
+    for (const char* patron : {"", "0.00", "#,##0.00;(#,##0.00);#", "dd/MM/yyyy"}) {
+        auto datos = std::make_shared<RowList>(QStringList{"Valor"});
+        QStringList esperado;
+        for (const QVariant& v : valores) {
+            datos->add({v});
+            const QString t = formatValue(v, patron);
+            if (!t.isEmpty())
+                esperado << t;
+        }
+        Report r;
+        r.setDataSource(datos);
+        r.detail().setHeight(300);
+        r.detail().addField("TxtValor", "Valor", {0, 0, 3000, 300}, patron);
+        EXPECT_EQ(textos(layOut(r), "TxtValor"), esperado) << patron;
+    }
+}
+
+// The page header is made last but painted first, whether or not each of its
+// controls shows something on a page.
+TEST(InformeDisposicion, CabeceraDePaginaPrimeroAunqueUnCampoQuedeVacio) {
+    auto datos = std::make_shared<RowList>(QStringList{"Numero"});
+    const QStringList numeros = {"N1", "N2", "N3", "N4", "", "N6", "N7", "N8", "N9", "N10"};
+    for (const QString& n : numeros)
+        datos->add({n});
+    Report r;
+    r.setPageSize(QPageSize(QSizeF(6, 4), QPageSize::Inch, QStringLiteral("Ficha")));
+    r.setMargins(QMargins(360, 360, 360, 360));
+    r.setDataSource(datos);
+    r.pageHeader().setHeight(600);
+    r.pageHeader().addLabel("LbPag", "Página %p de %P", {0, 0, 3000, 300});
+    r.pageHeader().addField("TxtPrimero", "Numero", {4000, 0, 1500, 300});
+    r.detail().setHeight(1000);
+    r.detail().addField("TxtNumero", "Numero", {0, 0, 1500, 300});
+    r.detail().addLabel("LbHoja", "Hoja %p", {2000, 0, 1500, 300});
+    r.pageFooter().setHeight(300);
+    r.pageFooter().addLabel("LbPie", "Pie %p", {0, 0, 3000, 300});
+    const Document doc = layOut(r);
+    ASSERT_EQ(doc.pages.size(), 3u);  // four rows a page
+    for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+        const auto t = doc.pages[p].texts();
+        ASSERT_EQ(t.size(), doc.pages[p].items.size()) << "only texts, no stray items";
+        const QString primero = numeros[static_cast<int>(p) * 4];  // the page's first row
+        QStringList esperado = {QStringLiteral("LbPag")};
+        if (!primero.isEmpty())
+            esperado << QStringLiteral("TxtPrimero");
+        const int desde = static_cast<int>(p) * 4;
+        for (int i = desde; i < std::min(static_cast<int>(numeros.size()), desde + 4); ++i) {
+            if (!numeros[i].isEmpty())
+                esperado << QStringLiteral("TxtNumero");
+            esperado << QStringLiteral("LbHoja");
+        }
+        esperado << QStringLiteral("LbPie");
+        QStringList controles;
+        for (const TextItem* x : t) {
+            controles << x->control;
+            if (x->control == "LbHoja") {
+                EXPECT_EQ(x->text, QStringLiteral("Hoja %1").arg(p + 1));
+            }
+        }
+        EXPECT_EQ(controles, esperado) << p;
+        EXPECT_EQ(t.front()->text, QStringLiteral("Página %1 de 3").arg(p + 1));
+        EXPECT_EQ(t.back()->text, QStringLiteral("Pie %1").arg(p + 1));
+        if (!primero.isEmpty()) {
+            EXPECT_EQ(t[1]->text, primero);
+        }
+    }
+}
+
+// A source that hands its rows one value at a time, as a recordset does.
+class Reenvio : public DataSource {
+public:
+    explicit Reenvio(std::shared_ptr<RowList> filas) : f_(std::move(filas)) {}
+    QStringList columns() const override { return f_->columns(); }
+    void moveFirst() override { f_->moveFirst(); }
+    bool eof() const override { return f_->eof(); }
+    void moveNext() override { f_->moveNext(); }
+    QVariant value(int column) const override { return f_->value(column); }
+
+private:
+    std::shared_ptr<RowList> f_;
+};
+
+TEST(InformeDatos, FilasEnMemoriaComoLasDeCualquierOrigen) {
+    Report enMemoria, otro;
+    montarLibro(enMemoria);
+    montarLibro(otro, std::make_shared<Reenvio>(prueba::filasLibro()));
+    const Document a = layOut(enMemoria), b = layOut(otro);
+    ASSERT_EQ(a.pages.size(), b.pages.size());
+    for (std::size_t p = 0; p < a.pages.size(); ++p) {
+        const auto ta = a.pages[p].texts(), tb = b.pages[p].texts();
+        ASSERT_EQ(ta.size(), tb.size()) << p;
+        for (std::size_t i = 0; i < ta.size(); ++i) {
+            EXPECT_EQ(ta[i]->text, tb[i]->text);
+            EXPECT_EQ(ta[i]->rect, tb[i]->rect);
+        }
+    }
+    EXPECT_EQ(a.detail.rows, b.detail.rows);
+    EXPECT_EQ(a.detail.rows.size(), 15u);
+}
+
 TEST(InformeDatos, FilaConMasValoresQueColumnas) {
     RowList d({"A"});
     EXPECT_THROW(d.add({1, 2}), ReportError);
