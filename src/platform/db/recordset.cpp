@@ -859,7 +859,7 @@ public:
             if (visto) ++c.aciertos;
             // A column whose texts seldom repeat (invoice numbers) is looked up
             // no more: its texts then share only with the row above.
-            if (c.consultas == 64 && c.aciertos * 4 < c.consultas) c.buscar = false;
+            if (c.consultas == 1024 && c.aciertos * 4 < c.consultas) c.buscar = false;
         } else {
             aparte.emplace_back(QString::fromUtf8(p, static_cast<qsizetype>(n)));
             c.indice = aparte.size() - 1;

@@ -550,7 +550,7 @@ TEST_F(TablaPrueba, SnapshotReadsEveryFieldAsTheTableDoes) {
     const std::vector<Value> activos = {true, false, Value(), 1, "s"};
     const std::vector<Value> numeros = {1, -5, 2.6, "x", Value(), "7", 1e19};
     const std::vector<Value> reales = {0.1, 3, Value(), "y", -2.5e300};
-    const int filas = 1500;  // more distinct texts than the first table of texts holds
+    const int filas = 2400;  // enough distinct texts to outgrow the first table of them
     ws_.beginTrans();
     for (int i = 0; i < filas; ++i) {
         const auto de = [i](const std::vector<Value>& v) { return v[static_cast<size_t>(i) % v.size()]; };
