@@ -851,7 +851,7 @@ public:
     // The position in `aparte` of the text of these bytes, read in column `col`.
     std::size_t indice(std::size_t col, const char* p, std::size_t n, std::vector<Value>& aparte) {
         Columna& c = columnas_[col];
-        if (c.hay && c.anterior.size() == n && std::memcmp(c.anterior.data(), p, n) == 0) return c.indice;
+        if (c.hay && c.anterior.size() == n && iguales(c.anterior.data(), p, n)) return c.indice;
         if (c.buscar) {
             bool visto = false;
             c.indice = buscar(p, n, aparte, visto);
@@ -882,6 +882,9 @@ private:
         bool usado = false;
     };
 
+    // An empty text may come without bytes to point at.
+    static bool iguales(const char* a, const char* b, std::size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
+
     std::size_t buscar(const char* p, std::size_t n, std::vector<Value>& aparte, bool& visto) {
         if ((usados_ + 1) * 2 > huecos_.size()) crecer();
         const std::size_t h = std::hash<std::string_view>{}(std::string_view(p, n));
@@ -895,7 +898,7 @@ private:
                 ++usados_;
                 return e.indice;
             }
-            if (e.hash == h && e.bytes == n && std::memcmp(bytes_.data() + e.desde, p, n) == 0) {
+            if (e.hash == h && e.bytes == n && iguales(bytes_.data() + e.desde, p, n)) {
                 visto = true;
                 return e.indice;
             }
