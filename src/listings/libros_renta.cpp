@@ -88,8 +88,9 @@ struct Columnas {
 // when there is none.
 void contrapartida(db::Value& nif, db::Value& nombre, db::Value* pais, const db::Recordset& rs, const Columnas& c) {
     const db::Value blanco(QStringLiteral(" "));
-    const bool hay = !rs.value(c.nif).isNull();
-    nif = hay ? rs.value(c.nif) : blanco;
+    db::Value leido = rs.value(c.nif);
+    const bool hay = !leido.isNull();
+    nif = hay ? std::move(leido) : blanco;
     nombre = hay ? rs.value(c.nombre) : blanco;
     if (pais) *pais = hay ? rs.value(c.pais) : blanco;
 }
@@ -219,7 +220,7 @@ std::array<QString, 14> FilasVentasCompras(db::Recordset& rs, const QString& lad
                 if (moneda(ln.base).esCero()) continue;
                 FilaLibro f;
                 f[kId] = id;
-                if (!rs.value(c.fechaFactura).isNull()) f[kFechaFactura] = rs.value(c.fechaFactura);
+                f[kFechaFactura] = rs.value(c.fechaFactura);  // Null leaves the column unwritten
                 f[kFecha] = rs.value(c.fecha);
                 f[kNumero] = gastos ? rs.value(c.registro) : rs.value(c.numero);
                 f[kSerieFactura] = rs.value(c.serie);
@@ -505,7 +506,7 @@ void FilasDiario(db::Recordset& rs, const QString& lado, const QString& id, cons
             FilaLibro f;
             f[kId] = idFila;
             if (!escrito) {
-                if (!rs.value(c.fechaFactura).isNull()) f[kFechaFactura] = rs.value(c.fechaFactura);
+                f[kFechaFactura] = rs.value(c.fechaFactura);  // Null leaves the column unwritten
                 f[kFecha] = rs.value(c.fecha);
                 f[kNumero] = gastos ? rs.value(c.registro) : rs.value(c.numero);
                 if (gastos) {

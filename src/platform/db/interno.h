@@ -2,6 +2,7 @@
 // Internals of the database layer, shared by its .cpp files only.
 #include <sqlite3.h>
 
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,8 +42,33 @@ void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde = 1, std::
              bool limpio = false);
 // Reads a column by the field type of the catalogue.
 Value readColumn(sqlite3_stmt* s, int col, FieldType tipo);
+Value readValue(sqlite3_value* v, FieldType tipo);
 // Reads a column of unknown type by its storage class.
 Value readUntyped(sqlite3_stmt* s, int col);
+Value readUntyped(sqlite3_value* v);
+
+// A value of a kind that fits in eight bytes (Null, Bool, Int, Double, Money,
+// Date), kept without a Value: sets of rows hold their fields so.
+struct Celda {
+    Value::Kind kind = Value::Kind::Null;
+    std::int64_t bits = 0;  // 0 or 1, the number, the double's bits, ten-thousandths, Julian day
+
+    Value valor() const {
+        switch (kind) {
+            case Value::Kind::Bool: return Value(bits != 0);
+            case Value::Kind::Int: return Value(static_cast<long long>(bits));
+            case Value::Kind::Double: return Value(std::bit_cast<double>(bits));
+            case Value::Kind::Money: return Value(Moneda::desdeDiezmilesimas(bits));
+            case Value::Kind::Date: return Value(QDate::fromJulianDay(bits));
+            default: return Value();
+        }
+    }
+    // False (c unchanged) for a text, a date with time or bytes.
+    static bool de(const Value& v, Celda& c);
+};
+// The value readValue gives, when it is of a kind a Celda holds; false for
+// the others, which readValue makes.
+bool readCell(sqlite3_value* v, FieldType tipo, Celda& c);
 // A value converted for a field (the rules of valor.h); throws.
 Value coerce(const FieldDef& f, const Value& v, const QString& tabla);
 
@@ -293,6 +319,7 @@ public:
     virtual void cancelUpdate();
     virtual void deleteRecord();
     void setValue(int i, const Value& v);
+    // Read once a field at a time: the caller has checked that the set is open.
     Value value(int i);
 
 protected:

@@ -1,7 +1,11 @@
 // Recordsets: table-type (index order over live SQLite cursors), dynaset
 // (a keyset of rowids, rows read on demand) and snapshot (rows copied).
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <string_view>
 
 #include <QRegularExpression>
 
@@ -39,7 +43,6 @@ void RecordsetImpl::seek(const QString&, const Params&) { throwError(err::kNotSu
 void RecordsetImpl::setAbsolutePosition(int) { throwError(err::kNotSupported, name()); }
 
 Value RecordsetImpl::value(int i) {
-    requireOpen();
     if (i < 0 || i >= static_cast<int>(fields.size())) throwError(err::kItemNotFound, name());
     if (mode != EditMode::None) return buf[i];
     return current(i);
@@ -774,8 +777,150 @@ protected:
     int cur_ = 0;
 };
 
+// The rows of a snapshot, read once and shared by its clones. Each field is a
+// kind and eight bytes (a Value each would take four times the memory and a
+// destructor call), in blocks of whole rows that never move as the set grows;
+// texts, dates with time and bytes are held apart.
 struct Filas {
-    std::vector<std::vector<Value>> filas;
+    explicit Filas(std::size_t campos = 0)
+        : ancho(campos),
+          desplazamiento(std::bit_width(std::max<std::size_t>(1, kCeldasBloque / std::max<std::size_t>(campos, 1))) - 1) {}
+
+    static constexpr std::size_t kCeldasBloque = 8192;
+    const std::size_t ancho;
+    const int desplazamiento;  // log2 of the rows of a block
+    std::size_t cuenta = 0;
+    struct Bloque {
+        std::unique_ptr<std::uint8_t[]> tipos;  // Value::Kind
+        std::unique_ptr<std::int64_t[]> bits;   // Celda::bits; for a value held apart, its position there
+    };
+    std::vector<Bloque> bloques;
+    std::vector<Value> aparte;
+
+    // The cells of row `cuenta`, filled before the row is counted.
+    struct Fila {
+        std::uint8_t* tipos;
+        std::int64_t* bits;
+
+        void poner(std::size_t i, const Celda& c) const {
+            tipos[i] = static_cast<std::uint8_t>(c.kind);
+            bits[i] = c.bits;
+        }
+        void ponerAparte(std::size_t i, Value::Kind k, std::size_t posicion) const {
+            tipos[i] = static_cast<std::uint8_t>(k);
+            bits[i] = static_cast<std::int64_t>(posicion);
+        }
+    };
+    Fila nueva() {
+        const std::size_t filasBloque = std::size_t{1} << desplazamiento;
+        const std::size_t enBloque = cuenta & (filasBloque - 1);
+        if (enBloque == 0)
+            bloques.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(filasBloque * ancho),
+                               std::make_unique_for_overwrite<std::int64_t[]>(filasBloque * ancho)});
+        const Bloque& b = bloques.back();
+        return {b.tipos.get() + enBloque * ancho, b.bits.get() + enBloque * ancho};
+    }
+    void poner(const Fila& f, std::size_t i, Value&& v) {
+        Celda c;
+        if (Celda::de(v, c)) {
+            f.poner(i, c);
+            return;
+        }
+        const Value::Kind k = v.kind();
+        aparte.push_back(std::move(v));
+        f.ponerAparte(i, k, aparte.size() - 1);
+    }
+
+    Value valor(std::size_t fila, std::size_t col) const {
+        const Bloque& b = bloques[fila >> desplazamiento];
+        const std::size_t p = (fila & ((std::size_t{1} << desplazamiento) - 1)) * ancho + col;
+        const auto k = static_cast<Value::Kind>(b.tipos[p]);
+        if (k == Value::Kind::Text || k == Value::Kind::DateTime || k == Value::Kind::Blob)
+            return aparte[static_cast<std::size_t>(b.bits[p])];
+        return Celda{k, b.bits[p]}.valor();
+    }
+};
+
+// The texts of one load: a text equal to the one above in its column, or one
+// its column repeats further apart (a counterpart, a concept, a deductibility
+// mark), is decoded and held once, and its rows share it.
+class TextosLeidos {
+public:
+    explicit TextosLeidos(std::size_t columnas) : columnas_(columnas), huecos_(1024) {}
+
+    // The position in `aparte` of the text of these bytes, read in column `col`.
+    std::size_t indice(std::size_t col, const char* p, std::size_t n, std::vector<Value>& aparte) {
+        Columna& c = columnas_[col];
+        if (c.hay && c.anterior.size() == n && iguales(c.anterior.data(), p, n)) return c.indice;
+        if (c.buscar) {
+            bool visto = false;
+            c.indice = buscar(p, n, aparte, visto);
+            ++c.consultas;
+            if (visto) ++c.aciertos;
+            // A column whose texts seldom repeat (invoice numbers) is looked up
+            // no more: its texts then share only with the row above.
+            if (c.consultas == 1024 && c.aciertos * 4 < c.consultas) c.buscar = false;
+        } else {
+            aparte.emplace_back(QString::fromUtf8(p, static_cast<qsizetype>(n)));
+            c.indice = aparte.size() - 1;
+        }
+        c.anterior.assign(p, n);
+        c.hay = true;
+        return c.indice;
+    }
+
+private:
+    struct Columna {
+        std::string anterior;
+        std::size_t indice = 0;
+        bool hay = false;
+        bool buscar = true;
+        int consultas = 0, aciertos = 0;
+    };
+    struct Hueco {
+        std::size_t hash = 0, desde = 0, bytes = 0, indice = 0;
+        bool usado = false;
+    };
+
+    // An empty text may come without bytes to point at.
+    static bool iguales(const char* a, const char* b, std::size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
+
+    std::size_t buscar(const char* p, std::size_t n, std::vector<Value>& aparte, bool& visto) {
+        if ((usados_ + 1) * 2 > huecos_.size()) crecer();
+        const std::size_t h = std::hash<std::string_view>{}(std::string_view(p, n));
+        const std::size_t mascara = huecos_.size() - 1;
+        for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
+            Hueco& e = huecos_[i];
+            if (!e.usado) {
+                aparte.emplace_back(QString::fromUtf8(p, static_cast<qsizetype>(n)));
+                e = {h, bytes_.size(), n, aparte.size() - 1, true};
+                bytes_.append(p, n);
+                ++usados_;
+                return e.indice;
+            }
+            if (e.hash == h && e.bytes == n && iguales(bytes_.data() + e.desde, p, n)) {
+                visto = true;
+                return e.indice;
+            }
+        }
+    }
+
+    void crecer() {
+        std::vector<Hueco> viejos(huecos_.size() * 2);
+        viejos.swap(huecos_);
+        const std::size_t mascara = huecos_.size() - 1;
+        for (const Hueco& e : viejos) {
+            if (!e.usado) continue;
+            std::size_t i = e.hash & mascara;
+            while (huecos_[i].usado) i = (i + 1) & mascara;
+            huecos_[i] = e;
+        }
+    }
+
+    std::vector<Columna> columnas_;
+    std::vector<Hueco> huecos_;  // a power of two, at most half used
+    std::size_t usados_ = 0;
+    std::string bytes_;          // the looked-up texts' bytes, one after another
 };
 
 class SnapshotRs final : public SetRs {
@@ -786,7 +931,7 @@ public:
     QString name() const override { return sql_; }
     bool updatable() const override { return false; }
     Value current(int i) override {
-        if (pos_ == Pos::Fila) return datos_->filas[cur_][i];
+        if (pos_ == Pos::Fila) return datos_->valor(static_cast<std::size_t>(cur_), static_cast<std::size_t>(i));
         throwError(err::kNoCurrentRecord, name());
     }
     Bookmark bookmark() override {
@@ -817,7 +962,7 @@ public:
     }
 
 private:
-    int tamano() const override { return static_cast<int>(datos_->filas.size()); }
+    int tamano() const override { return static_cast<int>(datos_->cuenta); }
     QString sql_;
     Params params_;
     std::shared_ptr<Filas> datos_ = std::make_shared<Filas>();
@@ -1048,50 +1193,43 @@ void SnapshotRs::cargar(sqlite3_stmt* s, int desde, ConsultaGuardada* g) {
     }
     const size_t n = info.size();
     std::vector<bool> visto(n);
-    // Text columns of a set repeat their value from row to row (a concept, a
-    // deductibility mark, a series): the same bytes as the row above share
-    // its text instead of decoding and allocating it again.
     std::vector<char> esTexto(n);
     for (size_t i = 0; i < n; ++i)
-        esTexto[i] = tipado[i] && (info[i].type == FieldType::Text || info[i].type == FieldType::Memo);
-    std::vector<QByteArray> anterior(n);
-    auto nuevos = std::make_shared<Filas>();
+        esTexto[i] = !tipado[i] || info[i].type == FieldType::Text || info[i].type == FieldType::Memo;
+    auto nuevos = std::make_shared<Filas>(n);
+    TextosLeidos textos(n);
     for (bool primera = true;; primera = false) {
         if (!primera) rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throwSqlite(ws->db, rc);
-        const std::vector<Value>* arriba = nuevos->filas.empty() ? nullptr : &nuevos->filas.back();
-        std::vector<Value> f;
-        f.reserve(n);
+        const Filas::Fila fila = nuevos->nueva();
         for (size_t i = 0; i < n; ++i) {
-            const int c = static_cast<int>(i) + desde;
-            if (esTexto[i] && sqlite3_column_type(s, c) == SQLITE_TEXT) {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                const int bytes = sqlite3_column_bytes(s, c);
-                if (arriba && (*arriba)[i].kind() == Value::Kind::Text && anterior[i].size() == bytes &&
-                    std::memcmp(anterior[i].constData(), p, static_cast<std::size_t>(bytes)) == 0) {
-                    f.push_back((*arriba)[i]);
-                } else {
-                    anterior[i].resize(bytes);
-                    if (bytes > 0) std::memcpy(anterior[i].data(), p, static_cast<std::size_t>(bytes));
-                    f.emplace_back(QString::fromUtf8(p, bytes));
-                }
+            sqlite3_value* v = sqlite3_column_value(s, static_cast<int>(i) + desde);
+            if (esTexto[i] && sqlite3_value_type(v) == SQLITE_TEXT) {
+                // What readValue and readUntyped make of a text there: the text.
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(v));
+                fila.ponerAparte(i, Value::Kind::Text, textos.indice(i, p, bytes, nuevos->aparte));
+                if (!tipado[i]) visto[i] = true;
             } else if (tipado[i]) {
-                f.push_back(readColumn(s, c, info[i].type));
+                Celda c;
+                if (readCell(v, info[i].type, c)) fila.poner(i, c);
+                else nuevos->poner(fila, i, readValue(v, info[i].type));
             } else {
-                f.push_back(readUntyped(s, c));
-                if (!visto[i] && !f[i].isNull()) {
+                Value x = readUntyped(v);
+                if (!visto[i] && !x.isNull()) {
                     visto[i] = true;
-                    switch (f[i].kind()) {
+                    switch (x.kind()) {
                         case Value::Kind::Int: info[i] = FieldInfo{FieldDef(info[i].name, FieldType::Long), {}, {}}; break;
                         case Value::Kind::Double: info[i] = FieldInfo{FieldDef(info[i].name, FieldType::Double), {}, {}}; break;
                         case Value::Kind::Blob: info[i] = FieldInfo{FieldDef(info[i].name, FieldType::LongBinary), {}, {}}; break;
                         default: break;
                     }
                 }
+                nuevos->poner(fila, i, std::move(x));
             }
         }
-        nuevos->filas.push_back(std::move(f));
+        ++nuevos->cuenta;
     }
     if (reusar && !g->porNombre.isEmpty()) {
         fields = std::move(info);

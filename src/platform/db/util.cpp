@@ -1,4 +1,5 @@
 // Helpers of the layer: errors from SQLite, binding, reading and converting values.
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -154,55 +155,90 @@ void bindAll(sqlite3* db, sqlite3_stmt* s, const Params& p, int desde, std::vect
 
 namespace {
 
-inline QString textoColumna(sqlite3_stmt* s, int col) {
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return QString::fromUtf8(p, sqlite3_column_bytes(s, col));
+inline QString textoValor(sqlite3_value* v) {
+    auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
 }
+
+inline std::int64_t bitsDe(double d) { return std::bit_cast<std::int64_t>(d); }
 
 }  // namespace
 
-Value readColumn(sqlite3_stmt* s, int col, FieldType tipo) {
-    switch (sqlite3_column_type(s, col)) {
-        case SQLITE_NULL: return Value();
+bool Celda::de(const Value& v, Celda& c) {
+    using K = Value::Kind;
+    switch (v.kind()) {
+        case K::Null: c = {K::Null, 0}; return true;
+        case K::Bool: c = {K::Bool, v.toBool() ? 1 : 0}; return true;
+        case K::Int: c = {K::Int, v.toInt()}; return true;
+        case K::Double: c = {K::Double, bitsDe(v.toDouble())}; return true;
+        case K::Money: c = {K::Money, v.toMoneda().diezmilesimas()}; return true;
+        case K::Date: c = {K::Date, v.toDate().toJulianDay()}; return true;
+        default: return false;
+    }
+}
+
+// The column rules of readValue for the kinds a Celda holds; readValue makes
+// the rest (texts, dates with time, bytes).
+bool readCell(sqlite3_value* v, FieldType tipo, Celda& c) {
+    using K = Value::Kind;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: c = {K::Null, 0}; return true;
         case SQLITE_INTEGER: {
-            std::int64_t i = sqlite3_column_int64(s, col);
+            const std::int64_t i = sqlite3_value_int64(v);
             switch (tipo) {
-                case FieldType::YesNo: return Value(i != 0);
+                case FieldType::YesNo: c = {K::Bool, i != 0 ? 1 : 0}; return true;
                 case FieldType::Currency:
                     if (i > std::numeric_limits<std::int64_t>::max() / Moneda::kEscala ||
                         i < std::numeric_limits<std::int64_t>::min() / Moneda::kEscala)
-                        return Value(static_cast<double>(i));
-                    return Value(Moneda::desdeEntero(i));
+                        c = {K::Double, bitsDe(static_cast<double>(i))};
+                    else
+                        c = {K::Money, Moneda::desdeEntero(i).diezmilesimas()};
+                    return true;
                 case FieldType::Single:
-                case FieldType::Double: return Value(static_cast<double>(i));
+                case FieldType::Double: c = {K::Double, bitsDe(static_cast<double>(i))}; return true;
                 case FieldType::Text:
-                case FieldType::Memo: return Value(QString::number(i));
-                default: return Value(static_cast<long long>(i));
+                case FieldType::Memo: return false;
+                default: c = {K::Int, i}; return true;
             }
         }
         case SQLITE_FLOAT: {
-            double d = sqlite3_column_double(s, col);
+            const double d = sqlite3_value_double(v);
             switch (tipo) {
-                case FieldType::Currency: return Value(monedaDesdeReal(d));
-                case FieldType::YesNo: return Value(d != 0);
+                case FieldType::Currency: c = {K::Money, monedaDesdeReal(d).diezmilesimas()}; return true;
+                case FieldType::YesNo: c = {K::Bool, d != 0 ? 1 : 0}; return true;
                 case FieldType::Byte:
                 case FieldType::Short:
                 case FieldType::Long:
-                    if (std::isfinite(d) && std::fabs(d) < 9e18) return Value(static_cast<long long>(std::llround(d)));
-                    return Value(d);
+                    if (std::isfinite(d) && std::fabs(d) < 9e18) c = {K::Int, static_cast<std::int64_t>(std::llround(d))};
+                    else c = {K::Double, bitsDe(d)};
+                    return true;
                 case FieldType::Text:
-                case FieldType::Memo: return Value(QString::number(d, 'g', 15));
-                default: return Value(d);
+                case FieldType::Memo: return false;
+                default: c = {K::Double, bitsDe(d)}; return true;
             }
         }
-        case SQLITE_TEXT: {
+        case SQLITE_TEXT:
             if (tipo == FieldType::DateTime) {
                 // The common stored form, read without making a text first.
-                const auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-                if (auto d = fechaIsoEstricta(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))); d && d->isValid())
-                    return Value(*d);
+                const auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                if (auto d = fechaIsoEstricta(p, static_cast<std::size_t>(sqlite3_value_bytes(v))); d && d->isValid()) {
+                    c = {K::Date, d->toJulianDay()};
+                    return true;
+                }
             }
-            QString t = textoColumna(s, col);
+            return false;
+        default: return false;
+    }
+}
+
+Value readValue(sqlite3_value* v, FieldType tipo) {
+    Celda c;
+    if (readCell(v, tipo, c)) return c.valor();
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return Value(QString::number(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT: return Value(QString::number(sqlite3_value_double(v), 'g', 15));
+        case SQLITE_TEXT: {
+            QString t = textoValor(v);
             if (tipo == FieldType::DateTime) {
                 Value f = leerFechaIso(t);
                 if (!f.isNull()) return f;
@@ -210,25 +246,31 @@ Value readColumn(sqlite3_stmt* s, int col, FieldType tipo) {
             return Value(std::move(t));
         }
         case SQLITE_BLOB: {
-            auto p = static_cast<const char*>(sqlite3_column_blob(s, col));
-            return Value(QByteArray(p, sqlite3_column_bytes(s, col)));
+            auto p = static_cast<const char*>(sqlite3_value_blob(v));
+            return Value(QByteArray(p, sqlite3_value_bytes(v)));
         }
     }
     return Value();
 }
 
-Value readUntyped(sqlite3_stmt* s, int col) {
-    switch (sqlite3_column_type(s, col)) {
-        case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(s, col)));
-        case SQLITE_FLOAT: return Value(sqlite3_column_double(s, col));
-        case SQLITE_TEXT: return Value(textoColumna(s, col));
+// Through the column's sqlite3_value: one call of the statement's interface
+// per field instead of one per question asked of it.
+Value readColumn(sqlite3_stmt* s, int col, FieldType tipo) { return readValue(sqlite3_column_value(s, col), tipo); }
+
+Value readUntyped(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
+        case SQLITE_TEXT: return Value(textoValor(v));
         case SQLITE_BLOB: {
-            auto p = static_cast<const char*>(sqlite3_column_blob(s, col));
-            return Value(QByteArray(p, sqlite3_column_bytes(s, col)));
+            auto p = static_cast<const char*>(sqlite3_value_blob(v));
+            return Value(QByteArray(p, sqlite3_value_bytes(v)));
         }
         default: return Value();
     }
 }
+
+Value readUntyped(sqlite3_stmt* s, int col) { return readUntyped(sqlite3_column_value(s, col)); }
 
 namespace {
 

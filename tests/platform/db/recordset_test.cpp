@@ -1,4 +1,5 @@
-// Table-type recordsets: Seek, navigation in index order, counters, editing.
+// Table-type recordsets: Seek, navigation in index order, counters, editing;
+// snapshots giving the rows as the table reads them.
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -525,6 +526,75 @@ TEST_F(TablaPrueba, BookmarksAndClonesShareRowIdentity) {
     EXPECT_EQ(otro["Codigo"].toString(), "C");
     EXPECT_EQ(rs["Codigo"].toString(), "B");
     EXPECT_EQ(rs.recordCount(), 3);
+}
+
+// A snapshot holds its rows compactly and shares each repeated text: every
+// field must still read with the kind and content the table itself gives,
+// whatever the storage class SQLite kept, through clones and requery too.
+TEST_F(TablaPrueba, SnapshotReadsEveryFieldAsTheTableDoes) {
+    TableDef t;
+    t.name = "Mezcla";
+    t.fields = {FieldDef::text("Texto", 40), FieldDef::memo("Nota"),         FieldDef("Importe", FieldType::Currency),
+                FieldDef("Alta", FieldType::DateTime), FieldDef("Activo", FieldType::YesNo),
+                FieldDef("Numero", FieldType::Long),   FieldDef("Real", FieldType::Double)};
+    db().createTable(t);
+    const QString mezcla = db().table("Mezcla");
+    const QString largo = QString(3000, QChar(u'ñ'));
+    // Each column cycles through values of every kind it may hold, with
+    // periods that keep equal texts apart and texts equal across columns.
+    const std::vector<Value> textos = {"VENTAS", "", Value(), "Sí", " ", "VENTAS ", "ventas", 12, 2.5, "ß€😀"};
+    const std::vector<Value> notas = {largo, "VENTAS", Value(), QByteArray("\0\1\2", 3), largo + "x", "Sí"};
+    const std::vector<Value> importes = {1.25, 7, "abc", Value(), -0.0001, 123456789.1234, "12,5"};
+    const std::vector<Value> altas = {QDate(2024, 2, 29), "2024-02-30", "2024-01-05 10:20:30", Value(), "x",
+                                      QDateTime(QDate(2024, 3, 1), QTime(8, 0)), 45000};
+    const std::vector<Value> activos = {true, false, Value(), 1, "s"};
+    const std::vector<Value> numeros = {1, -5, 2.6, "x", Value(), "7", 1e19};
+    const std::vector<Value> reales = {0.1, 3, Value(), "y", -2.5e300};
+    const int filas = 2400;  // enough distinct texts to outgrow the first table of them
+    ws_.beginTrans();
+    for (int i = 0; i < filas; ++i) {
+        const auto de = [i](const std::vector<Value>& v) { return v[static_cast<size_t>(i) % v.size()]; };
+        const Value texto = i % 3 == 0 ? Value(QStringLiteral("n%1").arg(i)) : de(textos);
+        db().execute("INSERT INTO " + mezcla + " (Texto, Nota, Importe, Alta, Activo, Numero, Real) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {texto, de(notas), de(importes), de(altas), de(activos), de(numeros), de(reales)});
+    }
+    ws_.commitTrans();
+
+    Recordset tabla = db().openTable("Mezcla");
+    Recordset foto = db().openRecordset("SELECT *, Texto || '' AS Copia, 'k' || (rowid / 2) AS Clave FROM " + mezcla +
+                                            " ORDER BY rowid",
+                                        {}, RecordsetType::Snapshot);
+    ASSERT_EQ(foto.recordCount(), filas);
+    const int campos = static_cast<int>(t.fields.size());
+    std::vector<std::vector<Value>> esperadas;
+    for (int fila = 0; !tabla.eof(); tabla.moveNext(), foto.moveNext(), ++fila) {
+        ASSERT_FALSE(foto.eof());
+        std::vector<Value> v;
+        for (int c = 0; c < campos; ++c) {
+            v.push_back(tabla.value(c));
+            EXPECT_EQ(foto.value(c), v.back()) << "fila " << fila << ", campo " << c;
+        }
+        EXPECT_EQ(foto["Copia"], v[0].isNull() ? Value() : Value(v[0].toString())) << fila;
+        EXPECT_EQ(foto["Clave"], Value(QStringLiteral("k%1").arg((fila + 1) / 2))) << fila;  // seldom repeated
+        esperadas.push_back(std::move(v));
+    }
+    EXPECT_TRUE(foto.eof());
+    EXPECT_EQ(foto.field("Copia").type, FieldType::Memo);  // its first value is a text
+
+    // A clone shares the rows; requery reads them again; bookmarks reach any row.
+    Recordset otro = foto.clone();
+    foto.requery();
+    for (Recordset* r : {&otro, &foto}) {
+        r->moveLast();
+        for (int fila = filas - 1; fila >= 0; --fila, r->movePrevious())
+            for (int c = 0; c < campos; ++c) ASSERT_EQ(r->value(c), esperadas[fila][c]) << fila << " " << c;
+        EXPECT_TRUE(r->bof());
+        r->setAbsolutePosition(700);
+        const Bookmark b = r->bookmark();
+        r->moveFirst();
+        r->setBookmark(b);
+        EXPECT_EQ(r->value(0), esperadas[700][0]);
+    }
 }
 
 TEST_F(TablaPrueba, FindWithPredicate) {
