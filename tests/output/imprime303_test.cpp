@@ -75,32 +75,13 @@ std::vector<Dato> mas(std::vector<Dato> a, const std::vector<Dato>& b) {
     return a;
 }
 
-class Escritor303 : public ::testing::Test {
+class Escritor303 : public EntornoEscritor {
 protected:
     void SetUp() override {
-        shell::PathAplicacion = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
         darDeAlta("A01", "12345678Z", "No", "No");
         darDeAlta("B02", "B12345674", "Sí", "No");  // monthly
         darDeAlta("C03", "87654321X", "No", "Sí");  // through the tax current account
-        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
-        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, nullptr});
-        ASSERT_TRUE(AbrirFicheros(entorno.datos.apl(), entorno.datos.legal(), ficheros));
-        salida = hogar.tmp() + "/salida/";
-        QDir().mkpath(salida);
-        shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", salida);
-        output::ConectarEntregaAEAT(
-            [this](const output::EntregaAEAT& e, output::EstadoImprimir&) { entregas.push_back(e); });
-        shell::ponerObservadorPresentarError([this](shell::PresentarError& v) {
-            informes << v.Mensaje();
-            v.reject();
-        });
-    }
-    void TearDown() override {
-        shell::ponerObservadorPresentarError(nullptr);
-        output::DesconectarEscritores();
-        ficheros.cerrar();
-        rc.close();
-        mnt::ponerBasesDatosMnt({});
+        ASSERT_NO_FATAL_FAILURE(abrirEntorno());
     }
 
     void darDeAlta(const char* codigo, const char* nif, const char* mensual, const char* cct) {
@@ -188,18 +169,9 @@ protected:
         return historicoDe(entorno.datos.gen(), codigo, QStringLiteral("303"));
     }
 
-    HogarTemporal hogar;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
-    EntornoMnt entorno;
-    db::Recordset rc;
-    FicherosImpreso ficheros;
     ImpresoAbierto impreso;
     ContextoImpreso contexto;
     output::EstadoImprimir estado;
-    QString salida;
-    std::vector<output::EntregaAEAT> entregas;
-    QStringList informes;
 };
 
 // ---- Field by field against the design ----------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "maintenance/consultas.h"
 #include "maintenance/mnt_prueba.h"
 #include "ficheros_prueba.h"
+#include "imprimir_prueba.h"
 #include "output/diseno_pdf.h"
 #include "output/escritores.h"
 #include "output/imprime_periodicos.h"
@@ -59,38 +60,20 @@ struct Salida {
     bool domicilia = false;
 };
 
-class FicheroPeriodico : public ::testing::Test {
+class FicheroPeriodico : public EntornoEscritor {
 protected:
     void SetUp() override {
-        programa_ = shell::PathAplicacion;
-        shell::PathAplicacion = kPrograma;
         insertar(entorno.datos.gen(), "Contribuyentes",
                  {{"Codigo", "A01"}, {"Nif", "12345678Z"}, {"Apellido1", "PEÑA"}, {"Apellido2", "LOPEZ"},
                   {"Nombre", "ANA"}, {"IVAMensual", "No"}, {"CuentaCorrienteTributaria", "No"}, {"Apl1", 1}});
-        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
-        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, nullptr});
-        ASSERT_TRUE(AbrirFicheros(entorno.datos.apl(), entorno.datos.legal(), f));
-        salida = hogar.tmp() + "/salida/";
-        QDir().mkpath(salida);
-        shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", salida);
+        ASSERT_NO_FATAL_FAILURE(abrirEntorno());
         output::ConectarImprimePeriodicos();
-        output::ConectarEntregaAEAT(
-            [this](const output::EntregaAEAT& e, output::EstadoImprimir&) { entregas.push_back(e); });
         shell::ConectarVentana(QString::fromLatin1(output::ventana::PDF32Trim),
                                [this](const shell::PeticionVentana& p) { ventanas << p.tag; });
-        shell::ponerObservadorPresentarError([this](shell::PresentarError& v) {
-            informes << v.Mensaje();
-            v.reject();
-        });
     }
     void TearDown() override {
-        shell::ponerObservadorPresentarError(nullptr);
         shell::DesconectarVentana(QString::fromLatin1(output::ventana::PDF32Trim));
-        output::DesconectarEscritores();
-        f.cerrar();
-        rc.close();
-        mnt::ponerBasesDatosMnt({});
-        shell::PathAplicacion = programa_;
+        EntornoEscritor::TearDown();
     }
 
     void cuentaCorriente(const char* valor) {
@@ -125,7 +108,7 @@ protected:
         // No earlier period is stored: the panel's question is answered Yes.
         if (periodo != "1" && periodo != "01")
             guion.esperarMensaje("La declaración del periodo anterior no esta realizada, desea continuar.", Respuesta::Si);
-        ASSERT_TRUE(CargarImpreso(*impreso, ctx, f));
+        ASSERT_TRUE(CargarImpreso(*impreso, ctx, ficheros));
     }
 
     // Written from the print dialog under `nombre`: the option, the direct-debit mark
@@ -163,29 +146,14 @@ protected:
 
     // The quarter's column of the taxpayer's Historico row; nullopt without a row.
     std::optional<double> historico(const QString& modelo, int trimestre) {
-        db::Recordset q = entorno.datos.gen().openRecordset(
-            "SELECT Trimestre" + QString::number(trimestre) + " AS t FROM " + entorno.datos.gen().table("Historico") +
-                " WHERE Codigo = 'A01' AND Modelo = ?",
-            {modelo}, db::RecordsetType::Snapshot);
-        if (q.eof()) return std::nullopt;
-        return q["t"].toDouble();
+        const auto h = historicoDe(entorno.datos.gen(), QStringLiteral("A01"), modelo);
+        if (!h) return std::nullopt;
+        return (*h)[static_cast<std::size_t>(trimestre - 1)].aDouble();
     }
 
-    HogarTemporal hogar;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
-    EntornoMnt entorno;
-    db::Recordset rc;
-    FicherosImpreso f;
     ContextoImpreso ctx;
     std::unique_ptr<ImpresoAbierto> impreso;
-    QString salida;
-    std::vector<output::EntregaAEAT> entregas;
     QStringList ventanas;
-    QStringList informes;
-
-private:
-    QString programa_;
 };
 
 // ---- Every field where the design puts it ---------------------------------------------------------

@@ -18,8 +18,10 @@
 #include "maintenance/consultas.h"
 #include "maintenance/mnt_prueba.h"
 #include "output/escritores.h"
+#include "forms/liquidaciones.h"
 #include "output/imprimir.h"
 #include "shell/ajustes.h"
+#include "shell/errores.h"
 #include "shell/hogar_temporal.h"
 #include "support/dialogos_guion.h"
 
@@ -71,6 +73,53 @@ inline std::optional<std::array<Moneda, 4>> historicoDe(db::Database& gen, const
     for (int i = 0; i < 4; ++i) t[i] = rs.value(QStringLiteral("Trimestre%1").arg(i + 1)).toMoneda();
     return t;
 }
+
+// The ground of a telematic writer's tests: a home of their own, scripted
+// dialogs, the taxpayers' databases and the forms' files open, an output folder
+// set, the hand-overs and the error reports caught. A test's SetUp adds its
+// taxpayers, then calls abrirEntorno().
+class EntornoEscritor : public ::testing::Test {
+protected:
+    EntornoEscritor() : programa_(shell::PathAplicacion) {
+        shell::PathAplicacion = QStringLiteral(TESMIRA_PROGRAMA_DIR "/");
+    }
+
+    void abrirEntorno() {
+        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
+        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, nullptr});
+        ASSERT_TRUE(AbrirFicheros(entorno.datos.apl(), entorno.datos.legal(), ficheros));
+        salida = hogar.tmp() + "/salida/";
+        QDir().mkpath(salida);
+        shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", salida);
+        output::ConectarEntregaAEAT(
+            [this](const output::EntregaAEAT& e, output::EstadoImprimir&) { entregas.push_back(e); });
+        shell::ponerObservadorPresentarError([this](shell::PresentarError& v) {
+            informes << v.Mensaje();
+            v.reject();
+        });
+    }
+    void TearDown() override {
+        shell::ponerObservadorPresentarError(nullptr);
+        output::DesconectarEscritores();
+        ficheros.cerrar();
+        rc.close();
+        mnt::ponerBasesDatosMnt({});
+        shell::PathAplicacion = programa_;
+    }
+
+    HogarTemporal hogar;
+    DialogosGuion guion;
+    InstalarDialogos instalado{guion};
+    EntornoMnt entorno;
+    db::Recordset rc;
+    forms::FicherosImpreso ficheros;
+    QString salida;
+    std::vector<output::EntregaAEAT> entregas;
+    QStringList informes;
+
+private:
+    QString programa_;
+};
 
 class DialogoImprimir : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "forms/tools/fuente_impresos.h"
 #include "maintenance/consultas.h"
 #include "maintenance/mnt_prueba.h"
+#include "imprimir_prueba.h"
 #include "output/escritores.h"
 #include "output/imprimir.h"
 #include "output/telematica_informativas.h"
@@ -44,33 +45,12 @@ struct Guardado {
     const char* alfa;
 };
 
-class FicheroInformativo : public ::testing::Test {
+class FicheroInformativo : public EntornoEscritor {
 protected:
     void SetUp() override {
-        programa_ = shell::PathAplicacion;
-        shell::PathAplicacion = kPrograma;
         darDeAlta("A01", "12345678Z");
-        rc = entorno.datos.gen().openTable("Contribuyentes", "Principal");
-        mnt::ponerBasesDatosMnt({&entorno.datos.gen(), &entorno.datos.apl(), &rc, nullptr});
-        ASSERT_TRUE(AbrirFicheros(entorno.datos.apl(), entorno.datos.legal(), f));
-        salida = hogar.tmp() + "/salida/";
-        QDir().mkpath(salida);
-        shell::GrabarIni(shell::FicheroIni, "General", "PathInternet", salida);
+        ASSERT_NO_FATAL_FAILURE(abrirEntorno());
         output::ConectarTelematicaInformativas();
-        output::ConectarEntregaAEAT(
-            [this](const output::EntregaAEAT& e, output::EstadoImprimir&) { entregas.push_back(e); });
-        shell::ponerObservadorPresentarError([this](shell::PresentarError& v) {
-            informes << v.Mensaje();
-            v.reject();
-        });
-    }
-    void TearDown() override {
-        shell::ponerObservadorPresentarError(nullptr);
-        output::DesconectarEscritores();
-        f.cerrar();
-        rc.close();
-        mnt::ponerBasesDatosMnt({});
-        shell::PathAplicacion = programa_;
     }
 
     void darDeAlta(const QString& codigo, const QString& nif) {
@@ -104,7 +84,7 @@ protected:
         ctx.Contribuyente = FilaDatos::desde(rc);
         ctx.Hoy = QDate(2025, 1, 20);
         impreso = std::make_unique<ImpresoAbierto>();
-        ASSERT_TRUE(CargarImpreso(*impreso, ctx, f));
+        ASSERT_TRUE(CargarImpreso(*impreso, ctx, ficheros));
         output::Imprimir d;
         forms::PeticionImprimir p;
         p.tag = "E" + codigo;
@@ -131,20 +111,8 @@ protected:
         return r;
     }
 
-    HogarTemporal hogar;
-    DialogosGuion guion;
-    InstalarDialogos instalado{guion};
-    EntornoMnt entorno;
-    db::Recordset rc;
-    FicherosImpreso f;
     ContextoImpreso ctx;
     std::unique_ptr<ImpresoAbierto> impreso;
-    QString salida;
-    std::vector<output::EntregaAEAT> entregas;
-    QStringList informes;
-
-private:
-    QString programa_;
 };
 
 // ---- Every field where the design puts it -------------------------------------------------------
@@ -400,7 +368,7 @@ TEST_F(FicheroInformativo, AnEmptyOutputFolderSettingCopiesIntoTheTemporaryFolde
     ctx.Seleccion = "E,1,A01      ";
     ctx.Contribuyente = FilaDatos::desde(rc);
     impreso = std::make_unique<ImpresoAbierto>();
-    ASSERT_TRUE(CargarImpreso(*impreso, ctx, f));
+    ASSERT_TRUE(CargarImpreso(*impreso, ctx, ficheros));
     output::EstadoImprimir estado;
     estado.impreso = impreso.get();
     estado.contexto = &ctx;
